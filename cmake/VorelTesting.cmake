@@ -1,0 +1,25 @@
+# vorel_add_test(NAME SOURCES ... [WIDGETS] [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
+#
+# One test executable linked against the engine and GoogleTest; its cases are registered with
+# ctest one by one when ctest runs. WIDGETS links Qt Widgets and Qt Test and runs the cases with
+# the offscreen platform. Tests that need a real X server or Wine start it themselves.
+include(GoogleTest)
+
+function(vorel_add_test name)
+  cmake_parse_arguments(T "WIDGETS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vorel_engine GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    VOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(env ${T_ENV})
+  if(T_WIDGETS)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    list(APPEND env QT_QPA_PLATFORM=offscreen)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()

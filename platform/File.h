@@ -1,0 +1,144 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "platform/Types.h"
+
+namespace vorel {
+
+// A failed file operation: what went wrong, the OS error number, and the file it concerned.
+class CFileException : public std::exception {
+public:
+    enum Cause {
+        none,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile,
+    };
+
+    CFileException(Cause cause, int osError, std::string fileName);
+
+    // Maps an errno value to its cause.
+    static Cause CauseFromErrno(int osError);
+    // Throws the exception for errno value osError on fileName.
+    [[noreturn]] static void ThrowOsError(int osError, const std::string& fileName);
+
+    const char* what() const noexcept override;
+
+    Cause m_cause;
+    int m_lOsError;
+    std::string m_strFileName;
+
+private:
+    std::string m_what;
+};
+
+// What the user is told about a failure, in Japanese: the file's name and the reason, lines
+// separated by CR LF. The window and the CLI both show this text.
+std::string DescribeFileFailure(const CFileException& failure);
+// The caption of that report.
+inline constexpr const char* kFileFailureCaption = "Vorel";
+
+// A point in time as the file system keeps it; known is false where the system gives none.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+    bool known = false;
+
+    friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+// A file's status by name: three time stamps, size, attribute byte, full name.
+struct CFileStatus {
+    FileTime m_ctime;  // creation (read where the file system records it; never set)
+    FileTime m_mtime;  // last write
+    FileTime m_atime;  // last access
+    std::uint64_t m_size = 0;
+    std::uint8_t m_attribute = 0;  // CFile::Attribute bits
+    std::string m_szFullName;      // absolute path
+};
+
+// A binary file, closed explicitly or by its destructor. Every failing operation throws
+// CFileException naming the file; Open alone reports failure by its result, and the failure
+// it recorded is thrown by the next operation on the unopened object.
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareDenyNone = 0x0040,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeBinary = 0x8000,
+    };
+    // Binary, create when missing but never truncate, shared, read access.
+    static constexpr unsigned kReadMode = 0xB040;
+    // Binary, create or truncate, shared, write access.
+    static constexpr unsigned kWriteMode = 0x9041;
+    // Binary, shared, read access, never created: for sources, which must exist.
+    static constexpr unsigned kReadExistingMode = typeBinary | shareDenyNone | modeRead;
+
+    enum Attribute : std::uint8_t {
+        normal = 0x00,
+        readOnly = 0x01,
+        hidden = 0x02,
+        system = 0x04,
+        directory = 0x10,
+        archive = 0x20,
+    };
+
+    enum SeekPosition { begin, current, end };
+
+    CFile() = default;
+    ~CFile();  // closes, ignoring errors
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens path with OpenFlags bits; FALSE when it cannot, and the reason is kept for the next
+    // operation to throw. An open object is closed first.
+    BOOL Open(const std::string& path, unsigned openFlags);
+    // Length in bytes (the full 64-bit size; callers decide what they accept).
+    std::uint64_t GetLength() const;
+    // Moves the file position; returns the new position from the beginning.
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from);
+    std::uint64_t SeekToEnd();
+    // Reads up to count bytes; fewer only at the end of the file. Throws on an error.
+    std::uint32_t Read(void* buffer, std::uint32_t count);
+    // Writes all count bytes or throws (a full disk is diskFull).
+    void Write(const void* buffer, std::uint32_t count);
+    // Closes; throws when the system reports that the data could not be kept.
+    void Close();
+    // Closes and ignores any error; for cleanup on a failure path.
+    void Abort() noexcept;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& GetFilePath() const { return m_path; }
+
+    // TRUE and status filled when path exists; FALSE (status untouched) otherwise.
+    static BOOL GetStatus(const std::string& path, CFileStatus& status);
+    // Gives the file status's attribute byte (read-only bit) and its last access and last
+    // write times; size, creation time and name are not applied. Throws on failure.
+    static void SetStatus(const std::string& path, const CFileStatus& status);
+
+private:
+    [[noreturn]] void ThrowNotOpen() const;
+
+    int m_fd = -1;
+    int m_openError = 0;  // errno of the last failed Open, for the next operation to report
+    std::string m_path;
+};
+
+}  // namespace vorel

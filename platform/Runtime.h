@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Our versions of the run-time library functions the program calls. They live in a namespace of
+// their own: the bare names belong to the C library.
+namespace vorel::crt {
+
+// Splits path into drive, directory (with its trailing separator), file name without extension,
+// and extension (with its dot). Any output may be null. On POSIX the drive is always empty and
+// only '/' separates directories; components have no length limit.
+void _splitpath(const std::string& path, std::string* drive, std::string* dir, std::string* fname,
+                std::string* ext);
+
+// value in the given radix (2 to 36); a minus sign only in radix 10, as the run-time library does.
+std::string _itoa(int value, int radix = 10);
+
+// The lenient conversion: leading white space, an optional sign, decimal digits up to the first
+// other character; no digits give 0. outOfRange says the digits went beyond int, in which case
+// value is saturated to INT_MIN or INT_MAX. Never undefined behaviour.
+struct LenientNumber {
+    int value = 0;
+    bool outOfRange = false;
+};
+LenientNumber ParseLenient(std::string_view text);
+inline int atoi(std::string_view text) { return ParseLenient(text).value; }
+
+// The process's current directory, of any length; empty when it cannot be read.
+std::string _getcwd();
+// Makes path the current directory: 0 on success, -1 on failure.
+int _chdir(const std::string& path);
+
+}  // namespace vorel::crt

@@ -1,0 +1,69 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/MessageService.h"
+#include "platform/Types.h"
+
+namespace vorel {
+
+inline constexpr int kFileListSlots = 1000;   // so at most 999 listed paths and an end marker
+inline constexpr int kMaxListedFiles = kFileListSlots - 1;
+inline constexpr int kMaxPieces = 100;
+inline constexpr std::uint32_t kCopyBufferSize = 100'000;
+inline constexpr std::int32_t kDefaultDivSize = 1'457'664;
+
+// The split state the main window holds for the whole run: the dropped files, the divide size,
+// the start directory, the copy buffer and the fields of the source being split.
+class SplitJob {
+public:
+    // Every warning, question and completion message goes to messages.
+    explicit SplitJob(MessageService& messages) : m_messages(messages) {}
+    SplitJob(const SplitJob&) = delete;
+    SplitJob& operator=(const SplitJob&) = delete;
+
+    // Splits every listed file in order, up to the first empty entry. A refused or declined file
+    // is skipped; a file failure (CFileException) ends the run and propagates to the caller.
+    void SplitFileList();
+    // Decomposes and measures sourcePath; TRUE when it is refused (the user has been warned).
+    BOOL CheckSourceSize();
+    // Names the pieces; TRUE when the user declined to overwrite existing pieces.
+    BOOL NamePieces();
+    // Copies the source into its pieces, giving each the source's status. Throws CFileException.
+    void WritePieces();
+    // Copies piece index of size bytes (1 to divSize) from readOffset on.
+    void WritePiece(int index, int size);
+    // Writes sourceDir + sourceTitle + ".bat" in code page 932. Throws CFileException.
+    void WriteRejoinScript();
+
+    // Reads divSize from "dvs.x" in startDir, writing the default file when it is missing or
+    // empty. Makes startDir current. Throws CFileException when the file cannot be read or made;
+    // divSize is then the default.
+    void LoadDivSize();
+    // Rewrites "dvs.x" in startDir from divSize and leaves it read-only. Makes startDir current.
+    void SaveDivSize();
+
+    MessageService& Messages() { return m_messages; }
+
+    std::array<std::string, kFileListSlots> fileList;
+    std::array<char, kCopyBufferSize> copyBuffer{};
+    CFile sourceFile;
+    std::uint32_t readOffset = 0;
+    std::array<std::string, kFileListSlots> pieceNames;
+    std::int32_t pieceCount = 0;
+    std::uint32_t sourceSize = 0;
+    CFileStatus fileStatus;
+    std::string sourcePath;
+    std::string sourceDir;
+    std::string sourceTitle;
+    std::string sourceExt;
+    std::string startDir;
+    std::int32_t divSize = kDefaultDivSize;
+
+private:
+    MessageService& m_messages;
+};
+
+}  // namespace vorel
