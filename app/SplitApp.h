@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Types.h"
+
+namespace vorel {
+
+class CSplitDlg;
+
+// Where help requests go: the help engine that the main window tells to quit, and the opener
+// that shows a document with the desktop's default handler. Tests put recorders in their place.
+class HelpEngine {
+public:
+    virtual ~HelpEngine() = default;
+    virtual void WinHelp(unsigned long data, unsigned command) = 0;
+};
+
+class DocumentOpener {
+public:
+    virtual ~DocumentOpener() = default;
+    // Opens the file at path with the desktop's default program; false when nothing could.
+    virtual bool Open(const std::string& path) = 0;
+};
+
+// The application object: one global instance. main() makes the QApplication, then calls
+// InitInstance, which runs the main window modally and returns FALSE.
+class CSplitApp {
+public:
+    CSplitApp();
+    ~CSplitApp();
+
+    BOOL InitInstance();
+
+    // The application's command table: handles ID_HELP. false for a command it does not know.
+    bool OnCmdMsg(int id);
+    // The application's standard help (ID_HELP): opens help.html from startDir when it is
+    // there, else the installed one; a clear warning when neither can be shown.
+    void OnHelp();
+
+    CSplitDlg* m_pMainWnd = nullptr;
+
+    HelpEngine& Help() { return *m_help; }
+    DocumentOpener& Opener() { return *m_opener; }
+    void SetHelpEngine(std::unique_ptr<HelpEngine> help);
+    void SetDocumentOpener(std::unique_ptr<DocumentOpener> opener);
+
+private:
+    std::unique_ptr<HelpEngine> m_help;
+    std::unique_ptr<DocumentOpener> m_opener;
+};
+
+CSplitApp& AfxGetApp();
+
+}  // namespace vorel
