@@ -1,0 +1,31 @@
+#pragma once
+#include <QFont>
+#include <QRect>
+
+namespace vorel {
+
+// The dialogs' font: the proportional gothic the templates name at 9 points, falling back to
+// IPAPGothic and then to any font that can show Japanese.
+QFont DialogFont();
+
+// Dialog units of a font, converted as the dialog templates expect: the horizontal base unit is
+// the average width of the font's Latin letters, the vertical one its height; a horizontal
+// dialog unit is a quarter of the first, a vertical one an eighth of the second.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+
+    int X(int units) const;  // pixels for a horizontal distance
+    int Y(int units) const;  // pixels for a vertical distance
+    QRect Rect(int x, int y, int width, int height) const;
+    QSize Size(int width, int height) const { return {X(width), Y(height)}; }
+
+    int baseX() const { return m_baseX; }
+    int baseY() const { return m_baseY; }
+
+private:
+    int m_baseX;
+    int m_baseY;
+};
+
+}  // namespace vorel

@@ -1,0 +1,35 @@
+#include "app/MessageBoxes.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include "platform/Types.h"
+
+namespace vorel {
+
+int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   unsigned type) {
+    QString body = QString::fromStdString(text);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    QMessageBox box(owner);
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(body);
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon((type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning
+                                                           : QMessageBox::NoIcon);
+    const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+    if (question) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int pressed = box.exec();
+    if (!question) return IDOK;
+    return pressed == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+}  // namespace vorel

@@ -1,0 +1,1 @@
+# Settings dialog, menus, version box and help sources.

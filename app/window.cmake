@@ -1,0 +1,1 @@
+# Main window sources, the vorel executable and its install rules.

@@ -1,0 +1,1 @@
+# Settings dialog, menu and help tests.
