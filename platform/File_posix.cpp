@@ -1,0 +1,185 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/File.h"
+#include "platform/posix/SysCalls.h"
+
+namespace vorel {
+namespace {
+
+FileTime FromTimespec(const struct timespec& t) {
+    return {static_cast<std::int64_t>(t.tv_sec), static_cast<std::int32_t>(t.tv_nsec), true};
+}
+
+struct timespec ToTimespec(const FileTime& t) {
+    struct timespec result {};
+    if (!t.known) {
+        result.tv_nsec = UTIME_OMIT;
+        return result;
+    }
+    result.tv_sec = static_cast<time_t>(t.seconds);
+    result.tv_nsec = t.nanoseconds;
+    return result;
+}
+
+FileTime BirthTime(const std::string& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 ||
+        (info.stx_mask & STATX_BTIME) == 0) {
+        return {};
+    }
+    return {static_cast<std::int64_t>(info.stx_btime.tv_sec),
+            static_cast<std::int32_t>(info.stx_btime.tv_nsec), true};
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+}  // namespace
+
+CFile::~CFile() { Abort(); }
+
+BOOL CFile::Open(const std::string& path, unsigned openFlags) {
+    Abort();
+    m_path = path;
+    m_openError = 0;
+
+    int flags = O_CLOEXEC;
+    if (openFlags & modeReadWrite) {
+        flags |= O_RDWR;
+    } else if (openFlags & modeWrite) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (openFlags & modeCreate) {
+        flags |= O_CREAT;
+        if (!(openFlags & modeNoTruncate)) flags |= O_TRUNC;
+    }
+    // Sharing modes have no meaning here: every file is shared with everybody.
+    m_fd = sys::Open(path.c_str(), flags, 0666);
+    if (m_fd < 0) {
+        m_openError = errno;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CFile::ThrowNotOpen() const {
+    if (m_openError != 0) CFileException::ThrowOsError(m_openError, m_path);
+    throw CFileException(CFileException::invalidFile, EBADF, m_path);
+}
+
+std::uint64_t CFile::GetLength() const {
+    if (m_fd < 0) ThrowNotOpen();
+    struct stat info {};
+    if (sys::FStat(m_fd, &info) != 0) CFileException::ThrowOsError(errno, m_path);
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
+    if (m_fd < 0) ThrowNotOpen();
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t position = sys::Seek(m_fd, static_cast<off_t>(offset), whence);
+    if (position < 0) {
+        const int error = errno;
+        throw CFileException(error == EINVAL ? CFileException::badSeek
+                                             : CFileException::CauseFromErrno(error),
+                             error, m_path);
+    }
+    return static_cast<std::uint64_t>(position);
+}
+
+std::uint64_t CFile::SeekToEnd() { return Seek(0, end); }
+
+std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
+    if (m_fd < 0) ThrowNotOpen();
+    auto* bytes = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t got = sys::Read(m_fd, bytes + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            CFileException::ThrowOsError(errno, m_path);
+        }
+        if (got == 0) break;  // end of file
+        done += static_cast<std::uint32_t>(got);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::uint32_t count) {
+    if (m_fd < 0) ThrowNotOpen();
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t put = sys::Write(m_fd, bytes + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            CFileException::ThrowOsError(errno, m_path);
+        }
+        if (put == 0) CFileException::ThrowOsError(ENOSPC, m_path);
+        done += static_cast<std::uint32_t>(put);
+    }
+}
+
+void CFile::Close() {
+    if (m_fd < 0) return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (sys::Close(fd) != 0 && errno != EINTR) CFileException::ThrowOsError(errno, m_path);
+}
+
+void CFile::Abort() noexcept {
+    if (m_fd < 0) return;
+    sys::Close(m_fd);
+    m_fd = -1;
+}
+
+BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
+    struct stat info {};
+    if (path.empty() || sys::Stat(path.c_str(), &info) != 0) return FALSE;
+    status.m_mtime = FromTimespec(info.st_mtim);
+    status.m_atime = FromTimespec(info.st_atim);
+    status.m_ctime = BirthTime(path);
+    status.m_size = static_cast<std::uint64_t>(info.st_size);
+    status.m_attribute = normal;
+    if ((info.st_mode & S_IWUSR) == 0) status.m_attribute |= readOnly;
+    if (S_ISDIR(info.st_mode)) status.m_attribute |= directory;
+    status.m_szFullName = AbsolutePath(path);
+    return TRUE;
+}
+
+void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
+    struct stat info {};
+    if (sys::Stat(path.c_str(), &info) != 0) CFileException::ThrowOsError(errno, path);
+
+    if (status.m_atime.known || status.m_mtime.known) {
+        const struct timespec times[2] = {ToTimespec(status.m_atime), ToTimespec(status.m_mtime)};
+        if (sys::SetTimes(path.c_str(), times) != 0) CFileException::ThrowOsError(errno, path);
+    }
+
+    // Read-only means nobody may write; writable gives the owner write permission back.
+    const mode_t mode = info.st_mode & 07777;
+    mode_t wanted = mode;
+    if (status.m_attribute & readOnly) {
+        wanted = mode & ~kAllWriteBits;
+    } else if ((mode & S_IWUSR) == 0) {
+        wanted = mode | S_IWUSR;
+    }
+    if (wanted != mode && sys::Chmod(path.c_str(), wanted) != 0) {
+        CFileException::ThrowOsError(errno, path);
+    }
+}
+
+}  // namespace vorel
