@@ -16,7 +16,8 @@ struct Rule {
     int error = EIO;             // errno the failing call reports
     std::string pathContains;    // only calls on a path containing this (empty: any path);
                                  // for fd calls, the path the file was opened with
-    bool shortRead = false;      // Read: deliver half the bytes asked for (at least 0) instead of failing
+    bool shortRead = false;      // Read: deliver half the bytes asked for, and the file then ends
+                                 // there for this descriptor (as if it had shrunk)
     std::uint64_t fakeSize = 0;  // Stat: succeed but report this size instead of failing
     bool sticky = false;         // keep failing every matching call from the nth on
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct Seam {
     std::vector<ArmedRule> rules;
     std::array<int, 8> counts{};
     std::map<int, std::string> openPaths;  // fd -> the path it was opened with
+    std::set<int> endedEarly;              // fds whose file a short read made end where it stopped
 };
 
 Seam& TheSeam() {
@@ -128,7 +130,17 @@ ssize_t Read(int fd, void* buffer, size_t count) {
         errno = verdict.error;
         return -1;
     }
-    if (verdict.shortRead) count /= 2;
+    auto& seam = fault::TheSeam();
+    if (verdict.shortRead) {
+        const ssize_t got = ::read(fd, buffer, count / 2);
+        std::lock_guard guard(seam.lock);
+        seam.endedEarly.insert(fd);
+        return got;
+    }
+    {
+        std::lock_guard guard(seam.lock);
+        if (seam.endedEarly.count(fd) != 0) return 0;
+    }
     return ::read(fd, buffer, count);
 }
 
@@ -156,6 +168,7 @@ int Close(int fd) {
         auto& seam = fault::TheSeam();
         std::lock_guard guard(seam.lock);
         seam.openPaths.erase(fd);
+        seam.endedEarly.erase(fd);
     }
     int result = ::close(fd);
     if (verdict.fail) {

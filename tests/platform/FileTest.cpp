@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "fixtures/TempDir.h"
+#include "platform/FaultInjection.h"
+#include "platform/File.h"
+
+namespace vorel {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+CFileException CatchFailure(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const CFileException& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no CFileException was thrown";
+    return CFileException(CFileException::none, 0, "");
+}
+
+TEST(FileModes, ReadModeCreatesMissingFilesAndNeverTruncates) {
+    TempDir dir;
+    const std::string existing = dir / "existing", missing = dir / "missing";
+    WriteFile(existing, "0123456789");
+
+    CFile file;
+    ASSERT_TRUE(file.Open(existing, CFile::kReadMode));
+    EXPECT_EQ(file.GetLength(), 10u);
+    file.Close();
+    EXPECT_EQ(ReadFile(existing), "0123456789");
+
+    ASSERT_TRUE(file.Open(missing, CFile::kReadMode));
+    EXPECT_EQ(file.GetLength(), 0u);
+    file.Close();
+    EXPECT_TRUE(std::filesystem::exists(missing));
+}
+
+TEST(FileModes, WriteModeCreatesOrTruncates) {
+    TempDir dir;
+    const std::string path = dir / "out";
+    WriteFile(path, "a much longer old content");
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::kWriteMode));
+    file.Write("new", 3);
+    file.Close();
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+TEST(FileModes, ReadExistingModeCreatesNothingAndTheNextOperationReportsWhy) {
+    TempDir dir;
+    const std::string missing = dir / "gone.zip";
+    CFile file;
+    EXPECT_FALSE(file.Open(missing, CFile::kReadExistingMode));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    const auto failure = CatchFailure([&] { file.GetLength(); });
+    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
+    EXPECT_EQ(failure.m_lOsError, ENOENT);
+    EXPECT_EQ(failure.m_strFileName, missing);
+}
+
+TEST(FileIo, SeeksReadsAndAppendsAtTheEnd) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    WriteFile(path, "abcdefgh");
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::typeBinary | CFile::modeReadWrite));
+    char buffer[8] = {};
+    EXPECT_EQ(file.Seek(5, CFile::begin), 5u);
+    EXPECT_EQ(file.Read(buffer, 8), 3u);  // fewer only at the end of the file
+    EXPECT_EQ(std::string(buffer, 3), "fgh");
+    EXPECT_EQ(file.SeekToEnd(), 8u);
+    file.Write("XY", 2);
+    file.Close();
+    EXPECT_EQ(ReadFile(path), "abcdefghXY");
+    EXPECT_NO_THROW(file.Close());  // closing a closed file is harmless
+}
+
+TEST(FileStatus, ReadsReadOnlyAndDirectoryBitsFromModeBits) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    WriteFile(path, "12345");
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path, status));
+    EXPECT_EQ(status.m_size, 5u);
+    EXPECT_EQ(status.m_attribute, CFile::normal);
+    EXPECT_EQ(status.m_szFullName, path);
+    EXPECT_TRUE(status.m_mtime.known);
+
+    ::chmod(path.c_str(), 0444);
+    ASSERT_TRUE(CFile::GetStatus(path, status));
+    EXPECT_EQ(status.m_attribute, CFile::readOnly);
+
+    ASSERT_TRUE(CFile::GetStatus(dir.path().string(), status));
+    EXPECT_TRUE(status.m_attribute & CFile::directory);
+
+    CFileStatus untouched;
+    untouched.m_size = 99;
+    EXPECT_FALSE(CFile::GetStatus(dir / "missing", untouched));
+    EXPECT_EQ(untouched.m_size, 99u);
+}
+
+TEST(FileStatus, SetStatusAppliesTimesAndTheReadOnlyBit) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    WriteFile(path, "x");
+    ::chmod(path.c_str(), 0664);
+
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path, status));
+    status.m_mtime = {1'000'000'000, 250, true};
+    status.m_atime = {1'100'000'000, 0, true};
+    status.m_attribute = CFile::readOnly;
+    CFile::SetStatus(path, status);
+    EXPECT_EQ(ModeOf(path), 0444u);  // every write bit cleared
+
+    CFileStatus after;
+    ASSERT_TRUE(CFile::GetStatus(path, after));
+    EXPECT_EQ(after.m_mtime, status.m_mtime);
+    EXPECT_EQ(after.m_atime, status.m_atime);
+    EXPECT_EQ(after.m_attribute, CFile::readOnly);
+
+    after.m_attribute = CFile::normal;
+    CFile::SetStatus(path, after);
+    EXPECT_EQ(ModeOf(path), 0644u);  // the owner may write again
+}
+
+TEST(FileStatus, SetStatusOnAMissingFileThrows) {
+    TempDir dir;
+    const auto failure = CatchFailure([&] { CFile::SetStatus(dir / "missing", CFileStatus{}); });
+    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
+}
+
+TEST(FaultSeam, InjectsFailuresIntoTheNthMatchingCall) {
+    TempDir dir;
+    fault::Scope scope;
+    const std::string path = dir / "piece.c03";
+
+    fault::Install({.op = fault::Op::Write, .nth = 2, .error = ENOSPC, .pathContains = ".c03"});
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::kWriteMode));
+    file.Write("first", 5);
+    const auto failure = CatchFailure([&] { file.Write("second", 6); });
+    EXPECT_EQ(failure.m_cause, CFileException::diskFull);
+    EXPECT_EQ(failure.m_lOsError, ENOSPC);
+    EXPECT_EQ(failure.m_strFileName, path);
+    file.Write("third", 5);  // the rule is spent
+    file.Close();
+    EXPECT_EQ(ReadFile(path), "firstthird");
+    EXPECT_EQ(fault::CallCount(fault::Op::Write), 3);
+}
+
+TEST(FaultSeam, FailsOpensShortensReadsAndFakesSizes) {
+    TempDir dir;
+    fault::Scope scope;
+    const std::string path = dir / "source";
+    WriteFile(path, std::string(100, 's'));
+
+    fault::Install({.op = fault::Op::Open, .error = EACCES});
+    CFile denied;
+    EXPECT_FALSE(denied.Open(path, CFile::kReadExistingMode));
+    EXPECT_EQ(CatchFailure([&] { denied.Read(nullptr, 1); }).m_cause, CFileException::accessDenied);
+
+    fault::Install({.op = fault::Op::Read, .shortRead = true});
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::kReadExistingMode));
+    char buffer[100];
+    EXPECT_EQ(file.Read(buffer, 100), 50u);  // as if the file had shrunk meanwhile
+    EXPECT_EQ(file.Read(buffer, 100), 0u);
+
+    fault::Install({.op = fault::Op::Read, .error = EIO});
+    EXPECT_EQ(CatchFailure([&] { file.Read(buffer, 1); }).m_cause, CFileException::hardIO);
+
+    fault::Install({.op = fault::Op::Stat, .fakeSize = 3'000'000'000ull});
+    EXPECT_EQ(file.GetLength(), 3'000'000'000ull);
+}
+
+TEST(FileFailure, DescriptionNamesTheFileAndTheReasonInJapanese) {
+    const CFileException full(CFileException::diskFull, ENOSPC, "/media/usb/data.c03");
+    EXPECT_EQ(DescribeFileFailure(full),
+              "/media/usb/data.c03\r\nディスクの空き容量が足りません。 (ENOSPC)");
+    const CFileException shrunk(CFileException::endOfFile, 0, "/src/data.zip");
+    EXPECT_EQ(DescribeFileFailure(shrunk),
+              "/src/data.zip\r\nファイルが途中で短くなりました。読み込み中にファイルが変更された可能性があります。");
+    EXPECT_EQ(CFileException::CauseFromErrno(EACCES), CFileException::accessDenied);
+    EXPECT_EQ(CFileException::CauseFromErrno(EROFS), CFileException::accessDenied);
+    EXPECT_EQ(CFileException::CauseFromErrno(ENOENT), CFileException::fileNotFound);
+    EXPECT_EQ(CFileException::CauseFromErrno(ENAMETOOLONG), CFileException::badPath);
+}
+
+}  // namespace
+}  // namespace vorel

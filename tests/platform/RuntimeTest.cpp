@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "fixtures/TempDir.h"
+#include "platform/Runtime.h"
+
+namespace vorel {
+namespace {
+
+struct SplitCase {
+    const char* name;
+    std::string path, dir, fname, ext;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.path; }
+
+class SplitPathTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitPathTest, DecomposesIntoDirectoryTitleAndExtension) {
+    const SplitCase& c = GetParam();
+    std::string drive = "x", dir, fname, ext;
+    crt::_splitpath(c.path, &drive, &dir, &fname, &ext);
+    EXPECT_EQ(drive, "");
+    EXPECT_EQ(dir, c.dir);
+    EXPECT_EQ(fname, c.fname);
+    EXPECT_EQ(ext, c.ext);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SplitPathTest,
+    ::testing::Values(
+        SplitCase{"plain", "/work/data.zip", "/work/", "data", ".zip"},
+        SplitCase{"several_dots", "/a/archive.tar.gz", "/a/", "archive.tar", ".gz"},
+        SplitCase{"no_extension", "/a/README", "/a/", "README", ""},
+        SplitCase{"leading_dot_only", "/a/.bashrc", "/a/", "", ".bashrc"},
+        SplitCase{"trailing_dot", "/a/name.", "/a/", "name", "."},
+        SplitCase{"dot_in_directory_only", "/a.b/name", "/a.b/", "name", ""},
+        SplitCase{"relative", "data.zip", "", "data", ".zip"},
+        SplitCase{"backslash_is_a_name_character", "/a/b\\c.txt", "/a/", "b\\c", ".txt"},
+        SplitCase{"colon_is_no_drive", "c:data.zip", "", "c:data", ".zip"},
+        SplitCase{"japanese", "/表/ソフト.表", "/表/", "ソフト", ".表"},
+        SplitCase{"directory_only", "/a/b/", "/a/b/", "", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SplitPath, AcceptsNullOutputsAndLongComponents) {
+    const std::string longName(300, 'n');
+    std::string fname;
+    crt::_splitpath("/d/" + longName + ".e", nullptr, nullptr, &fname, nullptr);
+    EXPECT_EQ(fname, longName);
+}
+
+TEST(Itoa, WritesDigitsLikeTheRuntimeLibrary) {
+    struct {
+        int value, radix;
+        const char* text;
+    } cases[] = {
+        {0, 10, "0"},           {7, 10, "7"},
+        {1457664, 10, "1457664"}, {-42, 10, "-42"},
+        {INT_MAX, 10, "2147483647"}, {INT_MIN, 10, "-2147483648"},
+        {255, 16, "ff"},        {-1, 16, "ffffffff"},
+        {5, 2, "101"},          {35, 36, "z"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(crt::_itoa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
+    }
+}
+
+TEST(ParseLenient, ConvertsAsFarAsDigitsGo) {
+    struct {
+        const char* text;
+        int value;
+        bool outOfRange;
+    } cases[] = {
+        {"5000", 5000, false},
+        {"  42kB", 42, false},
+        {"\t\r\n 7", 7, false},
+        {"+12", 12, false},
+        {"-12", -12, false},
+        {"12abc", 12, false},
+        {"", 0, false},
+        {"abc", 0, false},
+        {"-", 0, false},
+        {"- 5", 0, false},
+        {"0001457664", 1457664, false},
+        {"2147483647", INT_MAX, false},
+        {"-2147483648", INT_MIN, false},
+        {"2147483648", INT_MAX, true},
+        {"-2147483649", INT_MIN, true},
+        {"99999999999999999999999999", INT_MAX, true},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = crt::ParseLenient(c.text);
+        EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(parsed.outOfRange, c.outOfRange) << '"' << c.text << '"';
+        EXPECT_EQ(crt::atoi(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(CurrentDirectory, ChangesAndReadsBackPathsLongerThan256Bytes) {
+    testing::TempDir dir;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::path deep = dir.path();
+    while (deep.string().size() < 600) deep /= std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+
+    ASSERT_EQ(crt::_chdir(deep.string()), 0);
+    EXPECT_EQ(crt::_getcwd(), deep.string());
+    EXPECT_EQ(crt::_chdir((dir.path() / "missing").string()), -1);
+    EXPECT_EQ(crt::_getcwd(), deep.string());
+    std::filesystem::current_path(before);
+}
+
+}  // namespace
+}  // namespace vorel
