@@ -6,8 +6,14 @@
 #include "platform/MessageService.h"
 #include "split/SplitJob.h"
 
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QMimeData;
+class QMouseEvent;
+class QPaintEvent;
 class QPoint;
 
 namespace vorel {
@@ -34,10 +40,20 @@ public:
     bool OnCommand(int id);
 
     // --- start-up, Go button, painting, closing, drops (SplitDlg.cpp, DropIntake.cpp) ---
+    // Initialises the window, runs it modally and destroys it; the result the run ended with.
+    int DoModal();
     BOOL OnInitDialog();
+    // The control with the given id (IDC_GO, IDC_GO_PICTURE), or null.
+    QWidget* GetDlgItem(int id) const;
     void ShowGoButton(int state);
     void OnGo();
     void OnDropFiles(const QMimeData& drop);
+    void OnPaint();
+    // Enter, Escape and the dialog's own accept and reject close nothing.
+    void OnOK() {}
+    void OnCancel() {}
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
     void OnClose();
     void OnDestroy();
     QIcon OnQueryDragIcon() const { return appIcon; }
@@ -57,6 +73,16 @@ public:
     CBitmapButton* goButton = nullptr;  // IDC_GO, owned by the window
     QLabel* goPicture = nullptr;        // IDC_GO_PICTURE, owned by the window
     QIcon appIcon;
+    // When set, the window's message boxes go here instead of to the screen (tests).
+    MessageService* messageHook = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace vorel
