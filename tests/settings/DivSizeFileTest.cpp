@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "fixtures/RecordingMessages.h"
+#include "fixtures/TempDir.h"
+#include "platform/FaultInjection.h"
+#include "platform/File.h"
+#include "platform/Runtime.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kDefaultFile = "[ DivSize ] =\r\n1457664\r\n";
+constexpr auto kWriteBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+fs::perms Mode(const std::string& path) { return fs::status(path).permissions(); }
+bool IsReadOnly(const std::string& path) { return (Mode(path) & kWriteBits) == fs::perms::none; }
+void MakeReadOnly(const std::string& path) {
+    fs::permissions(path, kWriteBits, fs::perm_options::remove);
+}
+
+// A start directory holding the settings file, and another directory that is current when the
+// operation starts, so that every case also shows that the start directory is made current.
+class DivSizeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedCwd = fs::current_path();
+        fs::current_path(elsewhere.path());
+        job.startDir = startDir.path().string();
+    }
+    void TearDown() override { fs::current_path(m_savedCwd); }
+
+    std::string SettingsPath() const { return startDir / "dvs.x"; }
+
+    TempDir startDir;
+    TempDir elsewhere;
+    testing::RecordingMessages messages;
+    SplitJob job{messages};
+
+private:
+    fs::path m_savedCwd;
+};
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> content;  // nullopt: no file
+    bool readOnly;
+    std::int32_t divSize;
+    bool rewritten;  // true: the default file is written; false: the file is left as it was
+};
+
+const LoadCase kLoadCases[] = {
+    {"Missing", std::nullopt, false, 1'457'664, true},
+    {"Empty", "", false, 1'457'664, true},
+    {"EmptyReadOnly", "", true, 1'457'664, true},
+    {"Preset720KBUntouched", "[ DivSize ] =\r\n730112\r\n", false, 730'112, false},
+    {"SavedReadOnlyUntouched", "[ DivSize ] =\r\n730112\r\n", true, 730'112, false},
+    {"AnyFirstLine", "whatever\tthe user wrote =?\r\n5000\r\n", false, 5000, false},
+    {"EmptyFirstLine", "\r\n5000\r\n", false, 5000, false},
+    {"BlanksBeforeAndLettersAfter", "[ DivSize ] =\r\n  42kB\r\n", false, 42, false},
+    {"LinesAfterTheNumberIgnored", "[ DivSize ] =\r\n5000\r\n77\r\nrest", false, 5000, false},
+    {"LargestSize", "[ DivSize ] =\r\n2147483647\r\n", false, 2'147'483'647, false},
+    // Damaged numbers give the default and the file stays as it is.
+    {"NoSecondLineEnd", "[ DivSize ] =\r\n5000", false, 1'457'664, false},
+    {"NoLineEndAtAll", "5000", false, 1'457'664, false},
+    {"LoneLineFeeds", "[ DivSize ] =\n5000\n", false, 1'457'664, false},
+    {"LeadingZeroByte", std::string("\0[ DivSize ] =\r\n5000\r\n", 23), false, 1'457'664, false},
+    {"ZeroByteCutsTheNumberLine", std::string("[ DivSize ] =\r\n50\0" "00\r\n", 23), false,
+     1'457'664, false},
+    {"NoDigits", "[ DivSize ] =\r\nkB\r\n", false, 1'457'664, false},
+    {"Zero", "[ DivSize ] =\r\n0\r\n", false, 1'457'664, false},
+    {"Negative", "[ DivSize ] =\r\n-5000\r\n", false, 1'457'664, false},
+    {"JustBeyondInt", "[ DivSize ] =\r\n2147483648\r\n", false, 1'457'664, false},
+    {"FarBeyondInt", "[ DivSize ] =\r\n99999999999999999999999\r\n", false, 1'457'664, false},
+    {"BelowIntMin", "[ DivSize ] =\r\n-2147483649\r\n", false, 1'457'664, false},
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadDivSizeTest : public DivSizeFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
+    const LoadCase& c = GetParam();
+    const std::string path = SettingsPath();
+    if (c.content) {
+        WriteFile(path, *c.content);
+        if (c.readOnly) MakeReadOnly(path);
+    }
+    const auto modeBefore = c.content ? Mode(path) : fs::perms::none;
+    job.divSize = 12345;  // whatever the value was, the file decides
+
+    job.LoadDivSize();
+
+    EXPECT_EQ(job.divSize, c.divSize);
+    ASSERT_TRUE(fs::exists(path));
+    if (c.rewritten) {
+        EXPECT_EQ(ReadFile(path), kDefaultFile);
+        EXPECT_TRUE(IsReadOnly(path));
+    } else {
+        EXPECT_EQ(ReadFile(path), *c.content);
+        EXPECT_EQ(Mode(path), modeBefore);
+    }
+    EXPECT_EQ(fs::current_path(), startDir.path());
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadDivSizeTest, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SaveCase {
+    const char* name;
+    std::optional<std::string> content;  // the file before the save; nullopt: none
+    bool readOnly;
+    std::int32_t divSize;
+    std::string expected;
+};
+
+const SaveCase kSaveCases[] = {
+    {"NoFileYet", std::nullopt, false, 5000, "[ DivSize ] =\r\n5000\r\n"},
+    {"LongerFileTruncated", "[ DivSize ] =\r\n226250752\r\nand a comment\r\n", false, 5000,
+     "[ DivSize ] =\r\n5000\r\n"},
+    {"ReadOnlyFileRewritten", "[ DivSize ] =\r\n730112\r\n", true, 1'250'304,
+     "[ DivSize ] =\r\n1250304\r\n"},
+    {"UnchangedValueStillWritten", "[ DivSize ] =\r\n  42kB\r\n", false, 42,
+     "[ DivSize ] =\r\n42\r\n"},
+    {"LargestSize", std::nullopt, false, 2'147'483'647, "[ DivSize ] =\r\n2147483647\r\n"},
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveDivSizeTest : public DivSizeFileTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveDivSizeTest, WritesTheWholeFileAndLeavesItReadOnly) {
+    const SaveCase& c = GetParam();
+    const std::string path = SettingsPath();
+    if (c.content) {
+        WriteFile(path, *c.content);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        if (c.readOnly) MakeReadOnly(path);
+    }
+    job.divSize = c.divSize;
+
+    job.SaveDivSize();
+
+    EXPECT_EQ(ReadFile(path), c.expected);
+    EXPECT_EQ(fs::file_size(path), 17 + crt::_itoa(c.divSize).size());
+    EXPECT_TRUE(IsReadOnly(path));
+    if (c.content) {
+        // Only the write bits change: who may read stays as the user set it.
+        EXPECT_EQ(Mode(path), fs::perms::owner_read | fs::perms::group_read);
+    }
+    EXPECT_EQ(fs::current_path(), startDir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveDivSizeTest, ::testing::ValuesIn(kSaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DivSizeFileTest, SaveOf5000Is21Bytes) {
+    job.divSize = 5000;
+    job.SaveDivSize();
+    EXPECT_EQ(fs::file_size(SettingsPath()), 21u);
+}
+
+TEST_F(DivSizeFileTest, SavedValueIsLoadedBack) {
+    job.divSize = 226'250'752;
+    job.SaveDivSize();
+    job.divSize = 1;
+    job.LoadDivSize();
+    EXPECT_EQ(job.divSize, 226'250'752);
+}
+
+// A start directory where the file can be neither opened nor created: the default stays, and
+// the failure reaches the caller (who reports it) without any file being left behind.
+TEST_F(DivSizeFileTest, UnopenableFileKeepsTheDefaultAndThrows) {
+    fault::Scope faults;
+    fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "dvs.x", .sticky = true});
+    job.divSize = 5000;
+
+    try {
+        job.LoadDivSize();
+        FAIL() << "LoadDivSize did not throw";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::accessDenied);
+        EXPECT_NE(failure.m_strFileName.find("dvs.x"), std::string::npos);
+    }
+    EXPECT_EQ(job.divSize, kDefaultDivSize);
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+}
+
+TEST_F(DivSizeFileTest, DirectoryInPlaceOfTheFileKeepsTheDefaultAndThrows) {
+    fs::create_directory(SettingsPath());
+    job.divSize = 5000;
+    EXPECT_THROW(job.LoadDivSize(), CFileException);
+    EXPECT_EQ(job.divSize, kDefaultDivSize);
+    EXPECT_TRUE(fs::is_directory(SettingsPath()));
+}
+
+// A save that fails half-way is reported; a later save still succeeds on the damaged file.
+TEST_F(DivSizeFileTest, FailedWriteThrowsAndNextSaveRepairs) {
+    job.divSize = 730'112;
+    job.SaveDivSize();
+    {
+        fault::Scope faults;
+        fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
+        job.divSize = 5000;
+        EXPECT_THROW(job.SaveDivSize(), CFileException);
+    }
+    job.SaveDivSize();
+    EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n5000\r\n");
+    EXPECT_TRUE(IsReadOnly(SettingsPath()));
+}
+
+}  // namespace
+}  // namespace vorel
