@@ -43,7 +43,7 @@ const char* Reason(CFileException::Cause cause) {
         case CFileException::lockViolation: return "ファイルはロックされています。";
         case CFileException::diskFull: return "ディスクの空き容量が足りません。";
         case CFileException::endOfFile:
-            return "ファイルが途中で短くなりました。読み込み中にファイルが変更された可能性があります。";
+            return "読み込み中にファイルの大きさが変わりました。分割を始めた後でファイルが変更された可能性があります。";
         case CFileException::none:
         case CFileException::genericException: break;
     }

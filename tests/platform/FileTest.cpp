@@ -195,7 +195,7 @@ TEST(FileFailure, DescriptionNamesTheFileAndTheReasonInJapanese) {
               "/media/usb/data.c03\r\nディスクの空き容量が足りません。 (ENOSPC)");
     const CFileException shrunk(CFileException::endOfFile, 0, "/src/data.zip");
     EXPECT_EQ(DescribeFileFailure(shrunk),
-              "/src/data.zip\r\nファイルが途中で短くなりました。読み込み中にファイルが変更された可能性があります。");
+              "/src/data.zip\r\n読み込み中にファイルの大きさが変わりました。分割を始めた後でファイルが変更された可能性があります。");
     EXPECT_EQ(CFileException::CauseFromErrno(EACCES), CFileException::accessDenied);
     EXPECT_EQ(CFileException::CauseFromErrno(EROFS), CFileException::accessDenied);
     EXPECT_EQ(CFileException::CauseFromErrno(ENOENT), CFileException::fileNotFound);
