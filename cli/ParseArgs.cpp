@@ -1,0 +1,150 @@
+#include "cli/ParseArgs.h"
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "split/SplitJob.h"
+
+namespace vorel::cli {
+
+namespace {
+
+// Only plain decimal digits in 1..INT32_MAX: a size must not be guessed from a typo.
+std::optional<std::int32_t> ParseSize(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    }
+    if (value < 1) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> ParsePreset(std::string_view text) {
+    for (const auto& preset : kSizePresets) {
+        const std::string_view name = preset.name;
+        if (name.size() != text.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(text[i]));
+        if (same) return preset.bytes;
+    }
+    return std::nullopt;
+}
+
+// Splits "--size=5000" into its name and value, "-s5000" likewise.
+struct OptionWord {
+    std::string name;
+    std::optional<std::string> attached;
+};
+
+OptionWord SplitOptionWord(const std::string& arg) {
+    if (arg.rfind("--", 0) == 0) {
+        const auto eq = arg.find('=');
+        if (eq == std::string::npos) return {arg, std::nullopt};
+        return {arg.substr(0, eq), arg.substr(eq + 1)};
+    }
+    if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
+    return {arg, std::nullopt};
+}
+
+}  // namespace
+
+ParsedArgs ParseArgs(const std::vector<std::string>& args) {
+    CliOptions options;
+    bool haveYes = false;
+    bool haveNo = false;
+    bool haveSize = false;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (arg.empty()) return UsageError{"empty file name"};
+            options.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        const OptionWord word = SplitOptionWord(arg);
+        const std::string& name = word.name;
+
+        auto takeValue = [&](std::string& value) -> bool {
+            if (word.attached) {
+                value = *word.attached;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        auto noValue = [&]() -> std::optional<UsageError> {
+            if (!word.attached) return std::nullopt;
+            if (name.rfind("--", 0) == 0) return UsageError{"option '" + name + "' takes no value"};
+            return UsageError{"unknown option '" + arg + "'"};
+        };
+
+        if (name == "-h" || name == "--help") {
+            if (auto error = noValue()) return *error;
+            options.action = CliOptions::Action::Help;
+            return options;
+        }
+        if (name == "--version") {
+            if (auto error = noValue()) return *error;
+            options.action = CliOptions::Action::Version;
+            return options;
+        }
+        if (name == "-s" || name == "--size" || name == "-p" || name == "--preset") {
+            const bool preset = name == "-p" || name == "--preset";
+            std::string value;
+            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
+            if (haveSize) return UsageError{"give the divide size only once (-s or -p)"};
+            haveSize = true;
+            options.divSize = preset ? ParsePreset(value) : ParseSize(value);
+            if (!options.divSize) {
+                if (preset)
+                    return UsageError{"unknown preset '" + value +
+                                      "': choose 230MB, 1.44MB, 1.25MB or 720KB"};
+                return UsageError{"invalid size '" + value +
+                                  "': give a whole number of bytes from 1 to 2147483647"};
+            }
+            continue;
+        }
+        if (auto error = noValue(); error && (name == "-y" || name == "--yes" || name == "-n" ||
+                                              name == "--no" || name == "--save"))
+            return *error;
+        if (name == "-y" || name == "--yes") {
+            haveYes = true;
+            options.overwrite = OverwriteAnswer::Yes;
+            continue;
+        }
+        if (name == "-n" || name == "--no") {
+            haveNo = true;
+            options.overwrite = OverwriteAnswer::No;
+            continue;
+        }
+        if (name == "--save") {
+            options.save = true;
+            continue;
+        }
+        return UsageError{"unknown option '" + arg + "'"};
+    }
+
+    if (haveYes && haveNo) return UsageError{"-y and -n cannot be given together"};
+    if (options.save && !options.divSize) return UsageError{"--save needs a size (-s or -p)"};
+    if (options.files.empty() && !options.save) return UsageError{"no FILE given"};
+    if (options.files.size() > static_cast<std::size_t>(kMaxListedFiles))
+        return UsageError{"too many files: " + std::to_string(options.files.size()) +
+                          " given, at most " + std::to_string(kMaxListedFiles) + " at a time"};
+    return options;
+}
+
+}  // namespace vorel::cli

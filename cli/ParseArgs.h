@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorel::cli {
+
+// How the question about existing pieces is answered.
+enum class OverwriteAnswer { Ask, Yes, No };
+
+struct CliOptions {
+    enum class Action { Split, Help, Version };
+    Action action = Action::Split;
+    std::optional<std::int32_t> divSize;  // from -s or -p; unset: read dvs.x
+    bool save = false;                    // store divSize with SaveDivSize before splitting
+    OverwriteAnswer overwrite = OverwriteAnswer::Ask;
+    std::vector<std::string> files;       // as given, in order
+};
+
+// A command line that cannot be run; message is one line without the program name.
+struct UsageError {
+    std::string message;
+};
+
+using ParsedArgs = std::variant<CliOptions, UsageError>;
+
+// Parses the arguments that follow the program name. --help and --version end the parsing at
+// once; "--" ends the options, so that later arguments are files even with a leading '-'.
+ParsedArgs ParseArgs(const std::vector<std::string>& args);
+
+struct SizePreset {
+    const char* name;
+    std::int32_t bytes;
+};
+inline constexpr SizePreset kSizePresets[] = {
+    {"230MB", 226'250'752},
+    {"1.44MB", 1'457'664},
+    {"1.25MB", 1'250'304},
+    {"720KB", 730'112},
+};
+
+}  // namespace vorel::cli

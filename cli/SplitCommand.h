@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "cli/ParseArgs.h"
+#include "cli/TerminalMessages.h"
+
+namespace vorel::cli {
+
+inline constexpr int kExitSplit = 0;      // every file was split
+inline constexpr int kExitSkipped = 1;    // at least one was refused, declined or skipped
+inline constexpr int kExitFailure = 2;    // a file failure ended the run
+inline constexpr int kExitUsage = 64;     // the command line could not be run
+
+// Runs a parsed split command line in the current directory: takes the divide size (from the
+// options or dvs.x), lists the files as a drop does, splits them, and returns the exit status.
+int RunSplitCommand(const CliOptions& options, TerminalMessages& messages);
+
+// name as a full path: relative names are taken from dir, with "./" steps dropped.
+std::string FullPath(const std::string& name, const std::string& dir);
+
+}  // namespace vorel::cli

@@ -1,0 +1,46 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+#include "cli/ParseArgs.h"
+#include "platform/File.h"
+#include "platform/MessageService.h"
+
+namespace vorel::cli {
+
+// The engine's message boxes on a terminal: each box becomes "caption: text" with its CR LF
+// line breaks as line feeds. The completion message goes to out, everything else to err.
+// The overwrite question is answered by the policy, or on the terminal when it is Ask.
+class TerminalMessages : public MessageService {
+public:
+    TerminalMessages(std::ostream& out, std::ostream& err, std::istream& in, OverwriteAnswer policy,
+                     bool inputIsTerminal);
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+
+    // Reports a file failure as the window does: the file's name and the reason.
+    void ReportFailure(const CFileException& failure);
+    // A note of the program's own, on err.
+    void Note(const std::string& text);
+
+    // How many completion messages were shown: one per file that was split.
+    int Completions() const { return m_completions; }
+
+    // "caption: text\n" with every CR LF of text turned into a line feed.
+    static std::string FormatBox(const std::string& text, const std::string& caption);
+
+private:
+    int AnswerQuestion();
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::istream& m_in;
+    OverwriteAnswer m_policy;
+    bool m_inputIsTerminal;
+    int m_completions = 0;
+};
+
+// The text of the message shown once for every file that was split.
+inline constexpr const char* kCompletionText = "ファイルの分割が終了しました。";
+
+}  // namespace vorel::cli

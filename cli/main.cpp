@@ -1,0 +1,72 @@
+// vorel-cli: the split from a terminal, without a window.
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/ParseArgs.h"
+#include "cli/SplitCommand.h"
+#include "cli/Terminal.h"
+#include "cli/TerminalMessages.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] FILE...
+Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
+write NAME.bat beside them: a command-prompt script that joins the pieces back together.
+
+Divide size (without -s or -p it is read from dvs.x in the current directory, which is
+created with the default of 1457664 bytes when it is missing):
+  -s, --size BYTES      the divide size in bytes, a whole number from 1 to 2147483647
+  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304)
+                        or 720KB (730112)
+      --save            also store the size in dvs.x; FILE may then be left out
+
+Existing pieces:
+  -y, --yes             overwrite them without asking
+  -n, --no              never overwrite them: that FILE is skipped
+                        Without -y or -n the question is asked on the terminal
+                        [y/N]; when standard input is not a terminal, the answer is no.
+
+  -h, --help            show this help and exit
+      --version         show the version and exit
+  --                    end of the options: every later argument is a FILE
+
+Directories are skipped. At most 999 FILEs at a time. Every message is written as
+"caption: text"; the completion message of each split FILE goes to standard output,
+warnings, questions and failures to standard error. A file failure ends the run.
+
+Exit status:
+  0   every FILE was split
+  1   at least one FILE was refused, declined or skipped
+  2   a file failure ended the run
+  64  the command line could not be run
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vorel::cli;
+
+    const ParsedArgs parsed = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* error = std::get_if<UsageError>(&parsed)) {
+        std::cerr << "vorel-cli: " << error->message << "\n"
+                  << "Try 'vorel-cli --help' for more information.\n";
+        return kExitUsage;
+    }
+    const CliOptions& options = std::get<CliOptions>(parsed);
+    switch (options.action) {
+    case CliOptions::Action::Help:
+        std::cout << kHelp;
+        return kExitSplit;
+    case CliOptions::Action::Version:
+        std::cout << "vorel-cli " VOREL_VERSION "\n";
+        return kExitSplit;
+    case CliOptions::Action::Split:
+        break;
+    }
+
+    TerminalMessages messages(std::cout, std::cerr, std::cin, options.overwrite,
+                              StandardInputIsTerminal());
+    return RunSplitCommand(options, messages);
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/ParseArgs.h"
+#include "cli/SplitCommand.h"
+
+namespace vorel::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+using Action = CliOptions::Action;
+
+std::vector<std::string> ManyFiles(int count) {
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) files.push_back("f" + std::to_string(i));
+    return files;
+}
+
+struct GoodCase {
+    const char* name;
+    Args args;
+    Action action;
+    std::optional<std::int32_t> divSize;
+    bool save;
+    OverwriteAnswer overwrite;
+    Args files;
+};
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
+const auto kAsk = OverwriteAnswer::Ask;
+const auto kYes = OverwriteAnswer::Yes;
+const auto kNo = OverwriteAnswer::No;
+
+const GoodCase kGoodCases[] = {
+    {"OneFile", {"a.zip"}, Action::Split, std::nullopt, false, kAsk, {"a.zip"}},
+    {"FilesKeepTheirOrder", {"b", "a", "c"}, Action::Split, std::nullopt, false, kAsk, {"b", "a", "c"}},
+    {"SizeSeparate", {"-s", "5000", "a"}, Action::Split, 5000, false, kAsk, {"a"}},
+    {"SizeAttached", {"-s5000", "a"}, Action::Split, 5000, false, kAsk, {"a"}},
+    {"SizeLong", {"--size", "5000", "a"}, Action::Split, 5000, false, kAsk, {"a"}},
+    {"SizeLongWithEquals", {"--size=5000", "a"}, Action::Split, 5000, false, kAsk, {"a"}},
+    {"SmallestSize", {"-s", "1", "a"}, Action::Split, 1, false, kAsk, {"a"}},
+    {"LargestSize", {"-s", "2147483647", "a"}, Action::Split, 2'147'483'647, false, kAsk, {"a"}},
+    {"LeadingZerosAreStillDecimal", {"-s", "010", "a"}, Action::Split, 10, false, kAsk, {"a"}},
+    {"Preset230MB", {"-p", "230MB", "a"}, Action::Split, 226'250'752, false, kAsk, {"a"}},
+    {"Preset144MB", {"-p", "1.44MB", "a"}, Action::Split, 1'457'664, false, kAsk, {"a"}},
+    {"Preset125MB", {"--preset", "1.25MB", "a"}, Action::Split, 1'250'304, false, kAsk, {"a"}},
+    {"Preset720KBAnyCase", {"--preset=720kb", "a"}, Action::Split, 730'112, false, kAsk, {"a"}},
+    {"SaveAndSplit", {"-s", "5000", "--save", "a"}, Action::Split, 5000, true, kAsk, {"a"}},
+    {"SaveAlone", {"-p", "720KB", "--save"}, Action::Split, 730'112, true, kAsk, {}},
+    {"Yes", {"-y", "a"}, Action::Split, std::nullopt, false, kYes, {"a"}},
+    {"NoAfterTheFile", {"a", "--no"}, Action::Split, std::nullopt, false, kNo, {"a"}},
+    {"YesTwice", {"-y", "a", "--yes"}, Action::Split, std::nullopt, false, kYes, {"a"}},
+    {"DashDashEndsOptions", {"-n", "--", "-y", "--help", "--"}, Action::Split, std::nullopt, false,
+     kNo, {"-y", "--help", "--"}},
+    {"LoneDashIsAFile", {"-"}, Action::Split, std::nullopt, false, kAsk, {"-"}},
+    {"Help", {"--help"}, Action::Help, std::nullopt, false, kAsk, {}},
+    {"HelpShort", {"-h"}, Action::Help, std::nullopt, false, kAsk, {}},
+    {"HelpBeforeAnError", {"a", "--help", "--bogus"}, Action::Help, std::nullopt, false, kAsk, {"a"}},
+    {"Version", {"--version"}, Action::Version, std::nullopt, false, kAsk, {}},
+};
+
+class ParseArgsGoodTest : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(ParseArgsGoodTest, GivesTheOptions) {
+    const GoodCase& c = GetParam();
+    const ParsedArgs parsed = ParseArgs(c.args);
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << std::get<UsageError>(parsed).message;
+    const CliOptions& options = std::get<CliOptions>(parsed);
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.divSize, c.divSize);
+    EXPECT_EQ(options.save, c.save);
+    EXPECT_EQ(options.overwrite, c.overwrite);
+    EXPECT_EQ(options.files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseArgsGoodTest, ::testing::ValuesIn(kGoodCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    Args args;
+    const char* message;
+};
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+const BadCase kBadCases[] = {
+    {"Nothing", {}, "no FILE given"},
+    {"OptionsButNoFile", {"-y", "-s", "5"}, "no FILE given"},
+    {"SizeZero", {"-s", "0", "a"}, "invalid size '0'"},
+    {"SizeBeyondInt", {"-s", "2147483648", "a"}, "invalid size '2147483648'"},
+    {"SizeFarBeyond", {"-s", "99999999999999999999", "a"}, "invalid size '99999999999999999999'"},
+    {"SizeNegative", {"-s", "-5", "a"}, "invalid size '-5'"},
+    {"SizePlusSign", {"-s", "+5", "a"}, "invalid size '+5'"},
+    {"SizeWithUnit", {"-s", "42kB", "a"}, "invalid size '42kB'"},
+    {"SizeWithBlank", {"-s", " 42", "a"}, "invalid size ' 42'"},
+    {"SizeEmpty", {"--size=", "a"}, "invalid size ''"},
+    {"SizeMissing", {"a", "-s"}, "option '-s' needs a value"},
+    {"PresetUnknown", {"-p", "100MB", "a"}, "unknown preset '100MB'"},
+    {"PresetMissing", {"a", "--preset"}, "option '--preset' needs a value"},
+    {"TwoSizes", {"-s", "5", "-p", "720KB", "a"}, "give the divide size only once"},
+    {"YesAndNo", {"-y", "-n", "a"}, "-y and -n cannot be given together"},
+    {"SaveWithoutSize", {"--save", "a"}, "--save needs a size"},
+    {"UnknownLong", {"--frobnicate", "a"}, "unknown option '--frobnicate'"},
+    {"UnknownShort", {"-x", "a"}, "unknown option '-x'"},
+    {"ShortFlagsDoNotCombine", {"-yn", "a"}, "unknown option '-yn'"},
+    {"FlagWithValue", {"--save=1", "-s", "5"}, "option '--save' takes no value"},
+    {"EmptyFileName", {"a", ""}, "empty file name"},
+    {"EmptyFileNameAfterDashDash", {"--", ""}, "empty file name"},
+};
+
+class ParseArgsBadTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ParseArgsBadTest, IsAUsageError) {
+    const BadCase& c = GetParam();
+    const ParsedArgs parsed = ParseArgs(c.args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    const std::string& message = std::get<UsageError>(parsed).message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "a usage error is one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseArgsBadTest, ::testing::ValuesIn(kBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseArgsFileCount, AtMost999Files) {
+    const auto parsed999 = ParseArgs(ManyFiles(999));
+    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed999));
+    EXPECT_EQ(std::get<CliOptions>(parsed999).files.size(), 999u);
+
+    const auto parsed1000 = ParseArgs(ManyFiles(1000));
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed1000));
+    EXPECT_EQ(std::get<UsageError>(parsed1000).message,
+              "too many files: 1000 given, at most 999 at a time");
+}
+
+TEST(FullPath, RelativeNamesAreTakenFromTheDirectory) {
+    const struct {
+        const char* name;
+        const char* dir;
+        const char* full;
+    } cases[] = {
+        {"a.zip", "/work", "/work/a.zip"},
+        {"sub/a.zip", "/work/", "/work/sub/a.zip"},
+        {"./a.zip", "/work", "/work/a.zip"},
+        {".//./a.zip", "/work", "/work/a.zip"},
+        {"../a.zip", "/work/x", "/work/x/../a.zip"},
+        {".hidden", "/", "/.hidden"},
+        {"/abs/a.zip", "/work", "/abs/a.zip"},
+        {"-dash", "/work", "/work/-dash"},
+        {"a.zip", "", "a.zip"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FullPath(c.name, c.dir), c.full) << c.name << " in " << c.dir;
+}
+
+}  // namespace
+}  // namespace vorel::cli

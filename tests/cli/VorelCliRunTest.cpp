@@ -1,0 +1,246 @@
+// The built vorel-cli, run in a temporary directory: what it prints, its exit status, and the
+// files it leaves.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures/TempDir.h"
+#include "platform/CodePage.h"
+#include "platform/File.h"
+
+namespace vorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct RunResult {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Every file of dir with its bytes; a directory shows as "<dir>".
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] =
+            entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+    return files;
+}
+
+// The window's failure report as the terminal shows it.
+std::string FailureShown(int osError, const std::string& fileName) {
+    const CFileException failure(CFileException::CauseFromErrno(osError), osError, fileName);
+    std::string text = std::string(kFileFailureCaption) + ": ";
+    for (char c : DescribeFileFailure(failure))
+        if (c != '\r') text += c;
+    return text + "\n";
+}
+
+const std::string kDone = "警告: ファイルの分割が終了しました。\n";
+
+class VorelCliRun : public ::testing::Test {
+protected:
+    // Runs vorel-cli with args in work, standard input from /dev/null (not a terminal).
+    RunResult Run(const std::vector<std::string>& args) {
+        std::string command = "cd " + Quoted(work.path().string()) + " && exec " + Quoted(VOREL_CLI_PATH);
+        for (const auto& arg : args) command += " " + Quoted(arg);
+        command += " </dev/null >" + Quoted(output / "out") + " 2>" + Quoted(output / "err");
+        const int status = std::system(command.c_str());
+        RunResult result;
+        if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+        result.out = ReadFile(output / "out");
+        result.err = ReadFile(output / "err");
+        return result;
+    }
+
+    std::string InWork(const std::string& name) const { return work / name; }
+
+    TempDir work;
+    TempDir output;
+};
+
+// The rejoin script for a source N = title + ext cut into count pieces, in code page 932.
+std::string RejoinScript(const std::string& title, const std::string& ext, int count) {
+    const std::string name = title + ext;
+    std::string text = "@echo off\r\nREM // -------- \"" + name +
+                       "\" ファイルを復元するためのバッチファイル\r\n\r\ncopy /b " + title +
+                       ".c00 " + name + "\r\n";
+    for (int i = 1; i < count; ++i)
+        text += "copy /b " + name + "+" + title + ".c0" + std::to_string(i) + "\r\n";
+    text += "\r\nREM // -------- 終了\r\n";
+    return ToCodePage932(text).value();
+}
+
+TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
+    const std::string data = PatternBytes(2500);
+    WriteFile(InWork("data.bin"), data);
+    fs::create_directory(work.path() / "sub");
+
+    const RunResult run = Run({"-s", "1000", "sub", "data.bin"});
+
+    EXPECT_EQ(run.exitStatus, 1) << "a skipped directory makes the run incomplete";
+    EXPECT_EQ(run.out, kDone);
+    EXPECT_EQ(run.err, "vorel-cli: skipped directory: sub\n");
+    const std::map<std::string, std::string> expected = {
+        {"data.bin", data},
+        {"data.c00", data.substr(0, 1000)},
+        {"data.c01", data.substr(1000, 1000)},
+        {"data.c02", data.substr(2000)},
+        {"data.bat", RejoinScript("data", ".bin", 3)},
+        {"sub", "<dir>"},
+    };
+    EXPECT_EQ(Listing(work.path()), expected) << "-s without --save leaves dvs.x alone";
+
+    // --save stores the size; a size read back from dvs.x splits again.
+    fs::remove(work.path() / "sub");
+    const RunResult again = Run({"-p", "720KB", "--save", "-y", "data.bin"});
+    EXPECT_EQ(again.exitStatus, 1) << "2500 bytes need no split at 730112";
+    EXPECT_EQ(ReadFile(InWork("dvs.x")), "[ DivSize ] =\r\n730112\r\n");
+
+    fs::permissions(InWork("dvs.x"), fs::perms::owner_write, fs::perm_options::add);
+    WriteFile(InWork("dvs.x"), "[ DivSize ] =\r\n1200\r\n");
+    const RunResult fromFile = Run({"--yes", "data.bin"});
+    EXPECT_EQ(fromFile.exitStatus, 0);
+    EXPECT_EQ(fromFile.out, kDone);
+    EXPECT_EQ(fromFile.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
+                                InWork("data.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
+    EXPECT_EQ(ReadFile(InWork("data.c00")), data.substr(0, 1200));
+    EXPECT_EQ(ReadFile(InWork("data.c02")), data.substr(2400));
+}
+
+TEST_F(VorelCliRun, RefusalWritesTheDefaultSettingsAndNothingElse) {
+    const std::string data = PatternBytes(3000);
+    WriteFile(InWork("small.txt"), data);
+
+    const RunResult run = Run({"small.txt"});
+
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "警告: small.txtについて。\n\nファイルサイズが分割サイズ以下になっています。\n"
+              "ファイルを分割する必要はありません。\n");
+    const std::map<std::string, std::string> expected = {
+        {"small.txt", data},
+        {"dvs.x", "[ DivSize ] =\r\n1457664\r\n"},
+    };
+    EXPECT_EQ(Listing(work.path()), expected);
+}
+
+TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
+    const std::string data = PatternBytes(2500);
+    const std::string other = PatternBytes(1500, 2);
+    WriteFile(InWork("data.bin"), data);
+    WriteFile(InWork("data.c01"), "old piece");
+    WriteFile(InWork("other.bin"), other);
+    const std::string question = "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
+                                 InWork("data.c01") + " など )\n\n上書きしますか ？\n";
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string note;
+    } cases[] = {
+        {"with -n", {"-s", "1000", "-n", "data.bin", "other.bin"}, "vorel-cli: answered no (-n)\n"},
+        {"not a terminal", {"-s", "1000", "data.bin", "other.bin"},
+         "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, kDone) << "other.bin is split";
+        EXPECT_EQ(run.err, question + c.note);
+        const std::map<std::string, std::string> expected = {
+            {"data.bin", data},
+            {"data.c01", "old piece"},
+            {"other.bin", other},
+            {"other.c00", other.substr(0, 1000)},
+            {"other.c01", other.substr(1000)},
+            {"other.bat", RejoinScript("other", ".bin", 2)},
+        };
+        EXPECT_EQ(Listing(work.path()), expected);
+        for (const char* piece : {"other.c00", "other.c01", "other.bat"}) fs::remove(work.path() / piece);
+    }
+}
+
+TEST_F(VorelCliRun, FileFailureEndsTheRunWithStatus2) {
+    const std::string data = PatternBytes(2500);
+    const std::string next = PatternBytes(1500, 3);
+    WriteFile(InWork("data.bin"), data);
+    WriteFile(InWork("next.bin"), next);
+    fs::create_directory(work.path() / "data.c00");  // no piece can be written there
+
+    const RunResult run = Run({"-s", "1000", "-y", "data.bin", "next.bin"});
+
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
+                           InWork("data.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n" +
+                           FailureShown(EISDIR, InWork("data.c00")));
+    EXPECT_FALSE(fs::exists(InWork("next.c00"))) << "the failure ends the run";
+    EXPECT_FALSE(fs::exists(InWork("data.bat")));
+}
+
+TEST_F(VorelCliRun, UnreadableSettingsAreReportedOnce) {
+    WriteFile(InWork("data.bin"), PatternBytes(2500));
+    fs::create_directory(work.path() / "dvs.x");
+
+    const RunResult run = Run({"data.bin"});
+
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, FailureShown(EISDIR, "dvs.x"));
+    EXPECT_FALSE(fs::exists(InWork("data.c00")));
+}
+
+TEST_F(VorelCliRun, UsageErrorsAndInformation) {
+    const RunResult bad = Run({"-s", "0", "data.bin"});
+    EXPECT_EQ(bad.exitStatus, 64);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err,
+              "vorel-cli: invalid size '0': give a whole number of bytes from 1 to 2147483647\n"
+              "Try 'vorel-cli --help' for more information.\n");
+    EXPECT_TRUE(fs::is_empty(work.path())) << "a usage error touches nothing";
+
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "vorel-cli 2.05\n");
+
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] FILE...\n", 0), 0u);
+    for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "Exit status", "64"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VorelCliRun, DashDashAllowsNamesWithALeadingDash) {
+    const std::string data = PatternBytes(2500);
+    WriteFile(InWork("-y.bin"), data);
+
+    const RunResult run = Run({"-s", "2000", "--", "-y.bin"});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, kDone);
+    EXPECT_EQ(ReadFile(InWork("-y.c01")), data.substr(2000));
+}
+
+}  // namespace
+}  // namespace vorel
