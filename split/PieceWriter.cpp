@@ -1,0 +1,91 @@
+// Copies the current source into its pieces and writes the rejoin script beside them.
+#include <cstdint>
+#include <string>
+
+#include "split/RejoinScript.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+namespace {
+
+// Clears the read-only bit of an existing file so that it can be opened for writing.
+void MakeWritable(const std::string& path) {
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status)) return;
+    if (!(status.m_attribute & CFile::readOnly)) return;
+    status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
+    CFile::SetStatus(path, status);
+}
+
+}  // namespace
+
+void SplitJob::WritePieces() {
+    readOffset = 0;
+    std::int32_t remainder = static_cast<std::int32_t>(sourceSize);
+    int index = 0;
+    // A source that cannot be opened any more fails at the first seek of the copy.
+    sourceFile.Open(sourcePath, CFile::kReadExistingMode);
+    try {
+        while (divSize < remainder) {
+            WritePiece(index, divSize);
+            remainder -= divSize;
+            ++index;
+        }
+        WritePiece(index, remainder);
+        sourceFile.Close();
+    } catch (...) {
+        sourceFile.Abort();
+        throw;
+    }
+}
+
+void SplitJob::WritePiece(int index, int size) {
+    const std::string& pieceName = pieceNames[index];
+    MakeWritable(pieceName);
+
+    CFile piece;
+    piece.Open(pieceName, CFile::kWriteMode);  // a failed open throws at the first write
+    // One chunk: read at readOffset, append to the piece. A short read means the source shrank
+    // since it was measured; the stale rest of copyBuffer must never reach the piece.
+    auto copyChunk = [&](std::uint32_t count) {
+        sourceFile.Seek(readOffset, CFile::begin);
+        if (sourceFile.Read(copyBuffer.data(), count) < count)
+            throw CFileException(CFileException::endOfFile, 0, sourcePath);
+        piece.SeekToEnd();
+        piece.Write(copyBuffer.data(), count);
+        readOffset += count;
+    };
+    auto left = static_cast<std::uint32_t>(size);
+    while (left > kCopyBufferSize) {
+        copyChunk(kCopyBufferSize);
+        left -= kCopyBufferSize;
+    }
+    copyChunk(left);
+    piece.Close();
+
+    // The first piece never becomes read-only: the script's first copy would pass the bit on to
+    // the restored file, and every append after it would then be refused.
+    CFileStatus status = fileStatus;
+    status.m_attribute &= static_cast<std::uint8_t>(~CFile::directory);
+    if (index == 0) status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
+    CFile::SetStatus(pieceName, status);
+}
+
+void SplitJob::WriteRejoinScript() {
+    const std::string scriptName = sourceDir + sourceTitle + ".bat";
+    std::optional<std::string> script = BuildRejoinScript(sourceTitle, sourceExt, pieceCount);
+    // The size check refuses such names; a caller that skipped it gets a file failure.
+    if (!script) throw CFileException(CFileException::badPath, 0, scriptName);
+
+    CFileStatus scratch;
+    if (CFile::GetStatus(scriptName, scratch)) {
+        scratch.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
+        CFile::SetStatus(scriptName, scratch);
+    }
+    CFile file;
+    file.Open(scriptName, CFile::kWriteMode);
+    file.Write(script->data(), static_cast<std::uint32_t>(script->size()));
+    file.Close();
+}
+
+}  // namespace vorel

@@ -1,0 +1,42 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorel {
+
+// How a source name (title + extension) can be written into its rejoin script.
+enum class ScriptNameKind {
+    plain,    // letters, digits, ._-#$@~ and CP932 multibyte or half-width katakana: written bare
+    quoted,   // needs double quotes (and %% for %) to reach the command prompt unchanged
+    refused,  // cannot be made safe, or could never be restored on Windows
+};
+
+enum class NameFault {
+    none,
+    empty,
+    forbiddenCharacter,  // " * ? : < > | \ or a control character
+    endsInDotOrSpace,
+    deviceName,          // CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, any extension
+    notInCodePage932,    // does not convert to code page 932 and back unchanged
+};
+
+struct ScriptNameClass {
+    ScriptNameKind kind = ScriptNameKind::plain;
+    NameFault fault = NameFault::none;  // why, when refused
+};
+
+// Classifies title + ext (system text, UTF-8). Pure; no file access.
+ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext);
+
+// The warning body that explains a refused name (UTF-8), or nullptr for NameFault::none.
+const char* DescribeNameFault(NameFault fault);
+
+// The whole rejoin script for pieceCount (2 to 100) pieces of title + ext, as code page 932
+// bytes with CR LF line ends; nullopt when the name is refused or pieceCount is out of range.
+// For a plain name the script is 96 + n + pieceCount * (15 + t + n) bytes (n, t: CP932 lengths
+// of the name and the title).
+std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
+                                             int pieceCount);
+
+}  // namespace vorel

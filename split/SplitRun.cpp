@@ -1,0 +1,116 @@
+// The split run: for each listed file, the size check, the piece names and the overwrite
+// question, then the pieces and the rejoin script.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Runtime.h"
+#include "split/Messages.h"
+#include "split/RejoinScript.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+namespace {
+
+// Sizes are signed 32-bit throughout the split: 2 GiB and more cannot be split.
+constexpr std::uint64_t kFirstRefusedSize = std::uint64_t{1} << 31;
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// True when a file with extension ext would itself be overwritten by its own split into
+// pieceCount pieces: its name is the script's ("x.bat") or one of its pieces' ("x.c00", "x.C07").
+// The command prompt compares names without regard to case, so we do too.
+bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
+    if (EqualsIgnoringAsciiCase(ext, ".bat")) return true;
+    if (ext.size() != 4 || ext[0] != '.' || (ext[1] != 'c' && ext[1] != 'C')) return false;
+    if (ext[2] < '0' || ext[2] > '9' || ext[3] < '0' || ext[3] > '9') return false;
+    int index = (ext[2] - '0') * 10 + (ext[3] - '0');
+    return index < pieceCount;
+}
+
+std::string PieceSuffix(int index) {
+    std::string digits = "0" + crt::_itoa(index, 10);
+    return digits.substr(digits.size() - 2);
+}
+
+}  // namespace
+
+void SplitJob::SplitFileList() {
+    for (int i = 0; i < kFileListSlots && !fileList[i].empty(); ++i) {
+        sourcePath = fileList[i];
+        if (CheckSourceSize()) continue;
+        if (NamePieces()) continue;
+        WritePieces();
+        WriteRejoinScript();
+        m_messages.MessageBox(messages::kSplitDone, messages::kWarningCaption, messages::kWarningType);
+    }
+}
+
+BOOL SplitJob::CheckSourceSize() {
+    std::string drive;
+    crt::_splitpath(sourcePath, &drive, &sourceDir, &sourceTitle, &sourceExt);
+    sourceDir.insert(0, drive);
+    const std::string name = sourceTitle + sourceExt;
+    auto refuse = [&](const std::string& body) {
+        m_messages.MessageBox(messages::AboutFile(name, body), messages::kWarningCaption,
+                              messages::kWarningType);
+        return TRUE;
+    };
+
+    // The source's own status is what its pieces receive. A missing source is never created.
+    if (!CFile::GetStatus(sourcePath, fileStatus)) return refuse(messages::kSourceMissing);
+    if (fileStatus.m_attribute & CFile::directory) return refuse(messages::kSourceIsDirectory);
+
+    ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
+    if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
+
+    std::uint64_t length = 0;
+    {
+        CFile measure;
+        measure.Open(sourcePath, CFile::kReadExistingMode);  // a failed open throws on GetLength
+        length = measure.GetLength();
+        measure.Close();
+    }
+    if (length >= kFirstRefusedSize) return refuse(messages::kSourceTooLarge);
+
+    sourceSize = static_cast<std::uint32_t>(length);
+    const auto size = static_cast<std::int32_t>(sourceSize);
+    const std::int32_t minDivSize = size / kMaxPieces + (size % kMaxPieces != 0 ? 1 : 0);
+    pieceCount = size / divSize + (size % divSize != 0 ? 1 : 0);
+
+    if (IsOwnOutput(sourceExt, pieceCount < kMaxPieces ? pieceCount : kMaxPieces))
+        return refuse(messages::kNameIsOwnPiece);
+
+    if (pieceCount <= 1) return refuse(messages::kNoSplit);
+    if (divSize >= minDivSize) return FALSE;
+    return refuse(std::string(messages::kTooManyPiecesHead) + crt::_itoa(minDivSize, 10) +
+                  messages::kTooManyPiecesTail);
+}
+
+BOOL SplitJob::NamePieces() {
+    for (int i = 0; i < pieceCount; ++i)
+        pieceNames[i] = sourceDir + sourceTitle + ".c" + PieceSuffix(i);
+
+    for (int i = 0; i < pieceCount; ++i) {
+        CFileStatus scratch;
+        if (!CFile::GetStatus(pieceNames[i], scratch)) continue;
+        std::string question = messages::AboutFile(
+            sourceTitle + sourceExt,
+            std::string(messages::kOverwriteHead) + pieceNames[i] + messages::kOverwriteTail);
+        int answer =
+            m_messages.MessageBox(question, messages::kWarningCaption, messages::kQuestionType);
+        return answer == IDNO ? TRUE : FALSE;
+    }
+    return FALSE;
+}
+
+}  // namespace vorel

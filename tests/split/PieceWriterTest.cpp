@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SplitFixture.h"
+#include "platform/CodePage.h"
+#include "platform/FaultInjection.h"
+#include "split/RejoinScript.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+using Pieces = SplitFixture;
+using Script = SplitFixture;
+using Faults = SplitFixture;
+
+std::string PieceName(const TempDir& dir, const std::string& title, int index) {
+    return dir / (title + ".c" + (index < 10 ? "0" : "") + std::to_string(index));
+}
+
+TEST_F(Pieces, SizesAndChunks) {
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::int32_t divSize;
+        std::vector<std::uint64_t> pieces;
+        int chunks;
+    };
+    const Case cases[] = {
+        {"divide size plus one", 1001, 1000, {1000, 1}, 2},
+        {"three full pieces", 3000, 1000, {1000, 1000, 1000}, 3},
+        {"divide size of one", 5, 1, {1, 1, 1, 1, 1}, 5},
+        {"pieces of one full chunk", 200'000, 100'000, {100'000, 100'000}, 2},
+        {"one byte over a chunk", 200'002, 100'001, {100'001, 100'001}, 4},
+        {"two full chunks", 400'000, 200'000, {200'000, 200'000}, 4},
+        {"default divide size", 1'457'674, kDefaultDivSize, {1'457'664, 10}, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        const std::string source = local / "s.bin";
+        const std::string bytes = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
+        WriteFile(source, bytes);
+        job.sourcePath = source;
+        job.divSize = c.divSize;
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.NamePieces(), FALSE);
+
+        fault::Clear();
+        job.WritePieces();
+
+        // Each chunk: one seek and one read on the source, one seek and one write on the piece.
+        EXPECT_EQ(fault::CallCount(fault::Op::Read), c.chunks);
+        EXPECT_EQ(fault::CallCount(fault::Op::Write), c.chunks);
+        EXPECT_EQ(fault::CallCount(fault::Op::Seek), 2 * c.chunks);
+        EXPECT_EQ(job.readOffset, c.size);
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+        std::uint64_t offset = 0;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            EXPECT_EQ(ReadFile(PieceName(local, "s", static_cast<int>(i))),
+                      bytes.substr(offset, c.pieces[i]))
+                << "piece " << i;
+            offset += c.pieces[i];
+        }
+        EXPECT_FALSE(std::filesystem::exists(PieceName(local, "s", static_cast<int>(c.pieces.size()))));
+    }
+}
+
+TEST_F(Pieces, EachSourceGetsItsOwnStatus) {
+    const std::string plain = Source("plain.bin", 25, 1);
+    const std::string locked = Source("locked.bin", 25, 2);
+    SetTimes(plain, 1'100'000'000, 1'200'000'000);
+    SetTimes(locked, 1'300'000'000, 1'400'000'000);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    // What a drop of some other item left behind must not reach any piece.
+    job.fileStatus.m_attribute = CFile::readOnly | CFile::directory;
+    job.fileStatus.m_mtime = {42, 0, true};
+    job.fileStatus.m_atime = {42, 0, true};
+    List({plain, locked});
+    job.divSize = 10;
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string plainPiece = PieceName(dir, "plain", i);
+        const std::string lockedPiece = PieceName(dir, "locked", i);
+        EXPECT_EQ(MtimeOf(plainPiece), 1'200'000'000);
+        EXPECT_EQ(MtimeOf(lockedPiece), 1'400'000'000);
+        EXPECT_NE(ModeOf(plainPiece) & S_IWUSR, 0u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(lockedPiece));
+        // The first piece stays writable so that the restored file can be appended to.
+        if (i == 0) {
+            EXPECT_NE(ModeOf(lockedPiece) & S_IWUSR, 0u);
+        } else {
+            EXPECT_EQ(ModeOf(lockedPiece) & 0222, 0u);
+        }
+    }
+    // The script is not given the source's status.
+    EXPECT_NE(ModeOf(dir / "locked.bat") & S_IWUSR, 0u);
+    EXPECT_NE(MtimeOf(dir / "locked.bat"), 1'400'000'000);
+}
+
+TEST_F(Pieces, ReadOnlyPieceAndScriptAreReplacedAfterYes) {
+    const std::string source = Source("a.zip", 25);
+    WriteFile(dir / "a.c01", "an old piece that is longer than the new one");
+    WriteFile(dir / "a.bat", std::string(4000, 'x'));
+    std::filesystem::permissions(dir / "a.c01", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(dir / "a.bat", std::filesystem::perms::owner_read);
+    List({source});
+    job.divSize = 10;
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[0].type, kYesNoType);
+    EXPECT_EQ(messages.boxes[1].text, kDone);
+    EXPECT_EQ(ReadFile(dir / "a.c01"), ReadFile(source).substr(10, 10));
+    EXPECT_EQ(ReadFile(dir / "a.bat"), BuildRejoinScript("a", ".zip", 3).value());
+    EXPECT_NE(ModeOf(dir / "a.bat") & S_IWUSR, 0u);
+}
+
+TEST_F(Pieces, ReadOnlyPieceIsMadeWritableBeforeItIsOpened) {
+    // Root may write to anything, so the order is shown through the seam: when clearing the
+    // read-only bit fails, the old piece has not been opened yet.
+    const std::string source = Source("a.zip", 25);
+    WriteFile(dir / "a.c00", "writable old piece");
+    WriteFile(dir / "a.c01", "read-only old piece");
+    std::filesystem::permissions(dir / "a.c01", std::filesystem::perms::owner_read);
+    List({source});
+    job.divSize = 10;
+    fault::Install({.op = fault::Op::Chmod, .pathContains = "a.c01"});
+
+    try {
+        job.SplitFileList();
+        ADD_FAILURE() << "the read-only piece was not made writable";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_strFileName, dir / "a.c01");
+    }
+    EXPECT_EQ(ReadFile(dir / "a.c00"), ReadFile(source).substr(0, 10));
+    EXPECT_EQ(ReadFile(dir / "a.c01"), "read-only old piece");
+}
+
+TEST_F(Pieces, CoarserSecondSplitLeavesHigherPiecesAlone) {
+    const std::string source = Source("a.zip", 35);
+    List({source});
+    job.divSize = 10;
+    job.SplitFileList();
+    const std::string oldThird = ReadFile(dir / "a.c03");
+
+    job.divSize = 20;
+    job.SplitFileList();
+
+    EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01"), ReadFile(source));
+    EXPECT_EQ(ReadFile(dir / "a.c03"), oldThird);
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.c02"));
+    EXPECT_EQ(ReadFile(dir / "a.bat"), BuildRejoinScript("a", ".zip", 2).value());
+}
+
+TEST_F(Script, WorkedExampleOnDisk) {
+    const std::string source = Source("data.zip", 30);
+    List({source});
+    job.divSize = 10;
+    job.SplitFileList();
+
+    const std::string script = ReadFile(dir / "data.bat");
+    EXPECT_EQ(script.size(), 185u);
+    EXPECT_EQ(FromCodePage932(script),
+              "@echo off\r\n"
+              "REM // -------- \"data.zip\" ファイルを復元するためのバッチファイル\r\n"
+              "\r\n"
+              "copy /b data.c00 data.zip\r\n"
+              "copy /b data.zip+data.c01\r\n"
+              "copy /b data.zip+data.c02\r\n"
+              "\r\n"
+              "REM // -------- 終了\r\n");
+}
+
+TEST_F(Faults, WriteFailureInPieceEndsTheRun) {
+    for (int failing : {0, 2, 4}) {
+        SCOPED_TRACE("failing piece " + std::to_string(failing));
+        TempDir local;
+        messages.boxes.clear();
+        const std::string first = local / "a.zip";
+        const std::string second = local / "b.zip";
+        WriteFile(first, PatternBytes(4500, 1));
+        WriteFile(second, PatternBytes(4500, 2));
+        SetTimes(first, 1'000'000'000, 1'000'000'000);
+        List({first, second});
+        job.divSize = 1000;
+        const std::string failingPiece = PieceName(local, "a", failing);
+        fault::Clear();
+        fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = failingPiece});
+
+        int raised = 0;
+        try {
+            job.SplitFileList();
+        } catch (const CFileException& failure) {
+            ++raised;
+            EXPECT_EQ(failure.m_cause, CFileException::diskFull);
+            EXPECT_EQ(failure.m_strFileName, failingPiece);
+        }
+        EXPECT_EQ(raised, 1);
+        EXPECT_TRUE(messages.boxes.empty());
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+
+        const std::string bytes = ReadFile(first);
+        for (int i = 0; i < failing; ++i) {
+            EXPECT_EQ(ReadFile(PieceName(local, "a", i)), bytes.substr(i * 1000u, 1000)) << i;
+            EXPECT_EQ(MtimeOf(PieceName(local, "a", i)), 1'000'000'000) << i;
+        }
+        EXPECT_EQ(std::filesystem::file_size(failingPiece), 0u);
+        EXPECT_NE(MtimeOf(failingPiece), 1'000'000'000);
+        std::set<std::string> expected{"a.zip", "b.zip"};
+        for (int i = 0; i <= failing; ++i) expected.insert(std::filesystem::path(PieceName(local, "a", i)).filename());
+        std::set<std::string> listing;
+        for (const auto& entry : std::filesystem::directory_iterator(local.path()))
+            listing.insert(entry.path().filename().string());
+        EXPECT_EQ(listing, expected);
+    }
+}
+
+TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
+    // Through the seam: the second chunk of piece 0 comes back half full.
+    const std::string source = Source("a.bin", 250'000);
+    job.sourcePath = source;
+    job.divSize = 200'000;
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    ASSERT_EQ(job.NamePieces(), FALSE);
+    fault::Install({.op = fault::Op::Read, .nth = 2, .pathContains = "a.bin", .shortRead = true});
+
+    try {
+        job.WritePieces();
+        ADD_FAILURE() << "the short read went unnoticed";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::endOfFile);
+        EXPECT_EQ(failure.m_strFileName, source);
+    }
+    EXPECT_FALSE(job.sourceFile.IsOpen());
+    EXPECT_EQ(ReadFile(dir / "a.c00"), ReadFile(source).substr(0, 100'000));
+}
+
+TEST_F(Faults, SourceThatShrankSinceItWasMeasured) {
+    const std::string source = Source("a.bin", 2500);
+    job.sourcePath = source;
+    job.divSize = 1000;
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    ASSERT_EQ(job.NamePieces(), FALSE);
+    const std::string bytes = ReadFile(source);
+    std::filesystem::resize_file(source, 1800);
+    job.copyBuffer.fill('!');
+
+    EXPECT_THROW(job.WritePieces(), CFileException);
+    EXPECT_FALSE(job.sourceFile.IsOpen());
+    EXPECT_EQ(ReadFile(dir / "a.c00"), bytes.substr(0, 1000));
+    EXPECT_EQ(std::filesystem::file_size(dir / "a.c01"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.c02"));
+}
+
+TEST_F(Faults, SourceGoneWhenTheCopyBegins) {
+    const std::string source = Source("a.bin", 25);
+    job.sourcePath = source;
+    job.divSize = 10;
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    ASSERT_EQ(job.NamePieces(), FALSE);
+    std::filesystem::remove(source);
+
+    try {
+        job.WritePieces();
+        ADD_FAILURE() << "no failure for a vanished source";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(failure.m_strFileName, source);
+    }
+    EXPECT_FALSE(job.sourceFile.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(source));  // never created by the copy
+    EXPECT_EQ(Listing(), std::set<std::string>{"a.c00"});
+    EXPECT_EQ(std::filesystem::file_size(dir / "a.c00"), 0u);
+}
+
+TEST_F(Faults, ScriptFailureLeavesThePiecesAndNoCompletion) {
+    const std::string source = Source("a.zip", 25);
+    List({source});
+    job.divSize = 10;
+    fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "a.bat"});
+
+    EXPECT_THROW(job.SplitFileList(), CFileException);
+    EXPECT_TRUE(messages.boxes.empty());
+    EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01") + ReadFile(dir / "a.c02"),
+              ReadFile(source));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.bat"));
+}
+
+}  // namespace
+}  // namespace vorel

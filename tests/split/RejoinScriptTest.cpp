@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "split/RejoinScript.h"
+
+namespace vorel {
+namespace {
+
+std::string Cp932(const std::string& text) { return ToCodePage932(text).value(); }
+
+// The script's lines as system text, without their CR LF; fails when a line ends otherwise.
+std::vector<std::string> Lines(const std::string& cp932) {
+    std::string text = FromCodePage932(cp932).value();
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF at byte " << start;
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST(RejoinScript, WorkedExampleByteForByte) {
+    const std::string expected = Cp932(
+        "@echo off\r\n"
+        "REM // -------- \"data.zip\" ファイルを復元するためのバッチファイル\r\n"
+        "\r\n"
+        "copy /b data.c00 data.zip\r\n"
+        "copy /b data.zip+data.c01\r\n"
+        "copy /b data.zip+data.c02\r\n"
+        "\r\n"
+        "REM // -------- 終了\r\n");
+    ASSERT_EQ(expected.size(), 185u);
+    EXPECT_EQ(BuildRejoinScript("data", ".zip", 3), expected);
+}
+
+TEST(RejoinScript, LengthFormulaHoldsForPlainNames) {
+    struct Case {
+        const char* title;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"data", ".zip"}, {"README", ""}, {"archive.tar", ".gz"}, {"", ".zip"},
+        {"報告表", ".txt"}, {"ｶﾀｶﾅ", ".dat"}, {"a-b_c#d$e@f~g", ".h"}, {"ソ", ""},
+    };
+    for (const Case& c : cases) {
+        const std::size_t n = Cp932(std::string(c.title) + c.ext).size();
+        const std::size_t t = Cp932(c.title).size();
+        for (int pieces : {2, 3, 10, 99, 100}) {
+            SCOPED_TRACE(std::string(c.title) + c.ext + " in " + std::to_string(pieces));
+            ASSERT_EQ(ClassifyScriptName(c.title, c.ext).kind, ScriptNameKind::plain);
+            auto script = BuildRejoinScript(c.title, c.ext, pieces);
+            ASSERT_TRUE(script.has_value());
+            EXPECT_EQ(script->size(), 96 + n + pieces * (15 + t + n));
+        }
+    }
+}
+
+TEST(RejoinScript, HundredPiecesRunFromSuffix01To99) {
+    auto lines = Lines(BuildRejoinScript("big", ".iso", 100).value());
+    ASSERT_EQ(lines.size(), 105u);
+    EXPECT_EQ(lines[3], "copy /b big.c00 big.iso");
+    EXPECT_EQ(lines[4], "copy /b big.iso+big.c01");
+    EXPECT_EQ(lines[12], "copy /b big.iso+big.c09");
+    EXPECT_EQ(lines[13], "copy /b big.iso+big.c10");
+    EXPECT_EQ(lines[102], "copy /b big.iso+big.c99");
+    EXPECT_EQ(lines[103], "");
+    EXPECT_EQ(lines[104], "REM // -------- 終了");
+}
+
+TEST(RejoinScript, NameWithoutExtensionAppendsToTheTitle) {
+    auto lines = Lines(BuildRejoinScript("notes", "", 2).value());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1], "REM // -------- \"notes\" ファイルを復元するためのバッチファイル");
+    EXPECT_EQ(lines[3], "copy /b notes.c00 notes");
+    EXPECT_EQ(lines[4], "copy /b notes+notes.c01");
+}
+
+TEST(RejoinScript, QuotedNamesQuoteEveryOperandAndDoublePercent) {
+    EXPECT_EQ(BuildRejoinScript("a b", ".zip", 2),
+              Cp932("@echo off\r\n"
+                    "REM // -------- \"a b.zip\" ファイルを復元するためのバッチファイル\r\n"
+                    "\r\n"
+                    "copy /b \"a b.c00\" \"a b.zip\"\r\n"
+                    "copy /b \"a b.zip\"+\"a b.c01\"\r\n"
+                    "\r\n"
+                    "REM // -------- 終了\r\n"));
+
+    auto percent = Lines(BuildRejoinScript("x%PATH%", ".zip", 2).value());
+    EXPECT_EQ(percent[1], "REM // -------- \"x%%PATH%%.zip\" ファイルを復元するためのバッチファイル");
+    EXPECT_EQ(percent[3], "copy /b \"x%%PATH%%.c00\" \"x%%PATH%%.zip\"");
+    EXPECT_EQ(percent[4], "copy /b \"x%%PATH%%.zip\"+\"x%%PATH%%.c01\"");
+}
+
+TEST(RejoinScript, ExclamationMarkTurnsDelayedExpansionOff) {
+    auto lines = Lines(BuildRejoinScript("wow!", ".zip", 2).value());
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "setlocal DisableDelayedExpansion");
+    EXPECT_EQ(lines[4], "copy /b \"wow!.c00\" \"wow!.zip\"");
+
+    // Only names holding a ! get the extra line.
+    for (const char* title : {"a b", "a&b", "100%"}) {
+        for (const auto& line : Lines(BuildRejoinScript(title, ".zip", 2).value())) {
+            EXPECT_EQ(line.find("setlocal"), std::string::npos) << title;
+        }
+    }
+}
+
+TEST(RejoinScript, SecondBytesThatLookLikeBackslashStayPlain) {
+    // ソ and 表 end in 0x5C in code page 932, yet they are one character each.
+    ASSERT_EQ(Cp932("ソ表"), "\x83\x5C\x95\x5C");
+    EXPECT_EQ(ClassifyScriptName("ソ", ".zip").kind, ScriptNameKind::plain);
+    auto script = BuildRejoinScript("表", ".zip", 2).value();
+    EXPECT_NE(script.find("copy /b \x95\x5C.c00 \x95\x5C.zip\r\n"), std::string::npos);
+}
+
+TEST(ScriptNames, Classification) {
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* ext;
+        ScriptNameKind kind;
+        NameFault fault;
+    };
+    using K = ScriptNameKind;
+    using F = NameFault;
+    const Case cases[] = {
+        {"letters digits and symbols", "Ab9._-#$@~", ".zip", K::plain, F::none},
+        {"kanji and half-width katakana", "資料ｶﾅ", ".txt", K::plain, F::none},
+        {"empty title", "", ".zip", K::plain, F::none},
+        {"space", "a b", ".zip", K::quoted, F::none},
+        {"percent", "100%", ".zip", K::quoted, F::none},
+        {"operators", "a&b (1)+c", ".zip", K::quoted, F::none},
+        {"hostile copy", "a&copy nul pwned.txt&", ".zip", K::quoted, F::none},
+        {"exclamation and caret", "a!b^c", ".zip", K::quoted, F::none},
+        {"separators", "a,b;c=d", "", K::quoted, F::none},
+        {"brackets and quote", "[a]{b}'c`", ".d", K::quoted, F::none},
+        {"leading space", " a", ".zip", K::quoted, F::none},
+        {"not a device", "console", ".txt", K::plain, F::none},
+        {"COM0 is no device", "COM0", "", K::plain, F::none},
+        {"empty", "", "", K::refused, F::empty},
+        {"double quote", "a\"b", ".zip", K::refused, F::forbiddenCharacter},
+        {"asterisk", "a*", ".zip", K::refused, F::forbiddenCharacter},
+        {"question mark", "a?", ".zip", K::refused, F::forbiddenCharacter},
+        {"colon", "a:b", ".zip", K::refused, F::forbiddenCharacter},
+        {"less than", "a<b", "", K::refused, F::forbiddenCharacter},
+        {"greater than", "a>b", "", K::refused, F::forbiddenCharacter},
+        {"pipe", "a|b", "", K::refused, F::forbiddenCharacter},
+        {"backslash", "a\\b", ".zip", K::refused, F::forbiddenCharacter},
+        {"carriage return", "a\rb", ".zip", K::refused, F::forbiddenCharacter},
+        {"line feed", "a\nb", ".zip", K::refused, F::forbiddenCharacter},
+        {"tab", "a\tb", ".zip", K::refused, F::forbiddenCharacter},
+        {"escape", "a\x1b", ".zip", K::refused, F::forbiddenCharacter},
+        {"delete", "a\x7f", ".zip", K::refused, F::forbiddenCharacter},
+        {"ends in a dot", "a", ".", K::refused, F::endsInDotOrSpace},
+        {"ends in a space", "a", ".zip ", K::refused, F::endsInDotOrSpace},
+        {"CON", "CON", "", K::refused, F::deviceName},
+        {"nul with extension", "nul", ".txt", K::refused, F::deviceName},
+        {"aux with two extensions", "Aux.tar", ".gz", K::refused, F::deviceName},
+        {"prn with trailing space", "prn ", ".txt", K::refused, F::deviceName},
+        {"COM9", "com9", ".log", K::refused, F::deviceName},
+        {"LPT1", "LPT1", "", K::refused, F::deviceName},
+        {"e acute", "café", ".zip", K::refused, F::notInCodePage932},
+        {"emoji", "a😀", ".zip", K::refused, F::notInCodePage932},
+        {"wave dash U+301C", "a〜b", ".zip", K::refused, F::notInCodePage932},
+        {"yen sign", "a¥", ".zip", K::refused, F::notInCodePage932},
+        {"invalid UTF-8", "a\xff", ".zip", K::refused, F::notInCodePage932},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptNameClass result = ClassifyScriptName(c.title, c.ext);
+        EXPECT_EQ(result.kind, c.kind);
+        EXPECT_EQ(result.fault, c.fault);
+        EXPECT_EQ(BuildRejoinScript(c.title, c.ext, 2).has_value(), c.kind != K::refused);
+        if (c.kind == K::refused) {
+            EXPECT_NE(DescribeNameFault(c.fault), nullptr);
+        }
+    }
+}
+
+TEST(RejoinScript, PieceCountOutsideTwoToHundredGivesNoScript) {
+    for (int pieces : {-1, 0, 1, 101}) EXPECT_FALSE(BuildRejoinScript("a", ".zip", pieces)) << pieces;
+}
+
+}  // namespace
+}  // namespace vorel

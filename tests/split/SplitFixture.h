@@ -1,0 +1,106 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures/RecordingMessages.h"
+#include "fixtures/TempDir.h"
+#include "platform/FaultInjection.h"
+#include "split/SplitJob.h"
+
+namespace vorel::testing {
+
+// The texts the user must see, spelled out here on their own so that a change in the engine's
+// texts shows up as a failure.
+inline const std::string kCaption = "警告";
+inline constexpr unsigned kOkType = 48;
+inline constexpr unsigned kYesNoType = 52;
+inline const std::string kDone = "ファイルの分割が終了しました。";
+
+inline std::string NoSplitText(const std::string& name) {
+    return name +
+           "について。\r\n\r\nファイルサイズが分割サイズ以下になっています。\r\n"
+           "ファイルを分割する必要はありません。";
+}
+
+inline std::string TooManyText(const std::string& name, const std::string& minDivSize) {
+    return name +
+           "について。\r\n\r\n分割後のファイル枚数は、最大で 100 枚までとなっています。\r\n"
+           "そのために最小の分割サイズに制限があります。\r\n\r\n分割サイズを、" +
+           minDivSize + " バイト以上にして分割をやり直してください。";
+}
+
+inline std::string OverwriteText(const std::string& name, const std::string& piece) {
+    return name + "について。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ " + piece +
+           " など )\r\n\r\n上書きしますか ？";
+}
+
+// A split job over a fresh directory, with a recording message service and a clean fault seam.
+class SplitFixture : public ::testing::Test {
+protected:
+    // Lists paths in fileList, ended by an empty entry.
+    void List(const std::vector<std::string>& paths) {
+        for (std::size_t i = 0; i < paths.size(); ++i) job.fileList[i] = paths[i];
+        job.fileList[paths.size()].clear();
+    }
+
+    // Writes name in the directory with size pattern bytes; returns its full path.
+    std::string Source(const std::string& name, std::uint64_t size, std::uint32_t seed = 1) {
+        std::string path = dir / name;
+        WriteFile(path, PatternBytes(size, seed));
+        return path;
+    }
+
+    // A file of size bytes that takes no room on disk: enough for measuring.
+    std::string SparseSource(const std::string& name, std::uint64_t size) {
+        std::string path = dir / name;
+        WriteFile(path, "");
+        std::filesystem::resize_file(path, size);
+        return path;
+    }
+
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    void ExpectOneBox(const std::string& text, unsigned type = kOkType) {
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].text, text);
+        EXPECT_EQ(messages.boxes[0].caption, kCaption);
+        EXPECT_EQ(messages.boxes[0].type, type);
+    }
+
+    TempDir dir;
+    RecordingMessages messages;
+    SplitJob job{messages};
+    fault::Scope seam;
+};
+
+inline mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+inline std::int64_t MtimeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mtim.tv_sec;
+}
+
+// Gives path the last access and last write time seconds (whole seconds).
+inline void SetTimes(const std::string& path, std::int64_t access, std::int64_t write) {
+    struct timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(write), 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace vorel::testing

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "split/Messages.h"
+#include "SplitFixture.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+using SizeCheck = SplitFixture;
+using Naming = SplitFixture;
+using SplitRun = SplitFixture;
+
+TEST_F(SizeCheck, AcceptsOrWarnsByPieceCount) {
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::int32_t divSize;
+        int pieceCount;            // when accepted
+        std::string minDivSize;    // when there would be more than 100 pieces
+    };
+    const Case cases[] = {
+        {"zero bytes", 0, 10, 0, ""},
+        {"exactly the divide size", 10, 10, 0, ""},
+        {"divide size larger than the source", 5, 1'000'000, 0, ""},
+        {"divide size plus one", 11, 10, 2, ""},
+        {"three full pieces", 30, 10, 3, ""},
+        {"divide size of one", 100, 1, 100, ""},
+        {"exactly a hundred pieces", 1000, 10, 100, ""},
+        {"a hundred and one pieces", 1001, 10, 0, "11"},
+        {"size a multiple of 100", 1000, 9, 0, "10"},
+        {"default size, a hundred pieces", 145'766'400, kDefaultDivSize, 100, ""},
+        {"default size, one byte more", 145'766'401, kDefaultDivSize, 0, "1457665"},
+        {"largest size the split handles", 2'147'483'647, kDefaultDivSize, 0, "21474837"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        const std::string path = SparseSource("src.bin", c.size);
+        job.sourcePath = path;
+        job.divSize = c.divSize;
+        const bool accepted = c.pieceCount >= 2;
+
+        EXPECT_EQ(job.CheckSourceSize(), accepted ? FALSE : TRUE);
+        EXPECT_EQ(job.sourceSize, c.size);
+        if (accepted) {
+            EXPECT_TRUE(messages.boxes.empty());
+            EXPECT_EQ(job.pieceCount, c.pieceCount);
+        } else if (c.minDivSize.empty()) {
+            ExpectOneBox(NoSplitText("src.bin"));
+        } else {
+            ExpectOneBox(TooManyText("src.bin", c.minDivSize));
+        }
+        EXPECT_EQ(Listing(), std::set<std::string>{"src.bin"});
+    }
+}
+
+TEST_F(SizeCheck, DecomposesThePathIntoDirectoryTitleAndExtension) {
+    struct Case {
+        const char* relative;
+        const char* dirPart;
+        const char* title;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"data.zip", "", "data", ".zip"},
+        {"archive.tar.gz", "", "archive.tar", ".gz"},
+        {"README", "", "README", ""},
+        {".zip", "", "", ".zip"},
+        {"v1.2/notes", "v1.2/", "notes", ""},
+        {"back\\slash/a.b", "back\\slash/", "a", ".b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        std::filesystem::create_directories(std::filesystem::path(dir / c.relative).parent_path());
+        job.sourcePath = Source(c.relative, 3);
+        job.divSize = 2;
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        EXPECT_EQ(job.sourceDir, dir.path().string() + "/" + c.dirPart);
+        EXPECT_EQ(job.sourceTitle, c.title);
+        EXPECT_EQ(job.sourceExt, c.ext);
+        ASSERT_EQ(job.NamePieces(), FALSE);
+        EXPECT_EQ(job.pieceNames[0], job.sourceDir + c.title + ".c00");
+        EXPECT_EQ(job.pieceNames[1], job.sourceDir + c.title + ".c01");
+    }
+}
+
+TEST_F(SizeCheck, RefusesBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        const char* file;    // created with size bytes unless size is -1 (missing) or -2 (folder)
+        std::int64_t size;
+        std::string body;
+    };
+    using namespace vorel::messages;
+    const Case cases[] = {
+        {"missing source", "gone.zip", -1, kSourceMissing},
+        {"folder", "folder.d", -2, kSourceIsDirectory},
+        {"its own first piece", "x.c00", 25, kNameIsOwnPiece},
+        {"its own piece in upper case", "x.C02", 25, kNameIsOwnPiece},
+        {"its own script", "x.bat", 25, kNameIsOwnPiece},
+        {"its own script in mixed case", "x.BaT", 25, kNameIsOwnPiece},
+        {"2 GiB", "huge.iso", 2'147'483'648, kSourceTooLarge},
+        {"beyond 4 GiB", "huger.iso", 4'294'967'301, kSourceTooLarge},
+        {"double quote", "a\"b.zip", 25, kNameHasForbiddenCharacter},
+        {"tab", "a\tb.zip", 25, kNameHasForbiddenCharacter},
+        {"backslash", "a\\b.zip", 25, kNameHasForbiddenCharacter},
+        {"ends in a dot", "a.", 25, kNameEndsInDotOrSpace},
+        {"device name", "nul.txt", 25, kNameIsDevice},
+        {"outside code page 932", "café.zip", 25, kNameNotInCodePage932},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        TempDir local;
+        const std::string path = local / c.file;
+        if (c.size == -2) {
+            std::filesystem::create_directory(path);
+        } else if (c.size >= 0) {
+            WriteFile(path, "");
+            std::filesystem::resize_file(path, static_cast<std::uint64_t>(c.size));
+        }
+        job.sourcePath = path;
+        job.divSize = 10;
+
+        EXPECT_EQ(job.CheckSourceSize(), TRUE);
+        ExpectOneBox(std::string(c.file) + "について。\r\n\r\n" + c.body);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local.path()), {}),
+                  c.size == -1 ? 0 : 1);
+    }
+}
+
+TEST_F(SizeCheck, PieceNameBeyondThePieceCountIsNoCollision) {
+    for (const char* name : {"x.c03", "x.C07", "x.c99", "x.c1", "x.cab"}) {
+        SCOPED_TRACE(name);
+        TempDir local;
+        job.sourcePath = local / name;
+        WriteFile(job.sourcePath, PatternBytes(25));  // three pieces: x.c00 to x.c02
+        job.divSize = 10;
+        EXPECT_EQ(job.CheckSourceSize(), FALSE);
+        EXPECT_EQ(job.pieceCount, 3);
+        EXPECT_TRUE(messages.boxes.empty());
+    }
+}
+
+TEST_F(Naming, QuestionNamesTheFirstExistingPiece) {
+    job.sourcePath = Source("data.zip", 60);
+    job.divSize = 10;
+    WriteFile(dir / "data.c05", "old");
+    WriteFile(dir / "data.c09", "old");  // beyond this split's six pieces
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    messages.answers = {IDYES};
+    EXPECT_EQ(job.NamePieces(), FALSE);
+    ExpectOneBox(OverwriteText("data.zip", dir / "data.c05"), kYesNoType);
+    EXPECT_EQ(job.pieceNames[5], dir / "data.c05");
+}
+
+TEST_F(Naming, OnlyPiecesAreLookedFor) {
+    job.sourcePath = Source("data.zip", 60);
+    job.divSize = 10;
+    WriteFile(dir / "data.bat", "old script");
+    WriteFile(dir / "data.c06", "old piece of an earlier, finer split");
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    EXPECT_EQ(job.NamePieces(), FALSE);
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
+    const std::string first = Source("a.zip", 25, 1);
+    const std::string second = Source("b.zip", 25, 2);
+    WriteFile(dir / "a.c01", "old piece");
+    WriteFile(dir / "a.bat", "old script");
+    SetTimes(dir / "a.c01", 1'000'000, 1'000'000);
+    List({first, second});
+    job.divSize = 10;
+    messages.answers = {IDNO};
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[0].text, OverwriteText("a.zip", dir / "a.c01"));
+    EXPECT_EQ(messages.boxes[0].type, kYesNoType);
+    EXPECT_EQ(messages.boxes[1].text, kDone);
+    EXPECT_EQ(ReadFile(dir / "a.c01"), "old piece");
+    EXPECT_EQ(MtimeOf(dir / "a.c01"), 1'000'000);
+    EXPECT_EQ(ReadFile(dir / "a.bat"), "old script");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.c00"));
+    EXPECT_EQ(ReadFile(dir / "b.c00") + ReadFile(dir / "b.c01") + ReadFile(dir / "b.c02"),
+              ReadFile(second));
+}
+
+TEST_F(SplitRun, SeveralFilesInListOrder) {
+    const std::string one = Source("one.zip", 25, 1);
+    const std::string small = Source("small.txt", 10, 2);
+    const std::string gone = dir / "gone.dat";
+    const std::string many = Source("many.bin", 1001, 3);
+    const std::string two = Source("two.zip", 11, 4);
+    const std::string stale = Source("stale.zip", 25, 5);
+    List({one, small, gone, many, two});
+    job.fileList[6] = stale;  // behind the end marker: never read
+    job.divSize = 10;
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 5u);
+    EXPECT_EQ(messages.boxes[0].text, kDone);
+    EXPECT_EQ(messages.boxes[1].text, NoSplitText("small.txt"));
+    EXPECT_EQ(messages.boxes[2].text, "gone.datについて。\r\n\r\n" + std::string(messages::kSourceMissing));
+    EXPECT_EQ(messages.boxes[3].text, TooManyText("many.bin", "11"));
+    EXPECT_EQ(messages.boxes[4].text, kDone);
+    for (const auto& box : messages.boxes) {
+        EXPECT_EQ(box.caption, kCaption);
+        EXPECT_EQ(box.type, kOkType);
+    }
+    EXPECT_EQ(Listing(), (std::set<std::string>{"one.zip", "one.c00", "one.c01", "one.c02", "one.bat",
+                                                "small.txt", "many.bin", "two.zip", "two.c00",
+                                                "two.c01", "two.bat", "stale.zip"}));
+}
+
+TEST_F(SplitRun, EmptyListDoesNothing) {
+    Source("a.zip", 25);
+    job.SplitFileList();
+    EXPECT_TRUE(messages.boxes.empty());
+    EXPECT_EQ(Listing(), std::set<std::string>{"a.zip"});
+}
+
+TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
+    const std::string zip = Source("data.zip", 25, 1);
+    const std::string txt = Source("data.txt", 25, 2);
+    List({zip, txt});
+    job.divSize = 10;
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 3u);
+    EXPECT_EQ(messages.boxes[0].text, kDone);
+    EXPECT_EQ(messages.boxes[1].text, OverwriteText("data.txt", dir / "data.c00"));
+    EXPECT_EQ(messages.boxes[2].text, kDone);
+    EXPECT_EQ(ReadFile(dir / "data.c00") + ReadFile(dir / "data.c01") + ReadFile(dir / "data.c02"),
+              ReadFile(txt));
+    EXPECT_NE(ReadFile(dir / "data.bat").find("copy /b data.c00 data.txt\r\n"), std::string::npos);
+}
+
+TEST_F(SplitRun, PathsLongerThanTheOldLimit) {
+    std::filesystem::path deep = dir.path();
+    for (int i = 0; i < 4; ++i) deep /= std::string(150, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    const std::string title(240, 'n');
+    const std::string source = (deep / (title + ".bin")).string();
+    ASSERT_GT(source.size(), 850u);
+    WriteFile(source, PatternBytes(25));
+    List({source});
+    job.divSize = 10;
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, kDone);
+    const std::string base = (deep / title).string();
+    EXPECT_EQ(ReadFile(base + ".c00") + ReadFile(base + ".c01") + ReadFile(base + ".c02"),
+              ReadFile(source));
+    EXPECT_TRUE(std::filesystem::exists(base + ".bat"));
+}
+
+}  // namespace
+}  // namespace vorel
