@@ -42,6 +42,8 @@ public:
 
     HelpEngine& Help() { return *m_help; }
     DocumentOpener& Opener() { return *m_opener; }
+    // Null puts the default back: a help engine that only keeps the quit request (the desktop
+    // has none), and the opener that asks the desktop. The constructor must install both.
     void SetHelpEngine(std::unique_ptr<HelpEngine> help);
     void SetDocumentOpener(std::unique_ptr<DocumentOpener> opener);
 
