@@ -1,0 +1,94 @@
+#include "app/BitmapButton.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+namespace vorel {
+
+namespace {
+
+QPixmap LoadOrNull(const QString& path) { return path.isEmpty() ? QPixmap() : QPixmap(path); }
+
+// The disabled look: the picture washed out towards the button face.
+QPixmap Greyed(const QPixmap& source) {
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int g = qGray(line[x]);
+            const int washed = 0x80 + g / 2;
+            line[x] = qRgba(washed, washed, washed, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+CBitmapButton::CBitmapButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+BOOL CBitmapButton::LoadBitmaps(const QString& normal, const QString& pressed,
+                                const QString& focused, const QString& disabled) {
+    m_normal = LoadOrNull(normal);
+    m_pressed = LoadOrNull(pressed);
+    m_focused = LoadOrNull(focused);
+    m_disabled = LoadOrNull(disabled);
+    if (m_pressed.isNull()) m_pressed = m_normal;
+    if (m_focused.isNull()) m_focused = m_normal;
+    if (m_disabled.isNull()) m_disabled = m_normal;
+    update();
+    return m_normal.isNull() ? FALSE : TRUE;
+}
+
+BOOL CBitmapButton::AutoLoad() {
+    const QString stem = QStringLiteral(":/images/") + text().toUpper();
+    const BOOL loaded = LoadBitmaps(stem + QStringLiteral("U.png"), stem + QStringLiteral("D.png"),
+                                    stem + QStringLiteral("F.png"), stem + QStringLiteral("X.png"));
+    if (loaded) SizeToContent();
+    return loaded;
+}
+
+void CBitmapButton::SizeToContent() {
+    if (m_normal.isNull()) return;
+    resize(m_normal.deviceIndependentSize().toSize());
+}
+
+QSize CBitmapButton::sizeHint() const {
+    return m_normal.isNull() ? QSize(16, 16) : m_normal.deviceIndependentSize().toSize();
+}
+
+CBitmapButton::Face CBitmapButton::CurrentFace() const {
+    if (!isEnabled()) return Face::Disabled;
+    if (isDown()) return Face::Pressed;
+    if (hasFocus()) return Face::Focused;
+    return Face::Normal;
+}
+
+void CBitmapButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    switch (CurrentFace()) {
+    case Face::Disabled:
+        painter.drawPixmap(0, 0, Greyed(m_disabled));
+        break;
+    case Face::Pressed:
+        painter.drawPixmap(0, 0, m_pressed);
+        break;
+    case Face::Focused: {
+        painter.drawPixmap(0, 0, m_focused);
+        // Inside the double frame, as a button shows that the keyboard is on it.
+        QPen dotted(Qt::black, 1, Qt::DotLine);
+        painter.setPen(dotted);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(0, 0), size()).adjusted(3, 3, -4, -4));
+        break;
+    }
+    case Face::Normal:
+        painter.drawPixmap(0, 0, m_normal);
+        break;
+    }
+}
+
+}  // namespace vorel

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace vorel {
+
+// The local paths a drop carries (its text/uri-list), in the order of the drop, in the system
+// encoding. URLs that are not local files are left out; directories are kept (the window skips
+// them once it has read their status).
+std::vector<std::string> DroppedLocalPaths(const QMimeData& drop);
+
+// The warning for a drop with more files than the list holds; left is how many were not taken.
+std::string TooManyFilesWarning(int left);
+
+}  // namespace vorel

@@ -1,0 +1,245 @@
+#include "app/SplitDlg.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include "app/BitmapButton.h"
+#include "app/DialogUnits.h"
+#include "app/IconPlacement.h"
+#include "app/MessageBoxes.h"
+#include "app/Resource.h"
+#include "app/SplitApp.h"
+#include "platform/File.h"
+#include "platform/Runtime.h"
+
+// The program's images are compiled into the UI library; a static library needs its resources
+// registered by hand, outside any namespace.
+static void InitWindowResources() { Q_INIT_RESOURCE(vorel); }
+
+namespace vorel {
+
+namespace {
+
+// Key-state flags of a mouse message, as the right-button handler expects them.
+constexpr unsigned MK_LBUTTON = 0x0001;
+constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_SHIFT = 0x0004;
+constexpr unsigned MK_CONTROL = 0x0008;
+constexpr unsigned MK_MBUTTON = 0x0010;
+
+unsigned MouseFlags(const QMouseEvent& event) {
+    unsigned flags = 0;
+    const Qt::MouseButtons held = event.buttons();
+    if (held & Qt::LeftButton) flags |= MK_LBUTTON;
+    if (held & Qt::RightButton) flags |= MK_RBUTTON;
+    if (held & Qt::MiddleButton) flags |= MK_MBUTTON;
+    if (event.modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    return flags;
+}
+
+}  // namespace
+
+CSplitDlg::CSplitDlg(QWidget* parent)
+    : QDialog(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      job(*this) {
+    InitWindowResources();
+    setObjectName(QStringLiteral("IDD_MAIN"));
+    setWindowTitle(QStringLiteral("Vorel"));
+    setFont(DialogFont());
+    const DialogUnits units(font());
+    setFixedSize(units.Size(71, 71));
+
+    // The two controls share one place; only one of them is shown at a time.
+    const QRect place = units.Rect(24, 23, 22, 25);
+    goButton = new CBitmapButton(this);
+    goButton->setObjectName(QStringLiteral("IDC_GO"));
+    goButton->setText(QStringLiteral("Go"));
+    goButton->setGeometry(place);
+    connect(goButton, &CBitmapButton::clicked, this, [this] { OnCommand(IDC_GO); });
+
+    goPicture = new QLabel(this);
+    goPicture->setObjectName(QStringLiteral("IDC_GO_PICTURE"));
+    const QPixmap picture(QStringLiteral(":/images/picture.png"));
+    goPicture->setPixmap(picture);
+    // A picture control takes the size of its bitmap.
+    goPicture->setGeometry(QRect(place.topLeft(), picture.isNull() ? place.size() : picture.size()));
+
+    appIcon = QIcon(QStringLiteral(":/images/vorel.png"));
+}
+
+CSplitDlg::~CSplitDlg() = default;
+
+int CSplitDlg::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+    if (messageHook != nullptr) return messageHook->MessageBox(text, caption, type);
+    return ShowMessageBox(this, text, caption, type);
+}
+
+void CSplitDlg::Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const CFileException& failure) {
+        MessageBox(DescribeFileFailure(failure), kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
+    } catch (const std::exception& failure) {
+        // Nothing else is expected here, but no exception may leave through the event loop.
+        MessageBox(std::string("処理を続けられませんでした。\r\n") + failure.what(),
+                   kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+bool CSplitDlg::OnCommand(int id) {
+    switch (id) {
+    case IDC_GO:
+        Dispatch([this] { OnGo(); });
+        return true;
+    case ID_HELP_HTML:
+        Dispatch([this] { OnHelpHtml(); });
+        return true;
+    case ID_MENU_SETTINGS:
+        Dispatch([this] { OnMenuSettings(); });
+        return true;
+    case ID_MENU_ICONIFY:
+        Dispatch([this] { OnMenuIconify(); });
+        return true;
+    case ID_MENU_VERSION:
+        Dispatch([this] { OnMenuVersion(); });
+        return true;
+    default: {
+        bool handled = false;
+        Dispatch([&handled, id] { handled = AfxGetApp().OnCmdMsg(id); });
+        return handled;
+    }
+    }
+}
+
+int CSplitDlg::DoModal() {
+    OnInitDialog();
+    const int result = exec();
+    Dispatch([this] { OnDestroy(); });
+    return result;
+}
+
+BOOL CSplitDlg::OnInitDialog() {
+    setWindowIcon(appIcon);
+    job.startDir = crt::_getcwd();
+    setAcceptDrops(true);
+    goButton->AutoLoad();
+    ShowGoButton(0);
+    // Last: the settings file lives in the start directory captured above.
+    Dispatch([this] { job.LoadDivSize(); });
+    return TRUE;
+}
+
+QWidget* CSplitDlg::GetDlgItem(int id) const {
+    switch (id) {
+    case IDC_GO:
+        return goButton;
+    case IDC_GO_PICTURE:
+        return goPicture;
+    default:
+        return nullptr;
+    }
+}
+
+void CSplitDlg::ShowGoButton(int state) {
+    QWidget* go = GetDlgItem(IDC_GO);
+    QWidget* picture = GetDlgItem(IDC_GO_PICTURE);
+    if (state == 0) {
+        go->hide();
+        picture->show();
+    } else if (state == 1) {
+        go->show();
+        picture->hide();
+    }
+}
+
+void CSplitDlg::OnGo() {
+    job.SplitFileList();
+    ShowGoButton(0);
+}
+
+void CSplitDlg::OnPaint() {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const QSize iconSize(32, 32);
+    painter.drawPixmap(IconPosition(size(), iconSize), appIcon.pixmap(iconSize));
+}
+
+void CSplitDlg::OnClose() { done(IDOK); }
+
+void CSplitDlg::OnDestroy() { WinHelp(0, HELP_QUIT); }
+
+void CSplitDlg::WinHelp(unsigned long data, unsigned command) {
+    AfxGetApp().Help().WinHelp(data, command);
+}
+
+void CSplitDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnOK();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        OnCancel();
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (event->modifiers() == Qt::AltModifier) {
+            Dispatch([this] { ShowSystemMenu(); });
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CSplitDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        const unsigned flags = MouseFlags(*event);
+        const QPoint point = event->position().toPoint();
+        Dispatch([this, flags, point] { OnRButtonUp(flags, point); });
+        event->accept();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CSplitDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CSplitDlg::dropEvent(QDropEvent* event) {
+    const QMimeData* drop = event->mimeData();
+    if (drop == nullptr) return;
+    Dispatch([this, drop] { OnDropFiles(*drop); });
+    event->acceptProposedAction();
+}
+
+void CSplitDlg::paintEvent(QPaintEvent* event) {
+    if (!isMinimized()) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    OnPaint();
+}
+
+void CSplitDlg::closeEvent(QCloseEvent* event) {
+    OnClose();
+    event->accept();
+}
+
+}  // namespace vorel

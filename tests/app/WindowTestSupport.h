@@ -1,0 +1,116 @@
+#pragma once
+// Shared set-up of the main window tests (WindowTestApp.cpp makes the QApplication): a window
+// started in a fresh temporary directory with its message boxes and help engine recorded, and
+// drops built from file names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/BitmapButton.h"
+#include "app/Resource.h"
+#include "app/SplitApp.h"
+#include "app/SplitDlg.h"
+#include "fixtures/RecordingMessages.h"
+#include "fixtures/TempDir.h"
+#include "platform/Runtime.h"
+
+namespace vorel::testing {
+
+struct HelpCall {
+    unsigned long data;
+    unsigned command;
+};
+
+class RecordingHelp : public HelpEngine {
+public:
+    explicit RecordingHelp(std::vector<HelpCall>& calls) : m_calls(calls) {}
+    void WinHelp(unsigned long data, unsigned command) override { m_calls.push_back({data, command}); }
+
+private:
+    std::vector<HelpCall>& m_calls;
+};
+
+// A drop of the given paths (or URLs, when they hold "://") as the desktop delivers it.
+inline std::unique_ptr<QMimeData> DropOf(const std::vector<std::string>& items) {
+    QList<QUrl> urls;
+    for (const std::string& item : items) {
+        const QString text = QString::fromStdString(item);
+        urls.push_back(item.find("://") != std::string::npos ? QUrl(text)
+                                                             : QUrl::fromLocalFile(text));
+    }
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(urls);
+    return mime;
+}
+
+// Sends the drop through the window's own drop event, as a drag from another program ends.
+inline void Drop(CSplitDlg& dlg, const QMimeData& mime) {
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &drop);
+}
+
+// A main window initialised in a fresh temporary directory, which is the start directory.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousDir = std::filesystem::current_path();
+        ASSERT_EQ(crt::_chdir(dir.path().string()), 0);
+        startDir = std::filesystem::current_path().string();
+        AfxGetApp().SetHelpEngine(std::make_unique<RecordingHelp>(helpCalls));
+        dlg = std::make_unique<CSplitDlg>();
+        dlg->messageHook = &messages;
+        AfxGetApp().m_pMainWnd = dlg.get();
+    }
+    void TearDown() override {
+        AfxGetApp().m_pMainWnd = nullptr;
+        dlg.reset();
+        AfxGetApp().SetHelpEngine(nullptr);
+        std::filesystem::current_path(m_previousDir);
+    }
+
+    std::string File(const std::string& name, const std::string& bytes = "data") {
+        const std::string path = dir / name;
+        WriteFile(path, bytes);
+        return path;
+    }
+    std::string Folder(const std::string& name) {
+        const std::string path = dir / name;
+        std::filesystem::create_directory(path);
+        return path;
+    }
+    // The listed paths, up to the end marker.
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> listed;
+        for (const std::string& entry : dlg->job.fileList) {
+            if (entry.empty()) break;
+            listed.push_back(entry);
+        }
+        return listed;
+    }
+    bool GoShown() const { return !dlg->goButton->isHidden(); }
+    bool PictureShown() const { return !dlg->goPicture->isHidden(); }
+
+    TempDir dir;
+    std::string startDir;
+    RecordingMessages messages;
+    std::vector<HelpCall> helpCalls;
+    std::unique_ptr<CSplitDlg> dlg;
+
+private:
+    std::filesystem::path m_previousDir;
+};
+
+}  // namespace vorel::testing
