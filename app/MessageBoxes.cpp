@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QString>
 
