@@ -5,6 +5,7 @@
 #include "cli/ParseArgs.h"
 #include "platform/File.h"
 #include "platform/MessageService.h"
+#include "split/Messages.h"
 
 namespace vorel::cli {
 
@@ -41,6 +42,6 @@ private:
 };
 
 // The text of the message shown once for every file that was split.
-inline constexpr const char* kCompletionText = "ファイルの分割が終了しました。";
+inline constexpr const char* kCompletionText = messages::kSplitDone;
 
 }  // namespace vorel::cli
