@@ -1,0 +1,80 @@
+#include "app/AboutDlg.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/DialogUnits.h"
+#include "app/ModalLoop.h"
+#include "app/SplitApp.h"
+#include "app/SplitDlg.h"
+#include "platform/Types.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr int kIconPixels = 32;
+
+QIcon ProgramIcon() {
+    const CSplitDlg* main = AfxGetApp().m_pMainWnd;
+    if (main && !main->appIcon.isNull()) return main->appIcon;
+    return QApplication::windowIcon();
+}
+
+QLabel* MakeText(const QString& text, const QRect& place, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(place);
+    return label;
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    const QFont font = DialogFont();
+    const DialogUnits units(font);
+    setFont(font);
+    setWindowTitle(QStringLiteral("Version Info Vorel.exe"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(units.Size(167, 143));
+
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(units.Rect(109, 114, 35, 15));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    firstText = MakeText(QStringLiteral("          Vorel.exe   Ver 2.05\n"
+                                        "\n"
+                                        "ファイルを決めた大きさの\n"
+                                        "断片に分け、元に戻す\n"
+                                        "バッチファイルを作ります。"),
+                         units.Rect(14, 10, 110, 44), this);
+
+    // A static icon control takes the size of its icon, from its top-left corner.
+    iconLabel = new QLabel(this);
+    iconLabel->setGeometry(QRect(units.Rect(129, 47, 18, 20).topLeft(),
+                                 QSize(kIconPixels, kIconPixels)));
+    iconLabel->setPixmap(ProgramIcon().pixmap(kIconPixels, kIconPixels));
+
+    secondText = MakeText(QStringLiteral("Vorel はフリーソフトウェアです。\n"
+                                         "MIT ライセンスのもとで、自由に使用、\n"
+                                         "改変、再配布することができます。"),
+                          units.Rect(14, 79, 144, 26), this);
+
+    // A flat box without a title: it draws as a rule between the two texts.
+    rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setGeometry(units.Rect(13, 59, 89, 5));
+}
+
+CAboutDlg::~CAboutDlg() = default;
+
+int CAboutDlg::DoModal() { return RunModal(*this) == QDialog::Accepted ? IDOK : IDCANCEL; }
+
+}  // namespace vorel

@@ -1,0 +1,113 @@
+#include "app/Help.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/MessageBoxes.h"
+#include "app/Resource.h"
+#include "app/SplitDlg.h"
+#include "platform/File.h"
+#include "platform/Runtime.h"
+
+namespace vorel {
+
+namespace {
+
+bool IsFile(const std::string& path) {
+    CFileStatus status;
+    return !path.empty() && CFile::GetStatus(path, status) &&
+           (status.m_attribute & CFile::directory) == 0;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + '/' + name;
+}
+
+// Below the prefix's directory: "share/vorel", as installed.
+QString InstalledHelpSubdir() { return QStringLiteral(VOREL_HELP_INSTALL_DIR); }
+
+}  // namespace
+
+std::string FindHelpDocument(const std::string& startDir,
+                             const std::vector<std::string>& installed) {
+    const std::string local = JoinPath(startDir, kHelpDocumentName);
+    if (IsFile(local)) return local;
+    for (const std::string& candidate : installed) {
+        if (IsFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::vector<std::string> InstalledHelpDocuments() {
+    std::vector<std::string> found;
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString prefixed = QDir::cleanPath(programDir.absoluteFilePath(
+        QStringLiteral("../") + InstalledHelpSubdir() + QStringLiteral("/help.html")));
+    found.push_back(prefixed.toStdString());
+
+    const QString buildTree = QFileInfo(QStringLiteral(VOREL_BUILD_TREE)).canonicalFilePath();
+    const QString programPath = QFileInfo(programDir.absolutePath()).canonicalFilePath();
+    if (!buildTree.isEmpty() &&
+        (programPath == buildTree || programPath.startsWith(buildTree + QLatin1Char('/')))) {
+        found.push_back(VOREL_SOURCE_HELP_DOCUMENT);
+    }
+    return found;
+}
+
+bool OpenHelpDocument(const std::string& path, const std::string& startDir,
+                      MessageService& messages) {
+    if (!IsFile(path)) {
+        messages.MessageBox("ヘルプ ファイル help.html が見つかりません。\r\n"
+                            "Vorel を起動したフォルダー (" + startDir +
+                                ") に help.html を置いてください。",
+                            "警告", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!AfxGetApp().Opener().Open(path)) {
+        messages.MessageBox(path + " について。\r\n"
+                                   "HTML 文書を開くプログラムが見つかりません。\r\n"
+                                   "ブラウザーを既定のプログラムとして設定してください。",
+                            "警告", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void DefaultHelpEngine::WinHelp(unsigned long, unsigned command) {
+    if (command == HELP_QUIT) m_quitRequested = true;
+}
+
+bool DefaultDocumentOpener::Open(const std::string& path) {
+    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+}
+
+void CSplitApp::SetHelpEngine(std::unique_ptr<HelpEngine> help) {
+    m_help = help ? std::move(help) : std::make_unique<DefaultHelpEngine>();
+}
+
+void CSplitApp::SetDocumentOpener(std::unique_ptr<DocumentOpener> opener) {
+    m_opener = opener ? std::move(opener) : std::make_unique<DefaultDocumentOpener>();
+}
+
+void CSplitApp::OnHelp() {
+    const std::string startDir = m_pMainWnd ? m_pMainWnd->job.startDir : crt::_getcwd();
+    const std::string document = FindHelpDocument(startDir, InstalledHelpDocuments());
+    if (m_pMainWnd) {
+        OpenHelpDocument(document, startDir, *m_pMainWnd);
+        return;
+    }
+    struct Boxes : MessageService {
+        int MessageBox(const std::string& text, const std::string& caption,
+                       unsigned type) override {
+            return ShowMessageBox(nullptr, text, caption, type);
+        }
+    } boxes;
+    OpenHelpDocument(document, startDir, boxes);
+}
+
+}  // namespace vorel

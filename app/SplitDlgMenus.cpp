@@ -1,0 +1,90 @@
+// The main window's menus and the commands they issue: the right-click popup, the window's own
+// system menu, iconify, the settings dialog, the version box and the help document.
+#include <QAction>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPoint>
+#include <QWindow>
+#include <memory>
+
+#include "app/AboutDlg.h"
+#include "app/Help.h"
+#include "app/ModalLoop.h"
+#include "app/PopupMenu.h"
+#include "app/Resource.h"
+#include "app/SplitDlg.h"
+#include "app/StringTable.h"
+#include "app/SystemMenu.h"
+#include "platform/Runtime.h"
+#include "settings/DivSizeDlg.h"
+
+namespace vorel {
+
+void CSplitDlg::OnRButtonUp(unsigned, const QPoint& point) {
+    const std::unique_ptr<QMenu> popup(MakeMenu(PopupMenuItems(), this));
+    const int id = CommandId(TrackPopupMenu(*popup, mapToGlobal(point)));
+    // The chosen command arrives once this handler has returned, as if the menu had posted it.
+    if (id != 0) QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CSplitDlg::ShowSystemMenu() {
+    const std::unique_ptr<QMenu> menu(
+        MakeMenu(SystemMenuItems(LoadResourceString(IDS_ABOUTBOX), isMinimized()), this));
+    const int id = CommandId(TrackPopupMenu(*menu, mapToGlobal(QPoint(0, 0))));
+    if (id != 0) {
+        QMetaObject::invokeMethod(
+            this, [this, id] { Dispatch([this, id] { OnSysCommand(static_cast<unsigned>(id), 0); }); },
+            Qt::QueuedConnection);
+    }
+}
+
+void CSplitDlg::OnSysCommand(unsigned id, long long) {
+    // The low four bits of a system command are the system's own.
+    const unsigned command = id & 0xFFF0;
+    if (command == IDM_ABOUTBOX) {
+        OnMenuVersion();
+        return;
+    }
+    switch (command) {
+        case SC_RESTORE:
+            showNormal();
+            break;
+        case SC_MOVE:
+            if (QWindow* window = windowHandle()) window->startSystemMove();
+            break;
+        case SC_MINIMIZE:
+            showMinimized();
+            break;
+        case SC_CLOSE:
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
+void CSplitDlg::OnMenuIconify() {
+    showMinimized();
+    lower();
+}
+
+void CSplitDlg::OnMenuVersion() {
+    CAboutDlg box(this);
+    box.DoModal();
+}
+
+void CSplitDlg::OnHelpHtml() {
+    crt::_chdir(job.startDir);
+    OpenHelpDocument(kHelpDocumentName, job.startDir, *this);
+}
+
+void CSplitDlg::OnMenuSettings() {
+    CDivSizeDlg dialog(this);
+    dialog.selectedSize = job.divSize;
+    if (dialog.DoModal() == IDOK) {
+        job.divSize = dialog.selectedSize;
+        job.SaveDivSize();
+    }
+}
+
+}  // namespace vorel

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace vorel {
+
+inline constexpr const char* kAboutBoxItemText = "ﾊﾞｰｼﾞｮﾝ情報(Vorel) (&A)...";
+inline constexpr const char* kHelpPrompt = "ヘルプ情報\nヘルプ情報";
+
+// The program's string table: the text stored under id (IDS_ABOUTBOX, ID_HELP), or an empty
+// string for an id that has none.
+std::string LoadResourceString(int id);
+
+}  // namespace vorel

@@ -1,0 +1,205 @@
+#include "settings/DivSizeDlg.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+
+#include "app/DialogUnits.h"
+#include "app/MessageBoxes.h"
+#include "app/ModalLoop.h"
+#include "app/Resource.h"
+#include "platform/Runtime.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr int kSizeEditLimit = 9;
+
+// The edit's limit applies to what the user types or pastes; text the dialog puts in itself
+// is never cut. A validator gives exactly that, since QLineEdit does not run it on setText.
+class TypedLengthLimit : public QValidator {
+public:
+    TypedLengthLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+
+    State validate(QString& input, int&) const override {
+        return input.size() <= m_limit ? Acceptable : Invalid;
+    }
+
+private:
+    int m_limit;
+};
+
+struct RadioTemplate {
+    int id;
+    const char* text;
+    int x, y, width, height;
+};
+
+// Each text starts with three blanks; the 1.44 one writes its M full-width.
+constexpr RadioTemplate kRadios[] = {
+    {IDC_RADIO_230MB, "   230MB (＜ 226,250,752 )", 23, 25, 94, 10},
+    {IDC_RADIO_144MB, "   1.44ＭB (＜ 1,457,664 )", 23, 41, 90, 10},
+    {IDC_RADIO_125MB, "   1.25MB (＜ 1,250,304 )", 23, 57, 85, 10},
+    {IDC_RADIO_720KB, "   720KB (＜ 730,112 )", 23, 73, 79, 10},
+    {IDC_RADIO_FREE, "   自由", 23, 89, 33, 10},
+};
+
+}  // namespace
+
+int CDivSizeDlg::OwnedMessages::MessageBox(const std::string& text, const std::string& caption,
+                                           unsigned type) {
+    return ShowMessageBox(m_owner, text, caption, type);
+}
+
+CDivSizeDlg::CDivSizeDlg(QWidget* parent)
+    : QDialog(parent),
+      messages(&m_ownMessages),
+      m_ownMessages(this),
+      m_radios(new QButtonGroup(this)) {
+    const QFont font = DialogFont();
+    const DialogUnits units(font);
+    setFont(font);
+    setWindowTitle(QStringLiteral("設定"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(units.Size(231, 125));
+
+    for (const RadioTemplate& radio : kRadios) {
+        auto* button = new QRadioButton(QString::fromUtf8(radio.text), this);
+        button->setGeometry(units.Rect(radio.x, radio.y, radio.width, radio.height));
+        // No tab stop: Tab goes from the edit to the push buttons.
+        button->setFocusPolicy(Qt::ClickFocus);
+        m_radios->addButton(button, radio.id);
+        m_controls[radio.id] = button;
+    }
+    connect(m_radios->button(IDC_RADIO_230MB), &QAbstractButton::clicked, this,
+            &CDivSizeDlg::OnRadio230MB);
+    connect(m_radios->button(IDC_RADIO_144MB), &QAbstractButton::clicked, this,
+            &CDivSizeDlg::OnRadio144MB);
+    connect(m_radios->button(IDC_RADIO_125MB), &QAbstractButton::clicked, this,
+            &CDivSizeDlg::OnRadio125MB);
+    connect(m_radios->button(IDC_RADIO_720KB), &QAbstractButton::clicked, this,
+            &CDivSizeDlg::OnRadio720KB);
+    connect(m_radios->button(IDC_RADIO_FREE), &QAbstractButton::clicked, this,
+            &CDivSizeDlg::OnRadioFree);
+
+    sizeEdit = new QLineEdit(this);
+    sizeEdit->setGeometry(units.Rect(62, 87, 40, 14));
+    sizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_controls[IDC_SIZE_EDIT] = sizeEdit;
+    connect(sizeEdit, &QLineEdit::textChanged, this, &CDivSizeDlg::OnChangeSizeEdit);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setGeometry(units.Rect(173, 12, 50, 14));
+    ok->setDefault(true);  // Enter in the edit presses it
+    m_controls[IDOK] = ok;
+    connect(ok, &QPushButton::clicked, this, &CDivSizeDlg::OnOK);
+
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setGeometry(units.Rect(173, 29, 50, 14));
+    m_controls[IDCANCEL] = cancel;
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* unit = new QLabel(QStringLiteral("BYTE"), this);
+    unit->setGeometry(units.Rect(111, 90, 18, 8));
+    unit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* group = new QGroupBox(QStringLiteral("Div Size"), this);
+    group->setGeometry(units.Rect(11, 8, 153, 104));
+    group->lower();  // a frame behind the buttons it surrounds
+
+    setTabOrder(sizeEdit, ok);
+    setTabOrder(ok, cancel);
+}
+
+CDivSizeDlg::~CDivSizeDlg() = default;
+
+int CDivSizeDlg::DoModal() {
+    if (OnInitDialog()) sizeEdit->setFocus();
+    return RunModal(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+BOOL CDivSizeDlg::OnInitDialog() {
+    UpdateData(FALSE);
+    sizeEdit->setValidator(new TypedLengthLimit(kSizeEditLimit, sizeEdit));
+
+    int index = 4;
+    for (int i = 0; i < 4; ++i) {
+        if (divSizePresets[i] == selectedSize) index = i;
+    }
+    CheckRadioButton(IDC_RADIO_230MB, IDC_RADIO_FREE, IDC_RADIO_230MB + index);
+
+    if (index == 4) {
+        sizeText = crt::_itoa(selectedSize, 10);
+        UpdateData(FALSE);
+        SetEditReadOnly(false);
+    } else {
+        SetEditReadOnly(true);
+    }
+    return TRUE;
+}
+
+void CDivSizeDlg::OnRadio230MB() { ChoosePreset(0); }
+void CDivSizeDlg::OnRadio144MB() { ChoosePreset(1); }
+void CDivSizeDlg::OnRadio125MB() { ChoosePreset(2); }
+void CDivSizeDlg::OnRadio720KB() { ChoosePreset(3); }
+
+void CDivSizeDlg::OnRadioFree() {
+    SetEditReadOnly(false);
+    sizeEdit->setFocus();
+    sizeEdit->selectAll();  // leaves the caret at the end, in view
+}
+
+void CDivSizeDlg::OnChangeSizeEdit() {
+    UpdateData(TRUE);
+    selectedSize = crt::atoi(sizeText);
+}
+
+void CDivSizeDlg::OnOK() {
+    if (selectedSize < 1) {
+        messages->MessageBox("分割サイズは、1 バイト以上としてください。", "警告",
+                             MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    UpdateData(TRUE);
+    accept();
+}
+
+QWidget* CDivSizeDlg::GetDlgItem(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void CDivSizeDlg::UpdateData(BOOL saveAndValidate) {
+    if (saveAndValidate)
+        sizeText = sizeEdit->text().toStdString();
+    else
+        sizeEdit->setText(QString::fromStdString(sizeText));
+}
+
+void CDivSizeDlg::CheckRadioButton(int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id) {
+        if (QAbstractButton* button = m_radios->button(id)) button->setChecked(id == checkId);
+    }
+}
+
+void CDivSizeDlg::SetEditReadOnly(bool readOnly) {
+    sizeEdit->setReadOnly(readOnly);
+    // A read-only edit shows the dialog's face colour, so that the user sees it cannot be typed in.
+    QPalette colours = palette();
+    if (readOnly) colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    sizeEdit->setPalette(colours);
+}
+
+void CDivSizeDlg::ChoosePreset(int index) {
+    SetEditReadOnly(true);
+    selectedSize = divSizePresets[index];
+}
+
+}  // namespace vorel

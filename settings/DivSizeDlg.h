@@ -1,0 +1,82 @@
+#pragma once
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/MessageService.h"
+#include "platform/Types.h"
+
+class QButtonGroup;
+class QLineEdit;
+
+namespace vorel {
+
+// The media presets, in the order of the radio buttons IDC_RADIO_230MB to IDC_RADIO_720KB.
+inline constexpr std::array<std::int32_t, 4> divSizePresets = {226'250'752, 1'457'664, 1'250'304,
+                                                               730'112};
+
+// The settings dialog: one of the presets or a free number of bytes. The caller sets
+// selectedSize, runs DoModal and reads selectedSize back when the result is IDOK.
+class CDivSizeDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CDivSizeDlg(QWidget* parent = nullptr);
+    ~CDivSizeDlg() override;
+
+    // Initialises the controls, then runs the dialog modally: IDOK when the user confirmed,
+    // IDCANCEL otherwise.
+    int DoModal();
+
+    // Checks the preset that equals selectedSize, or "自由" with the size in the edit when none
+    // does. TRUE: the first control with a tab stop (the edit) takes the focus.
+    BOOL OnInitDialog();
+    // A preset: the edit becomes read-only and keeps its text; selectedSize is the preset.
+    void OnRadio230MB();
+    void OnRadio144MB();
+    void OnRadio125MB();
+    void OnRadio720KB();
+    // Free size: the edit becomes writable, takes the focus and has its text selected;
+    // selectedSize stays until the text changes.
+    void OnRadioFree();
+    // Every change of the edit's text: selectedSize is its lenient decimal value.
+    void OnChangeSizeEdit();
+    // Ends the dialog with IDOK, or warns and stays open while selectedSize is below 1.
+    void OnOK();
+
+    // The control with the given id (the radio buttons, the edit, IDOK, IDCANCEL); null for
+    // an id the dialog does not have.
+    QWidget* GetDlgItem(int id) const;
+
+    std::int32_t selectedSize = 0;
+    QLineEdit* sizeEdit = nullptr;
+    std::string sizeText;
+
+    // Where OnOK's warning goes: a box owned by this dialog unless a test points it elsewhere.
+    MessageService* messages;
+
+private:
+    class OwnedMessages : public MessageService {
+    public:
+        explicit OwnedMessages(QWidget* owner) : m_owner(owner) {}
+        int MessageBox(const std::string& text, const std::string& caption,
+                       unsigned type) override;
+
+    private:
+        QWidget* m_owner;
+    };
+
+    // TRUE: the edit's text into sizeText; FALSE: sizeText into the edit.
+    void UpdateData(BOOL saveAndValidate);
+    void CheckRadioButton(int firstId, int lastId, int checkId);
+    void SetEditReadOnly(bool readOnly);
+    void ChoosePreset(int index);
+
+    OwnedMessages m_ownMessages;
+    QButtonGroup* m_radios;
+    std::map<int, QWidget*> m_controls;
+};
+
+}  // namespace vorel

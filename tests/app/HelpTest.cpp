@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MenusTestSupport.h"
+#include "app/Help.h"
+#include "app/Resource.h"
+
+namespace vorel::testing {
+namespace {
+
+struct DocumentRow {
+    const char* name;
+    std::vector<std::string> present;  // files made in the fixture: "start/help.html", ...
+    std::vector<std::string> installed;
+    std::string expected;  // relative to the fixture; empty: none
+};
+
+void PrintTo(const DocumentRow& row, std::ostream* out) { *out << row.name; }
+
+class HelpDocumentChoice : public ::testing::TestWithParam<DocumentRow> {};
+
+TEST_P(HelpDocumentChoice, PrefersTheStartDirectoryThenTheInstalledCopies) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "start");
+    std::filesystem::create_directories(dir.path() / "share");
+    for (const std::string& file : GetParam().present) {
+        if (file.back() == '/')
+            std::filesystem::create_directories(dir.path() / file);
+        else
+            WriteFile(dir / file, "<html></html>");
+    }
+    std::vector<std::string> installed;
+    for (const std::string& file : GetParam().installed) installed.push_back(dir / file);
+
+    const std::string found = FindHelpDocument(dir / "start", installed);
+    EXPECT_EQ(found, GetParam().expected.empty() ? "" : dir / GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Help, HelpDocumentChoice,
+    ::testing::Values(
+        DocumentRow{"StartDirectoryFirst", {"start/help.html", "share/a.html"}, {"share/a.html"},
+                    "start/help.html"},
+        DocumentRow{"FirstInstalledThatExists", {"share/b.html"}, {"share/a.html", "share/b.html"},
+                    "share/b.html"},
+        DocumentRow{"DirectoryNamedLikeTheDocumentIsSkipped", {"start/help.html/", "share/a.html"},
+                    {"share/a.html"}, "share/a.html"},
+        DocumentRow{"NoneAnywhere", {}, {"share/a.html"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, RunFromTheBuildTreeTheSourceTreesDocumentIsInstalledLast) {
+    const std::vector<std::string> installed = InstalledHelpDocuments();
+    ASSERT_EQ(installed.size(), 2u);
+    EXPECT_NE(installed[0].find("/share/vorel/help.html"), std::string::npos) << installed[0];
+    EXPECT_EQ(installed[1], VOREL_SOURCE_DIR "/res/help.html");
+    EXPECT_TRUE(std::filesystem::is_regular_file(installed[1]));
+}
+
+TEST(Help, DefaultEngineKeepsTheQuitRequest) {
+    DefaultHelpEngine engine;
+    engine.WinHelp(0, 1);
+    EXPECT_FALSE(engine.quitRequested());
+    engine.WinHelp(0, HELP_QUIT);
+    EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(MainWindowTest, HelpCommandOpensTheStartDirectorysDocument) {
+    WriteFile(dir / "help.html", "<html></html>");
+    EXPECT_TRUE(AfxGetApp().OnCmdMsg(ID_HELP));
+    EXPECT_EQ(opener_->paths, std::vector<std::string>{dir / "help.html"});
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainWindowTest, HelpCommandFallsBackToTheInstalledDocument) {
+    AfxGetApp().OnCmdMsg(ID_HELP);
+    EXPECT_EQ(opener_->paths, std::vector<std::string>{VOREL_SOURCE_DIR "/res/help.html"});
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainWindowTest, DocumentThatNothingOpensIsWarnedAbout) {
+    WriteFile(dir / "help.html", "<html></html>");
+    opener_->succeed = false;
+    AfxGetApp().OnCmdMsg(ID_HELP);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "警告");
+    EXPECT_EQ(boxes.boxes[0].type, 0x30u);
+    EXPECT_NE(boxes.boxes[0].text.find("開くプログラムが見つかりません"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, HelpHtmlOpensTheBareNameInTheStartDirectory) {
+    WriteFile(dir / "help.html", "<html></html>");
+    window->OnCommand(ID_HELP_HTML);
+    EXPECT_EQ(opener_->paths, std::vector<std::string>{"help.html"});
+    ASSERT_EQ(opener_->cwdAtOpen.size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(opener_->cwdAtOpen[0], dir.path()));
+    EXPECT_TRUE(std::filesystem::equivalent(crt::_getcwd(), dir.path())) << "stays there";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainWindowTest, HelpHtmlMissingFromTheStartDirectoryIsWarnedAbout) {
+    window->OnCommand(ID_HELP_HTML);
+    EXPECT_TRUE(opener_->paths.empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "警告");
+    EXPECT_NE(boxes.boxes[0].text.find("help.html が見つかりません"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find(dir.path().string()), std::string::npos)
+        << "names where it looked";
+}
+
+}  // namespace
+}  // namespace vorel::testing
