@@ -32,6 +32,10 @@ void SplitJob::WritePieces() {
             ++index;
         }
         WritePiece(index, remainder);
+        // A source that grew since it was measured would be restored without its new end: it
+        // is not reported as split.
+        if (sourceFile.GetLength() != sourceSize)
+            throw CFileException(CFileException::endOfFile, 0, sourcePath);
         sourceFile.Close();
     } catch (...) {
         sourceFile.Abort();

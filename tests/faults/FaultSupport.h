@@ -1,0 +1,265 @@
+#pragma once
+// Helpers for the real-fault tests: running the built vorel-cli (also as an unprivileged user or
+// on a terminal), a small tmpfs that fills up for real, and the texts a failure must show.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixtures/TempDir.h"
+#include "platform/File.h"
+
+namespace vorel::testing {
+
+inline bool UnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+// The user the permission tests drop to.
+inline constexpr uid_t kNobodyUid = 65534;
+inline constexpr gid_t kNobodyGid = 65534;
+
+struct CliResult {
+    int exitStatus = -1;  // -1: did not exit normally (a crash shows here)
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+namespace detail {
+
+inline std::string Slurp(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+inline void Collect(pid_t child, CliResult& result) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+// argv for the CLI with args, run as nobody through setpriv when asNobody.
+inline std::vector<std::string> CliArgv(const std::vector<std::string>& args, bool asNobody) {
+    std::vector<std::string> argv;
+    if (asNobody) {
+        argv = {"setpriv", "--reuid=" + std::to_string(kNobodyUid),
+                "--regid=" + std::to_string(kNobodyGid), "--clear-groups", "--"};
+    }
+    argv.push_back(VOREL_CLI_PATH);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+[[noreturn]] inline void Exec(const std::vector<std::string>& argv) {
+    std::vector<char*> raw;
+    for (const auto& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
+    raw.push_back(nullptr);
+    ::execvp(raw[0], raw.data());
+    ::_exit(127);
+}
+
+}  // namespace detail
+
+// Runs vorel-cli with args in dir, standard input from /dev/null. No shell is involved, so any
+// file name reaches the program as it is.
+inline CliResult RunCli(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                        bool asNobody = false) {
+    TempDir capture;
+    const std::string outPath = capture / "out";
+    const std::string errPath = capture / "err";
+    const auto argv = detail::CliArgv(args, asNobody);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        detail::Exec(argv);
+    }
+    CliResult result;
+    if (child < 0) return result;
+    detail::Collect(child, result);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+// Runs vorel-cli on a terminal of its own, so that it asks its question. When the question's
+// prompt appears, atQuestion runs (the CLI waits meanwhile) and the answer is typed. Standard
+// output and standard error both arrive through the terminal, in out.
+inline CliResult RunCliOnTerminal(const std::filesystem::path& dir,
+                                  const std::vector<std::string>& args,
+                                  const std::function<void()>& atQuestion,
+                                  const std::string& answer) {
+    const auto argv = detail::CliArgv(args, false);
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        detail::Exec(argv);
+    }
+    CliResult result;
+    if (child < 0) return result;
+    bool answered = false;
+    for (;;) {
+        struct pollfd wait {master, POLLIN, 0};
+        if (::poll(&wait, 1, 30'000) <= 0) break;  // a hang shows as a missing exit status
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // EIO once the program has ended
+        result.out.append(buffer, static_cast<std::size_t>(got));
+        if (!answered && result.out.find("[y/N] ") != std::string::npos) {
+            answered = true;
+            atQuestion();
+            const std::string line = answer + "\n";
+            if (::write(master, line.data(), line.size()) < 0) break;
+        }
+    }
+    if (!answered) ::kill(child, SIGKILL);
+    ::close(master);
+    detail::Collect(child, result);
+    return result;
+}
+
+// What the CLI prints for a file failure: the caption, the file's name, the reason, the errno
+// name. The terminal joins the report's CR LF lines with plain line feeds.
+inline std::string FailureShown(CFileException::Cause cause, int osError, const std::string& file) {
+    std::string shown = std::string(kFileFailureCaption) + ": ";
+    for (char c : DescribeFileFailure(CFileException(cause, osError, file)))
+        if (c != '\r') shown += c;
+    return shown + "\n";
+}
+inline std::string FailureShown(int osError, const std::string& file) {
+    return FailureShown(CFileException::CauseFromErrno(osError), osError, file);
+}
+
+inline const std::string kDoneLine = "警告: ファイルの分割が終了しました。\n";
+
+// Every entry of dir with its bytes; a directory shows as "<dir>".
+inline std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] =
+            entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+    return files;
+}
+
+// What must not change about a source: its bytes, its mode and its last write time.
+struct Fingerprint {
+    std::string bytes;
+    mode_t mode = 0;
+    std::int64_t mtimeSeconds = 0;
+    std::int64_t mtimeNanoseconds = 0;
+    friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+};
+inline Fingerprint FingerprintOf(const std::string& path) {
+    struct stat info {};
+    Fingerprint print;
+    if (::stat(path.c_str(), &info) != 0) return print;
+    print.bytes = ReadFile(path);
+    print.mode = info.st_mode;
+    print.mtimeSeconds = info.st_mtim.tv_sec;
+    print.mtimeNanoseconds = info.st_mtim.tv_nsec;
+    return print;
+}
+
+// Why a test that needs root cannot run here, or empty.
+inline std::string NotRootReason() {
+    if (::geteuid() != 0) return "needs root (it mounts a tmpfs or drops to an unprivileged user)";
+    return {};
+}
+
+// A tmpfs of a few pages mounted on a fresh directory for the life of the object, and
+// unmounted (lazily, so that a file left open cannot keep it) however the test ends.
+class Tmpfs {
+public:
+    explicit Tmpfs(std::uint64_t bytes) {
+        m_point = m_holder.path() / "disk";
+        std::filesystem::create_directory(m_point);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        if (::mount("tmpfs", m_point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            m_error = std::string("mount -t tmpfs failed: ") + std::strerror(errno);
+        else
+            m_mounted = true;
+    }
+    ~Tmpfs() {
+        if (m_mounted) ::umount2(m_point.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    const std::string& Error() const { return m_error; }
+    const std::filesystem::path& path() const { return m_point; }
+    std::string operator/(const std::string& name) const { return (m_point / name).string(); }
+
+    std::uint64_t FreeBytes() const {
+        struct statvfs info {};
+        ::statvfs(m_point.c_str(), &info);
+        return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    }
+    // Takes all free room but keep bytes (rounded down to whole pages) with a file named filler.
+    void FillLeaving(std::uint64_t keep) {
+        const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t free = FreeBytes();
+        const std::uint64_t take = free > keep ? (free - keep) / page * page : 0;
+        WriteFile(*this / "filler", std::string(take, 'f'));
+    }
+    void RemoveFiller() { std::filesystem::remove(m_point / "filler"); }
+
+private:
+    TempDir m_holder;
+    std::filesystem::path m_point;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+}  // namespace vorel::testing
+
+// Skips the test when it cannot run as root here; under CI=true that is a failure.
+#define VOREL_REQUIRE_ROOT()                                                     \
+    do {                                                                         \
+        const std::string vorelNotRoot = ::vorel::testing::NotRootReason();      \
+        if (!vorelNotRoot.empty()) {                                             \
+            if (::vorel::testing::UnderCi()) FAIL() << vorelNotRoot;             \
+            GTEST_SKIP() << vorelNotRoot;                                        \
+        }                                                                        \
+    } while (0)
+
+// Mounts a tmpfs of bytes as name, or skips (fails under CI=true) when that is not possible.
+#define VOREL_MOUNT_TMPFS(name, bytes)                                           \
+    VOREL_REQUIRE_ROOT();                                                        \
+    ::vorel::testing::Tmpfs name(bytes);                                         \
+    if (!name.Error().empty()) {                                                 \
+        if (::vorel::testing::UnderCi()) FAIL() << name.Error();                 \
+        GTEST_SKIP() << name.Error();                                            \
+    }
