@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
+#include <algorithm>
 
 #include "app/DialogUnits.h"
 #include "app/MessageBoxes.h"
@@ -72,7 +73,11 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
 
     for (const RadioTemplate& radio : kRadios) {
         auto* button = new QRadioButton(QString::fromUtf8(radio.text), this);
-        button->setGeometry(units.Rect(radio.x, radio.y, radio.width, radio.height));
+        // The layout's widths were drawn for a narrower font: a button grows to the right when
+        // its text needs more room, so that no text is cut.
+        QRect place = units.Rect(radio.x, radio.y, radio.width, radio.height);
+        place.setWidth(std::max(place.width(), button->sizeHint().width()));
+        button->setGeometry(place);
         // No tab stop: Tab goes from the edit to the push buttons.
         button->setFocusPolicy(Qt::ClickFocus);
         m_radios->addButton(button, radio.id);

@@ -48,7 +48,15 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
         SCOPED_TRACE(control.id);
         QWidget* widget = dialog.GetDlgItem(control.id);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), control.place);
+        if (control.id <= IDC_RADIO_FREE) {
+            // A radio button may grow to the right to show its whole text.
+            EXPECT_EQ(widget->pos(), control.place.topLeft());
+            EXPECT_EQ(widget->height(), control.place.height());
+            EXPECT_GE(widget->width(), control.place.width());
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << "text cut";
+        } else {
+            EXPECT_EQ(widget->geometry(), control.place);
+        }
         const QVariant text = widget->property("text");
         EXPECT_EQ(text.toString().toStdString(), control.text);
     }
@@ -62,6 +70,13 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0]->title().toStdString(), "Div Size");
     EXPECT_EQ(groups[0]->geometry(), units.Rect(11, 8, 153, 104));
+
+    // Grown buttons stay inside the group and clear of the edit beside "自由".
+    for (int id = IDC_RADIO_230MB; id <= IDC_RADIO_FREE; ++id) {
+        EXPECT_TRUE(groups[0]->geometry().contains(dialog.GetDlgItem(id)->geometry())) << id;
+    }
+    EXPECT_FALSE(dialog.GetDlgItem(IDC_RADIO_FREE)->geometry().intersects(
+        dialog.sizeEdit->geometry()));
 
     EXPECT_TRUE(dialog.sizeEdit->alignment() & Qt::AlignRight);
     EXPECT_TRUE(static_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->isDefault());
