@@ -1,0 +1,237 @@
+// A disk that fills up for real: a small tmpfs, mounted by the test, whose room is taken by a
+// filler file so that it runs out in the middle of a piece, of the rejoin script, or of the
+// settings file. Then the filler goes and the same command must succeed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "faults/FaultSupport.h"
+#include "fixtures/RecordingMessages.h"
+#include "platform/CodePage.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kPage = 4096;
+std::uint64_t Pages(std::uint64_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
+std::string Suffix(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
+
+// One way to run out of room: the sources, the divide size, and how much room is left for the
+// outputs, so that the disk fills inside the file named by full.
+struct Shortage {
+    const char* name;
+    std::string title;  // of data; the sources are first.bin (split first) and title + ".bin"
+    std::uint64_t size;
+    std::uint64_t firstSize;
+    std::int32_t divSize;
+    std::uint64_t room;      // free bytes for data's outputs, once first.bin is split
+    std::string full;        // the output the disk fills up in
+    int completePieces;      // pieces of the data source that are whole when it stops
+};
+
+std::vector<Shortage> Shortages() {
+    const std::string longTitle(200, 's');
+    return {
+        // Data's first two pieces, then half a piece.
+        {"in the middle of a piece", "data", 600'000, 250'000, 200'000, 2 * Pages(200'000) + 100'000,
+         "data.c02", 2},
+        // 100 pieces of one byte take a page each; the script of long names takes 11 pages.
+        {"in the middle of the script", longTitle, 100, 50, 1, 100 * kPage + 5 * kPage,
+         longTitle + ".bat", 100},
+    };
+}
+
+// The rejoin script of a plain name, in code page 932.
+std::string PlainScript(const std::string& title, const std::string& ext, int count) {
+    const std::string name = title + ext;
+    std::string text = "@echo off\r\nREM // -------- \"" + name +
+                       "\" ファイルを復元するためのバッチファイル\r\n\r\ncopy /b " + title + ".c00 " +
+                       name + "\r\n";
+    for (int i = 1; i < count; ++i) text += "copy /b " + name + "+" + title + ".c" + Suffix(i) + "\r\n";
+    return *ToCodePage932(text + "\r\nREM // -------- 終了\r\n");
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+std::string PieceBytes(const std::string& data, const Shortage& s, int i) {
+    return data.substr(static_cast<std::size_t>(i) * s.divSize, s.divSize);
+}
+
+// What first.bin's pieces and its script (one page) take on the disk.
+std::uint64_t FirstRoom(const Shortage& s) {
+    const std::uint64_t full = s.firstSize / s.divSize, rest = s.firstSize % s.divSize;
+    return full * Pages(s.divSize) + (rest != 0 ? Pages(rest) : 0) + kPage;
+}
+
+// Lays the sources out on the disk and takes all room but what first.bin and s.room need.
+void LayOut(Tmpfs& disk, const Shortage& s, const std::string& data, const std::string& first) {
+    WriteFile(disk / "first.bin", first);
+    WriteFile(disk / (s.title + ".bin"), data);
+    disk.FillLeaving(FirstRoom(s) + s.room);
+}
+
+// The outputs of a stopped run: first.bin complete, data's pieces before the fault complete, the
+// file being written shorter than it should be and a true prefix of it, no script of data.
+void ExpectStopped(Tmpfs& disk, const Shortage& s, const std::string& data, const std::string& first) {
+    for (std::uint64_t at = 0, i = 0; at < first.size(); at += s.divSize, ++i)
+        ASSERT_EQ(ReadFile(disk / ("first.c" + Suffix(static_cast<int>(i)))), first.substr(at, s.divSize));
+    for (int i = 0; i < s.completePieces; ++i)
+        ASSERT_EQ(ReadFile(disk / (s.title + ".c" + Suffix(i))), PieceBytes(data, s, i)) << "piece " << i;
+    const std::string cut = ReadFile(disk / s.full);
+    if (s.full.ends_with(".bat")) {
+        const std::string whole = PlainScript(s.title, ".bin", 100);
+        EXPECT_GT(cut.size(), 0u) << "the script was written as far as the room went";
+        EXPECT_LT(cut.size(), whole.size());
+        EXPECT_EQ(cut, whole.substr(0, cut.size()));
+    } else {
+        const std::string piece = PieceBytes(data, s, s.completePieces);
+        EXPECT_LT(cut.size(), piece.size());
+        EXPECT_EQ(cut, piece.substr(0, cut.size())) << "the cut piece holds only source bytes";
+    }
+}
+
+TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
+    for (const Shortage& s : Shortages()) {
+        SCOPED_TRACE(s.name);
+        VOREL_MOUNT_TMPFS(disk, 2 << 20);
+        const std::string data = PatternBytes(s.size, 21);
+        const std::string first = PatternBytes(s.firstSize, 22);
+        LayOut(disk, s, data, first);
+        const std::string source = disk / (s.title + ".bin");
+        const Fingerprint before = FingerprintOf(source);
+
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.divSize = s.divSize;
+        job.fileList[0] = disk / "first.bin";
+        job.fileList[1] = source;
+        job.fileList[2].clear();
+        try {
+            job.SplitFileList();
+            ADD_FAILURE() << "the split ended on a full disk";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_cause, CFileException::diskFull);
+            EXPECT_EQ(failure.m_lOsError, ENOSPC);
+            EXPECT_EQ(failure.m_strFileName, disk / s.full);
+        }
+        ASSERT_EQ(messages.boxes.size(), 1u) << "first.bin's completion, and nothing for the other";
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+        ExpectStopped(disk, s, data, first);
+        EXPECT_TRUE(FingerprintOf(source) == before);
+        if (s.full.ends_with(".c02")) EXPECT_FALSE(fs::exists(disk / (s.title + ".bat")));
+
+        disk.RemoveFiller();
+        messages.boxes.clear();
+        job.fileList[0] = source;
+        job.fileList[1].clear();
+        job.SplitFileList();
+        ASSERT_EQ(messages.boxes.size(), 2u) << "the question about the old pieces, then done";
+        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+        const int count = static_cast<int>((s.size + s.divSize - 1) / s.divSize);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(ReadFile(disk / (s.title + ".c" + Suffix(i))), PieceBytes(data, s, i));
+        EXPECT_EQ(ReadFile(disk / (s.title + ".bat")), PlainScript(s.title, ".bin", count));
+    }
+}
+
+TEST(DiskFull, TheCliStopsWithStatus2AndTheRetrySucceeds) {
+    for (const Shortage& s : Shortages()) {
+        SCOPED_TRACE(s.name);
+        VOREL_MOUNT_TMPFS(disk, 2 << 20);
+        const std::string data = PatternBytes(s.size, 31);
+        const std::string first = PatternBytes(s.firstSize, 32);
+        LayOut(disk, s, data, first);
+        const std::string source = disk / (s.title + ".bin");
+        const Fingerprint before = FingerprintOf(source);
+        const std::vector<std::string> args{"-s", std::to_string(s.divSize), "-y", "first.bin",
+                                            s.title + ".bin"};
+
+        const CliResult run = RunCli(disk.path(), args);
+
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_EQ(run.out, kDoneLine) << "first.bin only";
+        EXPECT_TRUE(run.err.ends_with(FailureShown(ENOSPC, disk / s.full))) << run.err;
+        ExpectStopped(disk, s, data, first);
+        EXPECT_TRUE(FingerprintOf(source) == before);
+
+        disk.RemoveFiller();
+        const CliResult again = RunCli(disk.path(), args);
+        EXPECT_EQ(again.exitStatus, 0) << again.err;
+        EXPECT_EQ(again.out, kDoneLine + kDoneLine);
+        EXPECT_EQ(ReadFile(disk / (s.title + ".c00")), PieceBytes(data, s, 0));
+        EXPECT_TRUE(fs::exists(disk / (s.title + ".bat")));
+    }
+}
+
+TEST(DiskFull, ASettingsSaveThatRunsOutOfRoom) {
+    const std::string data = PatternBytes(kDefaultDivSize + 1, 41);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"--save of a size", {"-s", std::to_string(kDefaultDivSize), "--save", "data.bin"}},
+        {"the default file at the first start", {"data.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VOREL_MOUNT_TMPFS(disk, 4 << 20);
+        WriteFile(disk / "data.bin", data);
+        const Fingerprint before = FingerprintOf(disk / "data.bin");
+        disk.FillLeaving(0);
+
+        const CliResult run = RunCli(disk.path(), c.args);
+
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, FailureShown(ENOSPC, "dvs.x"));
+        EXPECT_FALSE(fs::exists(disk / "data.c00")) << "the run stops before any piece";
+        EXPECT_TRUE(FingerprintOf(disk / "data.bin") == before);
+
+        disk.RemoveFiller();
+        const CliResult again = RunCli(disk.path(), c.args);
+        EXPECT_EQ(again.exitStatus, 0) << again.err;
+        EXPECT_EQ(again.out, kDoneLine);
+        EXPECT_EQ(ReadFile(disk / "dvs.x"), "[ DivSize ] =\r\n1457664\r\n");
+        EXPECT_EQ(ModeOf(disk / "dvs.x") & 0222, 0u) << "read-only again after the save";
+        EXPECT_EQ(ReadFile(disk / "data.c01"), data.substr(kDefaultDivSize));
+    }
+}
+
+// The save itself, in-process: the failure names the file, and the directory change stays.
+TEST(DiskFull, SaveDivSizeInTheEngine) {
+    VOREL_MOUNT_TMPFS(disk, 1 << 20);
+    disk.FillLeaving(0);
+    RecordingMessages messages;
+    SplitJob job(messages);
+    job.startDir = disk.path().string();
+    job.divSize = 5000;
+    try {
+        job.SaveDivSize();
+        ADD_FAILURE() << "the save succeeded on a full disk";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::diskFull);
+        EXPECT_EQ(failure.m_strFileName, "dvs.x");
+    }
+    disk.RemoveFiller();
+    job.SaveDivSize();
+    EXPECT_EQ(ReadFile(disk / "dvs.x"), "[ DivSize ] =\r\n5000\r\n");
+    job.divSize = 1;
+    job.LoadDivSize();
+    EXPECT_EQ(job.divSize, 5000);
+    EXPECT_EQ(::chdir("/"), 0);  // leave the disk so that it can go
+}
+
+}  // namespace
+}  // namespace vorel
