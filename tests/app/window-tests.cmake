@@ -7,3 +7,15 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/DropIntakeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonAndImagesTest.cpp
   LIBS vorel_ui)
+
+# The drag source of the end-to-end test: a stand-in for a file manager.
+add_executable(vorel-drag-source ${CMAKE_CURRENT_LIST_DIR}/DragSource.cpp)
+target_link_libraries(vorel-drag-source PRIVATE Qt6::Widgets)
+
+vorel_add_test(vorel_desktop_e2e
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopEndToEndTest.cpp
+  LABELS xvfb
+  TIMEOUT 120)
+target_compile_definitions(vorel_desktop_e2e PRIVATE
+  VOREL_PROGRAM="$<TARGET_FILE:vorel>" VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
+add_dependencies(vorel_desktop_e2e vorel vorel-drag-source)
