@@ -22,8 +22,9 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Vorel keeps its settings file in the directory it starts from: here, the directory make runs in.
 run: build
-	@if [ -x $(BUILD)/app/vorel ]; then exec $(BUILD)/app/vorel; else $(BUILD)/cli/vorel-cli --help; fi
+	exec $(BUILD)/app/vorel
 
 test: test-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
