@@ -30,4 +30,8 @@ std::string _getcwd();
 // Makes path the current directory: 0 on success, -1 on failure.
 int _chdir(const std::string& path);
 
+// Whether the system can hold a file named path: the whole within its path limit and every
+// component within its file-name limit. Looks at the text only.
+bool PathFits(const std::string& path);
+
 }  // namespace vorel::crt

@@ -75,4 +75,16 @@ std::string _getcwd() {
 
 int _chdir(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : -1; }
 
+bool PathFits(const std::string& path) {
+    if (path.size() >= PATH_MAX) return false;  // PATH_MAX counts the terminating zero
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end - start > NAME_MAX) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace vorel::crt

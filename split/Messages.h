@@ -35,6 +35,10 @@ inline constexpr const char* kNameIsOwnPiece =
     "ファイル名が、分割後のファイル名か復元用バッチファイルの名前と同じです。\r\n"
     "分割すると元のファイルが壊れるため、分割できません。";
 
+inline constexpr const char* kNameTooLong =
+    "ファイル名かフォルダーのパスが長すぎるため、分割後のファイル名を作れません。\r\n"
+    "このファイルは分割できません。";
+
 // Why a name cannot be written into the rejoin script.
 inline constexpr const char* kNameHasForbiddenCharacter =
     "ファイル名に、復元用バッチファイルで扱えない文字 (\" * ? : < > | \\ や制御文字) が含まれています。\r\n"

@@ -72,6 +72,10 @@ BOOL SplitJob::CheckSourceSize() {
 
     ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
     if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
+    // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
+    // than the source's own name: where the system cannot hold them, the split would stop at its
+    // first piece and end the run for every later file.
+    if (!crt::PathFits(sourceDir + sourceTitle + ".c00")) return refuse(messages::kNameTooLong);
 
     std::uint64_t length = 0;
     {

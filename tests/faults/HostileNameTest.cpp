@@ -1,0 +1,285 @@
+// Hostile file names. Each name is split by vorel-cli in a directory of its own, and then either
+// restores byte for byte through Wine's cmd.exe (in the default mode and under /v:on) while its
+// script creates nothing but the restored file, or is refused with nothing written at all.
+//
+// One Wine start costs a second or two, so a neutral driver script runs every restorable case
+// in one command prompt; the scripts run from copies of their pieces under the name run.bat, so
+// that no hostile name is ever part of our own command line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "faults/FaultSupport.h"
+#include "fixtures/WineCmd.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+namespace fs = std::filesystem;
+
+enum class Fate { restores, refused };
+
+struct HostileName {
+    const char* label;
+    std::string name;
+    Fate fate;
+    std::size_t depth = 0;  // > 0: the source lies this many bytes deep (its directory's length)
+};
+
+constexpr std::int32_t kDivide = 10;
+constexpr std::uint64_t kSize = 25;  // three pieces
+
+std::vector<HostileName> Corpus() {
+    const std::string n251(251, 'a');
+    std::string kanji;
+    for (int i = 0; i < 83; ++i) kanji += "表";  // 249 bytes in UTF-8, 166 in code page 932
+    return {
+        // Plain names, written bare.
+        {"letters and digits", "plain01.bin", Fate::restores},
+        {"upper case", "UPPER.TXT", Fate::restores},
+        {"every plain punctuation mark", "a_b-c#d$e@f~g.dat", Fate::restores},
+        {"several dots", "archive.tar.gz", Fate::restores},
+        {"no extension", "noext", Fate::restores},
+        {"only an extension", ".hidden", Fate::restores},
+        {"double-byte characters ending in 0x5C", "ソ表能十予.bin", Fate::restores},
+        {"double-byte characters ending in 0x7C", "ポ榎怖芸.txt", Fate::restores},
+        {"double-byte characters ending in 0x5E", "タ運豹賛.dat", Fate::restores},
+        {"half-width katakana", "ｶﾀｶﾅｿ.txt", Fate::restores},
+        // Names the command prompt would read otherwise: quoted.
+        {"a space", "my file.bin", Fate::restores},
+        {"a leading space", " lead.bin", Fate::restores},
+        {"ampersand", "a&b.bin", Fate::restores},
+        {"parentheses", "(paren).bin", Fate::restores},
+        {"a closing parenthesis alone", "a)b.bin", Fate::restores},
+        {"caret", "caret^.bin", Fate::restores},
+        {"percent", "100%.bin", Fate::restores},
+        {"a variable between percents", "%PATH%.bin", Fate::restores},
+        {"a batch parameter", "%~dp0.bin", Fate::restores},
+        {"a numbered parameter", "%1.bin", Fate::restores},
+        {"exclamation mark", "wow!.bin", Fate::restores},
+        {"a variable between exclamation marks", "!PATH!.bin", Fate::restores},
+        {"plus", "a+b.bin", Fate::restores},
+        {"equals", "a=b.bin", Fate::restores},
+        {"semicolon", "a;b.bin", Fate::restores},
+        {"comma", "a,b.bin", Fate::restores},
+        {"apostrophe", "it's.bin", Fate::restores},
+        {"back quote", "back`tick.bin", Fate::restores},
+        {"brackets and braces", "[a]{b}.bin", Fate::restores},
+        {"a command after an ampersand", "a&copy nul pwned.txt&.zip", Fate::restores},
+        {"a redirection in words", "x & type run.bat & y.bin", Fate::restores},
+        {"everything at once", "報告 100%!&(表)^.txt", Fate::restores},
+        {"double-byte characters around specials", "ソ%ポ!タ^.txt", Fate::restores},
+        // Names that look like options, to us and to the command prompt.
+        {"like -y", "-y.bin", Fate::restores},
+        {"like --help", "--help", Fate::restores},
+        {"a lone dash", "-", Fate::restores},
+        {"an option with its value", "-s 10.bin", Fate::restores},
+        // At the length limits.
+        {"255 bytes", n251 + ".bin", Fate::restores},
+        {"255 bytes of double-byte characters", kanji + "ab.txt", Fate::restores},
+        {"deep below 4,000 bytes of directories", "deep.bin", Fate::restores, 3900},
+        {"deep, and hostile", "deep & (表)!.bin", Fate::restores, 3900},
+        // Refused before anything is written.
+        {"double quote", "quote\"d.bin", Fate::refused},
+        {"asterisk", "star*.bin", Fate::refused},
+        {"question mark", "what?.bin", Fate::refused},
+        {"colon", "co:lon.bin", Fate::refused},
+        {"less than", "a<b.bin", Fate::refused},
+        {"greater than", "a>b.bin", Fate::refused},
+        {"vertical bar", "pipe|.bin", Fate::refused},
+        {"backslash", "back\\slash.bin", Fate::refused},
+        {"tab", "tab\t.bin", Fate::refused},
+        {"line feed", "line\nfeed.bin", Fate::refused},
+        {"carriage return", "cr\r.bin", Fate::refused},
+        {"delete", "del\x7f.bin", Fate::refused},
+        {"trailing dot", "trailing.", Fate::refused},
+        {"trailing space", "trailing.bin ", Fate::refused},
+        {"device name", "CON.txt", Fate::refused},
+        {"device name in lower case, no extension", "nul", Fate::refused},
+        {"numbered device", "com1.bin", Fate::refused},
+        {"printer device", "LPT9.dat", Fate::refused},
+        {"outside code page 932", "\xF0\x9F\x98\x80.bin", Fate::refused},
+        {"accented letter outside code page 932", "caf\xC3\xA9.txt", Fate::refused},
+        {"a wave dash that comes back as a full-width tilde", "\xE3\x80\x9Cwave.txt", Fate::refused},
+        {"one of its own pieces", "self.C01", Fate::refused},
+        {"its own script", "run.BAT", Fate::refused},
+        {"255 bytes without an extension", std::string(255, 'b'), Fate::refused},
+        {"pieces beyond the path limit", "xy", Fate::refused, 4093 - 3},
+    };
+}
+
+std::string Suffix(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
+
+std::string TitleOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// A directory of about length bytes below base (components of at most 200 bytes).
+fs::path DeepDirectory(const fs::path& base, std::size_t length) {
+    fs::path dir = base;
+    while (dir.string().size() + 1 < length) {
+        const std::size_t left = length - dir.string().size() - 1;
+        dir /= std::string(std::min<std::size_t>(left, 200), 'd');
+    }
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The outputs of one restorable case: three pieces and the script.
+std::set<std::string> Outputs(const std::string& name) {
+    const std::string title = TitleOf(name);
+    return {name, title + ".c00", title + ".c01", title + ".c02", title + ".bat"};
+}
+
+// A Wine drive letter that points at dir for the life of the object: a 255-byte name only
+// restores where the whole path stays within the command prompt's 260 characters.
+class DriveLetter {
+public:
+    DriveLetter(char letter, const fs::path& dir)
+        : m_link(WineCmd::Prefix() / "dosdevices" / (std::string(1, letter) + ":")) {
+        std::error_code ignored;
+        fs::remove(m_link, ignored);
+        fs::create_directory_symlink(dir, m_link);
+    }
+    ~DriveLetter() {
+        std::error_code ignored;
+        fs::remove(m_link, ignored);
+    }
+
+private:
+    fs::path m_link;
+};
+
+std::string WinePath(const fs::path& linuxPath) {
+    std::string path = "Z:";
+    for (char c : linuxPath.string()) path += c == '/' ? '\\' : c;
+    return path;
+}
+
+// One case split by vorel-cli in a directory of its own under top/src.
+struct SplitCase {
+    fs::path home;       // the source's directory
+    std::string source;  // its bytes
+    CliResult run;
+};
+
+SplitCase SplitAlone(const fs::path& top, std::size_t index, const HostileName& c) {
+    SplitCase split;
+    const fs::path base = top / "src" / Suffix(static_cast<int>(index));
+    split.home = c.depth > 0 ? DeepDirectory(base, c.depth) : base;
+    fs::create_directories(split.home);
+    split.source = PatternBytes(kSize, static_cast<std::uint32_t>(index + 100));
+    const std::string path = (split.home / c.name).string();
+    WriteFile(path, split.source);
+    const Fingerprint before = FingerprintOf(path);
+    split.run = RunCli(split.home, {"-s", std::to_string(kDivide), "-y", "--", c.name});
+    EXPECT_TRUE(FingerprintOf(path) == before) << "the source changed";
+    return split;
+}
+
+class HostileNames : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(HostileNames, AreRefusedWithNothingWritten) {
+    const std::vector<HostileName> corpus = Corpus();
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        const HostileName& c = corpus[i];
+        if (c.fate != Fate::refused) continue;
+        SCOPED_TRACE(c.label);
+        const SplitCase split = SplitAlone(dir.path(), i, c);
+        EXPECT_EQ(split.run.exitStatus, 1) << split.run.err;
+        EXPECT_EQ(split.run.out, "");
+        EXPECT_TRUE(split.run.err.starts_with("警告: " + c.name + "について。")) << split.run.err;
+        EXPECT_EQ(Names(split.home), std::set<std::string>{c.name}) << "nothing may be written";
+    }
+}
+
+TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
+    VOREL_REQUIRE_WINE();
+    const std::vector<HostileName> corpus = Corpus();
+    ASSERT_GE(corpus.size(), 40u);
+    const fs::path runTop = dir.path() / "run";
+    fs::create_directory(runTop);
+
+    struct Restorable {
+        std::size_t index;
+        fs::path run;
+        std::string source;
+        bool needsDrive;
+    };
+    std::vector<Restorable> restorable;
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        const HostileName& c = corpus[i];
+        if (c.fate != Fate::restores) continue;
+        SCOPED_TRACE(c.label);
+        const SplitCase split = SplitAlone(dir.path(), i, c);
+        EXPECT_EQ(split.run.exitStatus, 0) << split.run.err;
+        EXPECT_EQ(split.run.out, kDoneLine);
+        EXPECT_EQ(Names(split.home), Outputs(c.name));
+
+        // The pieces and the script, copied to a short directory of their own.
+        const fs::path runDir = runTop / ("c" + Suffix(static_cast<int>(i)));
+        fs::create_directory(runDir);
+        const std::string title = TitleOf(c.name);
+        for (int p = 0; p < 3; ++p)
+            fs::copy_file(split.home / (title + ".c" + Suffix(p)), runDir / (title + ".c" + Suffix(p)));
+        fs::copy_file(split.home / (title + ".bat"), runDir / "run.bat");
+        restorable.push_back({i, runDir, split.source, c.name.size() > 200});
+    }
+
+    // One driver for every case; long names run from a drive letter at their directory.
+    std::string driver = "@echo off\r\n";
+    std::vector<std::unique_ptr<DriveLetter>> drives;
+    char nextLetter = 'p';
+    for (const Restorable& r : restorable) {
+        if (r.needsDrive) {
+            drives.push_back(std::make_unique<DriveLetter>(nextLetter, r.run));
+            driver += std::string("cd /d ") + nextLetter + ":\\\r\ncall run.bat\r\ncd /d " +
+                      WinePath(runTop) + "\r\n";
+            ++nextLetter;
+        } else {
+            driver += "cd " + r.run.filename().string() + "\r\ncall run.bat\r\ncd ..\r\n";
+        }
+    }
+    WriteFile((runTop / "all.bat").string(), driver);
+    std::set<std::string> top{"all.bat"};
+    for (const Restorable& r : restorable) top.insert(r.run.filename().string());
+
+    for (bool delayedExpansion : {false, true}) {
+        SCOPED_TRACE(delayedExpansion ? "cmd /v:on" : "cmd");
+        const auto result = WineCmd::Run(runTop, "all.bat", delayedExpansion, dir.path() / "output.txt");
+        SCOPED_TRACE("command prompt output:\n" + result.output);
+        for (const Restorable& r : restorable) {
+            const HostileName& c = corpus[r.index];
+            SCOPED_TRACE(c.label);
+            std::set<std::string> expected = Outputs(c.name);
+            expected.erase(TitleOf(c.name) + ".bat");
+            expected.insert("run.bat");
+            EXPECT_EQ(Names(r.run), expected) << "the script made or lost something";
+            EXPECT_TRUE(ReadFile((r.run / c.name).string()) == r.source) << "restored bytes differ";
+            std::error_code ignored;
+            fs::remove(r.run / c.name, ignored);  // the next mode restores it again
+        }
+        EXPECT_EQ(Names(runTop), top);
+        fs::remove(dir.path() / "output.txt");
+    }
+}
+
+}  // namespace
+}  // namespace vorel
