@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "app/MessageBoxes.h"
@@ -58,6 +60,12 @@ std::vector<std::string> InstalledHelpDocuments() {
     return found;
 }
 
+std::string NoProgramText(const std::string& path) {
+    return path + " について。\r\n"
+                  "HTML 文書を開くプログラムが見つかりません。\r\n"
+                  "ブラウザーを既定のプログラムとして設定してください。";
+}
+
 bool OpenHelpDocument(const std::string& path, const std::string& startDir,
                       MessageService& messages) {
     if (!IsFile(path)) {
@@ -68,10 +76,7 @@ bool OpenHelpDocument(const std::string& path, const std::string& startDir,
         return false;
     }
     if (!AfxGetApp().Opener().Open(path)) {
-        messages.MessageBox(path + " について。\r\n"
-                                   "HTML 文書を開くプログラムが見つかりません。\r\n"
-                                   "ブラウザーを既定のプログラムとして設定してください。",
-                            "警告", MB_OK | MB_ICONEXCLAMATION);
+        messages.MessageBox(NoProgramText(path), "警告", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -83,7 +88,33 @@ void DefaultHelpEngine::WinHelp(unsigned long, unsigned command) {
 
 bool DefaultDocumentOpener::Open(const std::string& path) {
     const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+    // Where the desktop opens documents through xdg-open, it is run here rather than through
+    // QDesktopServices: only its exit status tells that no program could take the document,
+    // and that comes after the call has returned.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(xdgOpen);
+    process->setArguments({absolute});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, path](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && exitCode == 0) return;
+                         const std::string text = NoProgramText(path);
+                         if (CSplitDlg* main = AfxGetApp().m_pMainWnd)
+                             main->MessageBox(text, "警告", MB_OK | MB_ICONEXCLAMATION);
+                         else
+                             ShowMessageBox(nullptr, text, "警告", MB_OK | MB_ICONEXCLAMATION);
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 void CSplitApp::SetHelpEngine(std::unique_ptr<HelpEngine> help) {

@@ -11,7 +11,8 @@ inline constexpr const char* kHelpDocumentName = "help.html";
 
 // The help document for the help command: help.html in startDir when it is there, else the
 // first of installed that exists; empty when none does.
-std::string FindHelpDocument(const std::string& startDir, const std::vector<std::string>& installed);
+std::string FindHelpDocument(const std::string& startDir,
+                             const std::vector<std::string>& installed);
 
 // Where the program's own help.html may be: share/vorel under the prefix the program runs from,
 // and the source tree's copy when the program runs from its build tree.
@@ -23,6 +24,9 @@ std::vector<std::string> InstalledHelpDocuments();
 bool OpenHelpDocument(const std::string& path, const std::string& startDir,
                       MessageService& messages);
 
+// The warning for a document that no program could open.
+std::string NoProgramText(const std::string& path);
+
 // The help engine where the desktop has none: it only keeps the requests made of it.
 class DefaultHelpEngine : public HelpEngine {
 public:
@@ -33,7 +37,8 @@ private:
     bool m_quitRequested = false;
 };
 
-// Opens documents with the desktop's default program for their type.
+// Opens documents with the desktop's default program for their type. A program that turns out
+// not to exist after Open has returned is reported in a warning over the main window.
 class DefaultDocumentOpener : public DocumentOpener {
 public:
     bool Open(const std::string& path) override;

@@ -24,7 +24,9 @@ void CSplitDlg::OnRButtonUp(unsigned, const QPoint& point) {
     const std::unique_ptr<QMenu> popup(MakeMenu(PopupMenuItems(), this));
     const int id = CommandId(TrackPopupMenu(*popup, mapToGlobal(point)));
     // The chosen command arrives once this handler has returned, as if the menu had posted it.
-    if (id != 0) QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+    if (id != 0) {
+        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+    }
 }
 
 void CSplitDlg::ShowSystemMenu() {
@@ -32,8 +34,9 @@ void CSplitDlg::ShowSystemMenu() {
         MakeMenu(SystemMenuItems(LoadResourceString(IDS_ABOUTBOX), isMinimized()), this));
     const int id = CommandId(TrackPopupMenu(*menu, mapToGlobal(QPoint(0, 0))));
     if (id != 0) {
+        const auto command = static_cast<unsigned>(id);
         QMetaObject::invokeMethod(
-            this, [this, id] { Dispatch([this, id] { OnSysCommand(static_cast<unsigned>(id), 0); }); },
+            this, [this, command] { Dispatch([this, command] { OnSysCommand(command, 0); }); },
             Qt::QueuedConnection);
     }
 }

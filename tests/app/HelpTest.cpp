@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +113,59 @@ TEST_F(MainWindowTest, HelpHtmlMissingFromTheStartDirectoryIsWarnedAbout) {
     EXPECT_NE(boxes.boxes[0].text.find(dir.path().string()), std::string::npos)
         << "names where it looked";
 }
+
+// The desktop's opener, with a stand-in xdg-open first on PATH that records its argument and
+// exits with the given status.
+class DesktopOpener : public MainWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        std::filesystem::create_directories(dir.path() / "bin");
+        const std::string script = dir / "bin/xdg-open";
+        WriteFile(script, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (dir / "argument") +
+                              "\"\nexit " + std::to_string(GetParam()) + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        m_savedPath = std::getenv("PATH");
+        setenv("PATH", ((dir / "bin") + ":" + m_savedPath).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", m_savedPath.c_str(), 1);
+        MainWindowTest::TearDown();
+    }
+
+private:
+    std::string m_savedPath;
+};
+
+TEST_P(DesktopOpener, ReportsAProgramThatCouldNotOpenTheDocument) {
+    WriteFile(dir / "help.html", "<html></html>");
+    crt::_chdir(dir.path().string());
+    DefaultDocumentOpener opener;
+    ASSERT_TRUE(opener.Open("help.html"));
+
+    // The stand-in runs on its own; wait until the opener has seen it end.
+    const QDeadlineTimer deadline(20000);
+    while (!QCoreApplication::instance()->findChildren<QProcess*>().isEmpty()) {
+        ASSERT_FALSE(deadline.hasExpired()) << "xdg-open did not end";
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    EXPECT_EQ(ReadFile(dir / "argument"), dir / "help.html") << "an absolute path";
+    if (GetParam() == 0) {
+        EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "警告");
+        EXPECT_EQ(boxes.boxes[0].text, NoProgramText("help.html"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, DesktopOpener, ::testing::Values(0, 3),
+                         [](const auto& info) {
+                             return info.param == 0 ? std::string("Opened")
+                                                    : std::string("NoMethodAvailable");
+                         });
 
 }  // namespace
 }  // namespace vorel::testing
