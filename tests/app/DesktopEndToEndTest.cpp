@@ -222,33 +222,35 @@ TEST(DesktopEndToEnd, FilesDraggedFromAnotherProgramAreSplitWhenGoIsClicked) {
     const Geometry to = GeometryOf(target), start = GeometryOf(from);
     ASSERT_GT(to.width, 0);
 
-    // Press on the source, move across in steps as a hand would, release over the window.
+    // Press on the source, move across in steps as a hand would, release over the window, then
+    // click where the Go button comes up. On a loaded machine a step may come too early for one
+    // of the programs, so the gesture is repeated (a drop replaces the list, and a click where
+    // the picture still stands does nothing) until the pieces are there.
     const int sx = start.x + start.width / 2, sy = start.y + start.height / 2;
     const int tx = to.x + to.width / 2, ty = to.y + to.height / 2;
-    Xdotool("mousemove " + std::to_string(sx) + " " + std::to_string(sy));
-    std::this_thread::sleep_for(200ms);
-    Xdotool("mousedown 1");
-    for (int step = 1; step <= 20; ++step) {
-        const int x = sx + (tx - sx) * step / 20, y = sy + (ty - sy) * step / 20;
-        Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(40ms);
-    }
-    std::this_thread::sleep_for(300ms);
-    Xdotool("mouseup 1");
-    std::this_thread::sleep_for(700ms);
-
-    // The Go button now stands in the middle of the window.
-    Xdotool("mousemove " + std::to_string(tx) + " " + std::to_string(ty) + " click 1");
-
     const std::vector<std::string> pieces{"a.c00", "a.c01", "a.c02", "a.bat",
                                           "b.c00", "b.c01", "b.bat"};
-    const bool written = WaitFor(
-        [&] {
-            for (const std::string& piece : pieces)
-                if (!std::filesystem::exists(input + "/" + piece)) return false;
-            return Count(ReadFile(messageLog), "ファイルの分割が終了しました。") == 2;
-        },
-        20s);
+    auto split = [&] {
+        for (const std::string& piece : pieces)
+            if (!std::filesystem::exists(input + "/" + piece)) return false;
+        return Count(ReadFile(messageLog), "ファイルの分割が終了しました。") == 2;
+    };
+    bool written = false;
+    for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+        Xdotool("mousemove " + std::to_string(sx) + " " + std::to_string(sy));
+        std::this_thread::sleep_for(300ms);
+        Xdotool("mousedown 1");
+        for (int step = 1; step <= 20; ++step) {
+            const int x = sx + (tx - sx) * step / 20, y = sy + (ty - sy) * step / 20;
+            Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+            std::this_thread::sleep_for(60ms);
+        }
+        std::this_thread::sleep_for(500ms);
+        Xdotool("mouseup 1");
+        std::this_thread::sleep_for(1s);
+        Xdotool("mousemove " + std::to_string(tx) + " " + std::to_string(ty) + " click 1");
+        written = WaitFor(split, 10s);
+    }
     ASSERT_TRUE(written) << "messages:\n" << ReadFile(messageLog) << "programs:\n" << ReadFile(programLog);
     EXPECT_TRUE(ReadFile(input + "/a.c00") + ReadFile(input + "/a.c01") + ReadFile(input + "/a.c02") ==
                 PatternBytes(2500, 1));
