@@ -99,6 +99,7 @@ void ExpectStopped(Tmpfs& disk, const Shortage& s, const std::string& data, cons
         const std::string piece = PieceBytes(data, s, s.completePieces);
         EXPECT_LT(cut.size(), piece.size());
         EXPECT_EQ(cut, piece.substr(0, cut.size())) << "the cut piece holds only source bytes";
+        EXPECT_FALSE(fs::exists(disk / (s.title + ".bat"))) << "no script before the last piece";
     }
 }
 
@@ -130,7 +131,6 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         EXPECT_FALSE(job.sourceFile.IsOpen());
         ExpectStopped(disk, s, data, first);
         EXPECT_TRUE(FingerprintOf(source) == before);
-        if (s.full.ends_with(".c02")) EXPECT_FALSE(fs::exists(disk / (s.title + ".bat")));
 
         disk.RemoveFiller();
         messages.boxes.clear();
