@@ -1,15 +1,16 @@
-// The widget tests need one QApplication for the whole run; GoogleTest's main makes none.
+// The widget tests need one QApplication for the whole run, made before the first test and
+// destroyed after the last while Qt's own globals still exist; GoogleTest's main makes none.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 namespace {
 
-class QtApplication : public ::testing::Environment {
+class QtTestApp : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "vorel_menus_tests";
+        static char name[] = "vorel_widget_tests";
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
     }
@@ -22,6 +23,6 @@ private:
     QApplication* m_app = nullptr;
 };
 
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtApplication);
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtTestApp);
 
 }  // namespace

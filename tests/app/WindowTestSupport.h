@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the main window tests (WindowTestApp.cpp makes the QApplication): a window
+// Shared set-up of the main window tests (QtTestApp.cpp makes the QApplication): a window
 // started in a fresh temporary directory with its message boxes and help engine recorded, and
 // drops built from file names.
 #include <gtest/gtest.h>
