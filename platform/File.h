@@ -108,8 +108,9 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     // Opens path with OpenFlags bits; FALSE when it cannot, and the reason is kept for the next
-    // operation to throw. An open object is closed first.
-    BOOL Open(const std::string& path, unsigned openFlags);
+    // operation to throw (and given to *error when error is not null). An open object is closed
+    // first.
+    BOOL Open(const std::string& path, unsigned openFlags, CFileException* error = nullptr);
     // Length in bytes (the full 64-bit size; callers decide what they accept).
     std::uint64_t GetLength() const;
     // Moves the file position; returns the new position from the beginning.

@@ -12,7 +12,7 @@
 namespace vorel {
 namespace {
 
-FileTime FromTimespec(const struct timespec& t) {
+FileTime FromStatx(const struct statx_timestamp& t) {
     return {static_cast<std::int64_t>(t.tv_sec), static_cast<std::int32_t>(t.tv_nsec), true};
 }
 
@@ -27,16 +27,6 @@ struct timespec ToTimespec(const FileTime& t) {
     return result;
 }
 
-FileTime BirthTime(const std::string& path) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 ||
-        (info.stx_mask & STATX_BTIME) == 0) {
-        return {};
-    }
-    return {static_cast<std::int64_t>(info.stx_btime.tv_sec),
-            static_cast<std::int32_t>(info.stx_btime.tv_nsec), true};
-}
-
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     auto absolute = std::filesystem::absolute(path, error);
@@ -49,7 +39,7 @@ constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 CFile::~CFile() { Abort(); }
 
-BOOL CFile::Open(const std::string& path, unsigned openFlags) {
+BOOL CFile::Open(const std::string& path, unsigned openFlags, CFileException* error) {
     Abort();
     m_path = path;
     m_openError = 0;
@@ -70,6 +60,9 @@ BOOL CFile::Open(const std::string& path, unsigned openFlags) {
     m_fd = sys::Open(path.c_str(), flags, 0666);
     if (m_fd < 0) {
         m_openError = errno;
+        if (error != nullptr) {
+            *error = CFileException(CFileException::CauseFromErrno(m_openError), m_openError, path);
+        }
         return FALSE;
     }
     return TRUE;
@@ -147,21 +140,21 @@ void CFile::Abort() noexcept {
 }
 
 BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
-    struct stat info {};
+    struct statx info {};
     if (path.empty() || sys::Stat(path.c_str(), &info) != 0) return FALSE;
-    status.m_mtime = FromTimespec(info.st_mtim);
-    status.m_atime = FromTimespec(info.st_atim);
-    status.m_ctime = BirthTime(path);
-    status.m_size = static_cast<std::uint64_t>(info.st_size);
+    status.m_mtime = FromStatx(info.stx_mtime);
+    status.m_atime = FromStatx(info.stx_atime);
+    status.m_ctime = (info.stx_mask & STATX_BTIME) != 0 ? FromStatx(info.stx_btime) : FileTime{};
+    status.m_size = info.stx_size;
     status.m_attribute = normal;
-    if ((info.st_mode & S_IWUSR) == 0) status.m_attribute |= readOnly;
-    if (S_ISDIR(info.st_mode)) status.m_attribute |= directory;
+    if ((info.stx_mode & S_IWUSR) == 0) status.m_attribute |= readOnly;
+    if (S_ISDIR(info.stx_mode)) status.m_attribute |= directory;
     status.m_szFullName = AbsolutePath(path);
     return TRUE;
 }
 
 void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
-    struct stat info {};
+    struct statx info {};
     if (sys::Stat(path.c_str(), &info) != 0) CFileException::ThrowOsError(errno, path);
 
     if (status.m_atime.known || status.m_mtime.known) {
@@ -170,7 +163,7 @@ void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
     }
 
     // Read-only means nobody may write; writable gives the owner write permission back.
-    const mode_t mode = info.st_mode & 07777;
+    const mode_t mode = info.stx_mode & 07777;
     mode_t wanted = mode;
     if (status.m_attribute & readOnly) {
         wanted = mode & ~kAllWriteBits;

@@ -23,8 +23,10 @@ void SplitJob::WritePieces() {
     readOffset = 0;
     std::int32_t remainder = static_cast<std::int32_t>(sourceSize);
     int index = 0;
-    // A source that cannot be opened any more fails at the first seek of the copy.
-    sourceFile.Open(sourcePath, CFile::kReadExistingMode);
+    // A source that cannot be opened any more ends the run before any piece is touched, so
+    // that pieces of an earlier split stay whole.
+    CFileException openFailure(CFileException::none, 0, sourcePath);
+    if (!sourceFile.Open(sourcePath, CFile::kReadExistingMode, &openFailure)) throw openFailure;
     try {
         while (divSize < remainder) {
             WritePiece(index, divSize);

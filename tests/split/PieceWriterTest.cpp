@@ -263,12 +263,13 @@ TEST_F(Faults, SourceThatShrankSinceItWasMeasured) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.c02"));
 }
 
-TEST_F(Faults, SourceGoneWhenTheCopyBegins) {
+TEST_F(Faults, SourceGoneWhenTheCopyBeginsTouchesNoPiece) {
     const std::string source = Source("a.bin", 25);
+    WriteFile(dir / "a.c00", "a piece of an earlier split");
     job.sourcePath = source;
     job.divSize = 10;
     ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    ASSERT_EQ(job.NamePieces(), FALSE);
+    ASSERT_EQ(job.NamePieces(), FALSE);  // Yes to the overwrite question
     std::filesystem::remove(source);
 
     try {
@@ -281,7 +282,7 @@ TEST_F(Faults, SourceGoneWhenTheCopyBegins) {
     EXPECT_FALSE(job.sourceFile.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(source));  // never created by the copy
     EXPECT_EQ(Listing(), std::set<std::string>{"a.c00"});
-    EXPECT_EQ(std::filesystem::file_size(dir / "a.c00"), 0u);
+    EXPECT_EQ(ReadFile(dir / "a.c00"), "a piece of an earlier split");
 }
 
 TEST_F(Faults, ScriptFailureLeavesThePiecesAndNoCompletion) {
