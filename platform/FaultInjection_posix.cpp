@@ -185,13 +185,17 @@ int FinishStat(int result, const fault::Verdict& verdict, struct stat* info) {
 }
 }  // namespace
 
-int Stat(const char* path, struct stat* info) {
+int Stat(const char* path, struct statx* info) {
     auto verdict = Consider(Op::Stat, path);
     if (verdict.fail) {
         errno = verdict.error;
         return -1;
     }
-    return FinishStat(::stat(path, info), verdict, info);
+    const unsigned mask =
+        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+    const int result = ::statx(AT_FDCWD, path, 0, mask, info);
+    if (result == 0 && verdict.fakeSize != 0) info->stx_size = verdict.fakeSize;
+    return result;
 }
 
 int FStat(int fd, struct stat* info) {

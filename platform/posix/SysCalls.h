@@ -11,7 +11,8 @@ ssize_t Read(int fd, void* buffer, size_t count);
 ssize_t Write(int fd, const void* buffer, size_t count);
 off_t Seek(int fd, off_t offset, int whence);
 int Close(int fd);
-int Stat(const char* path, struct stat* info);
+// The status by name, with the creation time where the file system records it.
+int Stat(const char* path, struct statx* info);
 int FStat(int fd, struct stat* info);
 int Chmod(const char* path, mode_t mode);
 int SetTimes(const char* path, const struct timespec times[2]);
