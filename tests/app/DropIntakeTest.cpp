@@ -43,6 +43,8 @@ struct DropCase {
     bool goShown;
 };
 
+void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
+
 class DropCases : public DropTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(DropCases, ListsTheFilesAndKeepsTheStatusOfTheLastReadableItem) {
