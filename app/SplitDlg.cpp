@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <memory>
 
 #include "app/BitmapButton.h"
 #include "app/DialogUnits.h"
@@ -225,8 +227,15 @@ void CSplitDlg::dragEnterEvent(QDragEnterEvent* event) {
 void CSplitDlg::dropEvent(QDropEvent* event) {
     const QMimeData* drop = event->mimeData();
     if (drop == nullptr) return;
-    Dispatch([this, drop] { OnDropFiles(*drop); });
+    // The drop is taken once the drag has ended, as the desktop delivers dropped files: a
+    // warning it shows must not hold up the program the files came from. The drag's data lives
+    // only as long as the event, so the list of items is copied.
+    auto items = std::make_shared<QMimeData>();
+    items->setUrls(drop->urls());
     event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, items] { Dispatch([this, &items] { OnDropFiles(*items); }); },
+        Qt::QueuedConnection);
 }
 
 void CSplitDlg::paintEvent(QPaintEvent* event) {

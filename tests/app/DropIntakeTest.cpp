@@ -168,5 +168,25 @@ TEST_F(ManyFilesTest, MoreFilesKeepTheFirstNineHundredNinetyNineAndWarnHowManyAr
     EXPECT_EQ(messages.boxes[0].type, 48u);
 }
 
+TEST_F(ManyFilesTest, TheDropIsTakenOnceTheDragHasEnded) {
+    const std::vector<std::string> paths = Files(kMaxListedFiles + 1);
+    auto mime = DropOf(paths);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg.get(), &drop);
+
+    // While the drag is still ending nothing is shown; its data goes with it.
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(messages.boxes.empty());
+    mime.reset();
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Listed(), std::vector<std::string>(paths.begin(), paths.begin() + kMaxListedFiles));
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, TooManyFilesWarning(1));
+}
+
 }  // namespace
 }  // namespace vorel::testing

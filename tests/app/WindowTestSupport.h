@@ -52,7 +52,8 @@ inline std::unique_ptr<QMimeData> DropOf(const std::vector<std::string>& items) 
     return mime;
 }
 
-// Sends the drop through the window's own drop event, as a drag from another program ends.
+// Sends the drop through the window's own drop event, as a drag from another program ends, and
+// lets the window take it once the drag is over.
 inline void Drop(CSplitDlg& dlg, const QMimeData& mime) {
     const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -60,6 +61,8 @@ inline void Drop(CSplitDlg& dlg, const QMimeData& mime) {
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    QCoreApplication::processEvents();
 }
 
 // A main window initialised in a fresh temporary directory, which is the start directory.
