@@ -1,12 +1,14 @@
-# vorel_add_test(NAME SOURCES ... [WIDGETS] [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
+# vorel_add_test(NAME SOURCES ... [WIDGETS] [SERIAL] [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
 #
 # One test executable linked against the engine and GoogleTest; its cases are registered with
 # ctest one by one when ctest runs. WIDGETS links Qt Widgets and Qt Test and runs the cases with
-# the offscreen platform. Tests that need a real X server or Wine start it themselves.
+# the offscreen platform. SERIAL runs each case alone, for tests that drive a real X server and
+# must not compete with the rest of a parallel run. Tests that need a real X server or Wine
+# start it themselves.
 include(GoogleTest)
 
 function(vorel_add_test name)
-  cmake_parse_arguments(T "WIDGETS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vorel_engine GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
@@ -19,7 +21,11 @@ function(vorel_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial})
 endfunction()

@@ -114,7 +114,7 @@ std::string Output(const std::string& command) {
 }
 
 std::string WaitForWindow(const std::string& title) {
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 600; ++i) {
         std::string id = Output("xdotool search --onlyvisible --name '^" + title + "$'");
         if (const auto end = id.find('\n'); end != std::string::npos) id.resize(end);
         if (!id.empty()) return id;
@@ -213,8 +213,8 @@ TEST(DesktopEndToEnd, FilesDraggedFromAnotherProgramAreSplitWhenGoIsClicked) {
 
     const std::string target = WaitForWindow("Vorel");
     const std::string from = WaitForWindow("vorel-drag-source");
-    ASSERT_FALSE(target.empty()) << "no Vorel window; see " << programLog;
-    ASSERT_FALSE(from.empty()) << "no drag source window; see " << programLog;
+    ASSERT_FALSE(target.empty()) << "no Vorel window; the programs said:\n" << ReadFile(programLog);
+    ASSERT_FALSE(from.empty()) << "no drag source window; the programs said:\n" << ReadFile(programLog);
     // The window manager places both; keep them apart so that the drag crosses from one to the other.
     Xdotool("windowmove " + from + " 20 40");
     Xdotool("windowmove " + target + " 300 200");

@@ -14,8 +14,9 @@ target_link_libraries(vorel-drag-source PRIVATE Qt6::Widgets)
 
 vorel_add_test(vorel_desktop_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopEndToEndTest.cpp
+  SERIAL
   LABELS xvfb
-  TIMEOUT 120)
+  TIMEOUT 240)
 target_compile_definitions(vorel_desktop_e2e PRIVATE
   VOREL_PROGRAM="$<TARGET_FILE:vorel>" VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
 add_dependencies(vorel_desktop_e2e vorel vorel-drag-source)
