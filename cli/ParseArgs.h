@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "settings/DivSizePresets.h"
+
 namespace vorel::cli {
 
 // How the question about existing pieces is answered.
@@ -35,10 +37,10 @@ struct SizePreset {
     std::int32_t bytes;
 };
 inline constexpr SizePreset kSizePresets[] = {
-    {"230MB", 226'250'752},
-    {"1.44MB", 1'457'664},
-    {"1.25MB", 1'250'304},
-    {"720KB", 730'112},
+    {"230MB", divSizePresets[0]},
+    {"1.44MB", divSizePresets[1]},
+    {"1.25MB", divSizePresets[2]},
+    {"720KB", divSizePresets[3]},
 };
 
 }  // namespace vorel::cli

@@ -7,15 +7,12 @@
 
 #include "platform/MessageService.h"
 #include "platform/Types.h"
+#include "settings/DivSizePresets.h"
 
 class QButtonGroup;
 class QLineEdit;
 
 namespace vorel {
-
-// The media presets, in the order of the radio buttons IDC_RADIO_230MB to IDC_RADIO_720KB.
-inline constexpr std::array<std::int32_t, 4> divSizePresets = {226'250'752, 1'457'664, 1'250'304,
-                                                               730'112};
 
 // The settings dialog: one of the presets or a free number of bytes. The caller sets
 // selectedSize, runs DoModal and reads selectedSize back when the result is IDOK.
