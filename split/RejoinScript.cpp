@@ -64,12 +64,12 @@ std::string DoublePercent(std::string_view cp932) {
     return out;
 }
 
+}  // namespace
+
 std::string PieceSuffix(int index) {
     std::string digits = "0" + crt::_itoa(index, 10);
     return digits.substr(digits.size() - 2);
 }
-
-}  // namespace
 
 ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext) {
     std::string name = std::string(title) + std::string(ext);

@@ -26,6 +26,9 @@ struct ScriptNameClass {
     NameFault fault = NameFault::none;  // why, when refused
 };
 
+// The two-digit suffix of piece index (0 to 99) in its name: "00", "07", "10", "99".
+std::string PieceSuffix(int index);
+
 // Classifies title + ext (system text, UTF-8). Pure; no file access.
 ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext);
 

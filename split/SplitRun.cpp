@@ -37,11 +37,6 @@ bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
     return index < pieceCount;
 }
 
-std::string PieceSuffix(int index) {
-    std::string digits = "0" + crt::_itoa(index, 10);
-    return digits.substr(digits.size() - 2);
-}
-
 }  // namespace
 
 void SplitJob::SplitFileList() {
