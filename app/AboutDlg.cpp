@@ -35,13 +35,8 @@ QLabel* MakeText(const QString& text, const QRect& place, QWidget* parent) {
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    const QFont font = DialogFont();
-    const DialogUnits units(font);
-    setFont(font);
-    setWindowTitle(QStringLiteral("Version Info Vorel.exe"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(units.Size(167, 143));
+    const DialogUnits units =
+        SetUpFromTemplate(*this, QStringLiteral("Version Info Vorel.exe"), 167, 143);
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(units.Rect(109, 114, 35, 15));

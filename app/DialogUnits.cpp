@@ -1,5 +1,6 @@
 #include "app/DialogUnits.h"
 
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
@@ -42,6 +43,17 @@ int DialogUnits::Y(int units) const { return (units * m_baseY + 4) / 8; }
 
 QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return {X(x), Y(y), X(width), Y(height)};
+}
+
+DialogUnits SetUpFromTemplate(QDialog& dialog, const QString& caption, int width, int height,
+                              Qt::WindowType kind) {
+    dialog.setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(caption);
+    dialog.setFont(DialogFont());
+    const DialogUnits units(dialog.font());
+    dialog.setFixedSize(units.Size(width, height));
+    return units;
 }
 
 }  // namespace vorel

@@ -2,6 +2,9 @@
 #include <QFont>
 #include <QRect>
 
+class QDialog;
+class QString;
+
 namespace vorel {
 
 // The dialogs' font: the proportional gothic the templates name at 9 points, falling back to
@@ -27,5 +30,12 @@ private:
     int m_baseX;
     int m_baseY;
 };
+
+// Sets dialog up as its template gives it: the dialog font, the caption, a fixed client area of
+// width x height dialog units, and a title bar with the system menu and the close button only.
+// kind is Qt::Dialog for a dialog, Qt::Window for a top-level window of its own. Returns the
+// dialog units in which the template places its controls.
+DialogUnits SetUpFromTemplate(QDialog& dialog, const QString& caption, int width, int height,
+                              Qt::WindowType kind = Qt::Dialog);
 
 }  // namespace vorel

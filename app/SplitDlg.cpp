@@ -51,16 +51,11 @@ unsigned MouseFlags(const QMouseEvent& event) {
 }  // namespace
 
 CSplitDlg::CSplitDlg(QWidget* parent)
-    : QDialog(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      job(*this) {
+    : QDialog(parent), job(*this) {
     InitWindowResources();
     setObjectName(QStringLiteral("IDD_MAIN"));
-    setWindowTitle(QStringLiteral("Vorel"));
-    setFont(DialogFont());
-    const DialogUnits units(font());
-    setFixedSize(units.Size(71, 71));
+    // A window of its own, with a taskbar entry, and no minimise or maximise button.
+    const DialogUnits units = SetUpFromTemplate(*this, QStringLiteral("Vorel"), 71, 71, Qt::Window);
 
     // The two controls share one place; only one of them is shown at a time.
     const QRect place = units.Rect(24, 23, 22, 25);

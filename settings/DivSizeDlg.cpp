@@ -63,13 +63,7 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
       messages(&m_ownMessages),
       m_ownMessages(this),
       m_radios(new QButtonGroup(this)) {
-    const QFont font = DialogFont();
-    const DialogUnits units(font);
-    setFont(font);
-    setWindowTitle(QStringLiteral("設定"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(units.Size(231, 125));
+    const DialogUnits units = SetUpFromTemplate(*this, QStringLiteral("設定"), 231, 125);
 
     for (const RadioTemplate& radio : kRadios) {
         auto* button = new QRadioButton(QString::fromUtf8(radio.text), this);
