@@ -29,6 +29,18 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + '/' + name;
 }
 
+// Help's warnings go over the main window, or stand alone when there is none.
+MessageService& HelpMessages() {
+    if (CSplitDlg* main = AfxGetApp().m_pMainWnd) return *main;
+    static struct Ownerless : MessageService {
+        int MessageBox(const std::string& text, const std::string& caption,
+                       unsigned type) override {
+            return ShowMessageBox(nullptr, text, caption, type);
+        }
+    } ownerless;
+    return ownerless;
+}
+
 // Below the prefix's directory: "share/vorel", as installed.
 QString InstalledHelpSubdir() { return QStringLiteral(VOREL_HELP_INSTALL_DIR); }
 
@@ -103,11 +115,8 @@ bool DefaultDocumentOpener::Open(const std::string& path) {
                      [process, path](int exitCode, QProcess::ExitStatus status) {
                          process->deleteLater();
                          if (status == QProcess::NormalExit && exitCode == 0) return;
-                         const std::string text = NoProgramText(path);
-                         if (CSplitDlg* main = AfxGetApp().m_pMainWnd)
-                             main->MessageBox(text, "警告", MB_OK | MB_ICONEXCLAMATION);
-                         else
-                             ShowMessageBox(nullptr, text, "警告", MB_OK | MB_ICONEXCLAMATION);
+                         HelpMessages().MessageBox(NoProgramText(path), "警告",
+                                                   MB_OK | MB_ICONEXCLAMATION);
                      });
     process->start();
     if (!process->waitForStarted()) {
@@ -128,17 +137,7 @@ void CSplitApp::SetDocumentOpener(std::unique_ptr<DocumentOpener> opener) {
 void CSplitApp::OnHelp() {
     const std::string startDir = m_pMainWnd ? m_pMainWnd->job.startDir : crt::_getcwd();
     const std::string document = FindHelpDocument(startDir, InstalledHelpDocuments());
-    if (m_pMainWnd) {
-        OpenHelpDocument(document, startDir, *m_pMainWnd);
-        return;
-    }
-    struct Boxes : MessageService {
-        int MessageBox(const std::string& text, const std::string& caption,
-                       unsigned type) override {
-            return ShowMessageBox(nullptr, text, caption, type);
-        }
-    } boxes;
-    OpenHelpDocument(document, startDir, boxes);
+    OpenHelpDocument(document, startDir, HelpMessages());
 }
 
 }  // namespace vorel
