@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/Ci.h"
 #include "fixtures/TempDir.h"
 
 namespace vorel::testing {
@@ -163,8 +164,7 @@ TEST(DesktopEndToEnd, FilesDraggedFromAnotherProgramAreSplitWhenGoIsClicked) {
     if (!missing.empty()) {
         std::string list;
         for (const auto& tool : missing) list += " " + tool;
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") FAIL() << "missing under CI:" << list;
+        if (UnderCi()) FAIL() << "missing under CI:" << list;
         GTEST_SKIP() << "needs" << list << " (install with scripts/install-deps --test)";
     }
 

@@ -1,5 +1,4 @@
 # Settings dialog, menu and help tests.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 vorel_add_test(vorel_menus_tests WIDGETS
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp

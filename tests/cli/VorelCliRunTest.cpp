@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/CliOutput.h"
 #include "fixtures/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
@@ -18,6 +19,8 @@ namespace vorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FailureShown;
+using testing::kDoneLine;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::TempDir;
@@ -43,17 +46,6 @@ std::map<std::string, std::string> Listing(const fs::path& dir) {
             entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
     return files;
 }
-
-// The window's failure report as the terminal shows it.
-std::string FailureShown(int osError, const std::string& fileName) {
-    const CFileException failure(CFileException::CauseFromErrno(osError), osError, fileName);
-    std::string text = std::string(kFileFailureCaption) + ": ";
-    for (char c : DescribeFileFailure(failure))
-        if (c != '\r') text += c;
-    return text + "\n";
-}
-
-const std::string kDone = "警告: ファイルの分割が終了しました。\n";
 
 class VorelCliRun : public ::testing::Test {
 protected:
@@ -96,7 +88,7 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     const RunResult run = Run({"-s", "1000", "sub", "data.bin"});
 
     EXPECT_EQ(run.exitStatus, 1) << "a skipped directory makes the run incomplete";
-    EXPECT_EQ(run.out, kDone);
+    EXPECT_EQ(run.out, kDoneLine);
     EXPECT_EQ(run.err, "vorel-cli: skipped directory: sub\n");
     const std::map<std::string, std::string> expected = {
         {"data.bin", data},
@@ -118,7 +110,7 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     WriteFile(InWork("dvs.x"), "[ DivSize ] =\r\n1200\r\n");
     const RunResult fromFile = Run({"--yes", "data.bin"});
     EXPECT_EQ(fromFile.exitStatus, 0);
-    EXPECT_EQ(fromFile.out, kDone);
+    EXPECT_EQ(fromFile.out, kDoneLine);
     EXPECT_EQ(fromFile.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
                                 InWork("data.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
     EXPECT_EQ(ReadFile(InWork("data.c00")), data.substr(0, 1200));
@@ -165,7 +157,7 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
         SCOPED_TRACE(c.name);
         const RunResult run = Run(c.args);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.out, kDone) << "other.bin is split";
+        EXPECT_EQ(run.out, kDoneLine) << "other.bin is split";
         EXPECT_EQ(run.err, question + c.note);
         const std::map<std::string, std::string> expected = {
             {"data.bin", data},
@@ -238,7 +230,7 @@ TEST_F(VorelCliRun, DashDashAllowsNamesWithALeadingDash) {
     const RunResult run = Run({"-s", "2000", "--", "-y.bin"});
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, kDone);
+    EXPECT_EQ(run.out, kDoneLine);
     EXPECT_EQ(ReadFile(InWork("-y.c01")), data.substr(2000));
 }
 

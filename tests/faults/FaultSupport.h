@@ -22,14 +22,11 @@
 #include <vector>
 
 #include "fixtures/TempDir.h"
+#include "fixtures/Ci.h"
+#include "fixtures/CliOutput.h"
 #include "platform/File.h"
 
 namespace vorel::testing {
-
-inline bool UnderCi() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
 
 // The user the permission tests drop to.
 inline constexpr uid_t kNobodyUid = 65534;
@@ -150,20 +147,6 @@ inline CliResult RunCliOnTerminal(const std::filesystem::path& dir,
     detail::Collect(child, result);
     return result;
 }
-
-// What the CLI prints for a file failure: the caption, the file's name, the reason, the errno
-// name. The terminal joins the report's CR LF lines with plain line feeds.
-inline std::string FailureShown(CFileException::Cause cause, int osError, const std::string& file) {
-    std::string shown = std::string(kFileFailureCaption) + ": ";
-    for (char c : DescribeFileFailure(CFileException(cause, osError, file)))
-        if (c != '\r') shown += c;
-    return shown + "\n";
-}
-inline std::string FailureShown(int osError, const std::string& file) {
-    return FailureShown(CFileException::CauseFromErrno(osError), osError, file);
-}
-
-inline const std::string kDoneLine = "警告: ファイルの分割が終了しました。\n";
 
 // Every entry of dir with its bytes; a directory shows as "<dir>".
 inline std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SplitFixture.h"
+#include "WorkedExample.h"
 #include "platform/CodePage.h"
 #include "platform/FaultInjection.h"
 #include "split/RejoinScript.h"
@@ -171,15 +172,7 @@ TEST_F(Script, WorkedExampleOnDisk) {
 
     const std::string script = ReadFile(dir / "data.bat");
     EXPECT_EQ(script.size(), 185u);
-    EXPECT_EQ(FromCodePage932(script),
-              "@echo off\r\n"
-              "REM // -------- \"data.zip\" ファイルを復元するためのバッチファイル\r\n"
-              "\r\n"
-              "copy /b data.c00 data.zip\r\n"
-              "copy /b data.zip+data.c01\r\n"
-              "copy /b data.zip+data.c02\r\n"
-              "\r\n"
-              "REM // -------- 終了\r\n");
+    EXPECT_EQ(FromCodePage932(script), testing::kWorkedExampleScript);
 }
 
 TEST_F(Faults, WriteFailureInPieceEndsTheRun) {

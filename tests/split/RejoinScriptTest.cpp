@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "split/RejoinScript.h"
+#include "WorkedExample.h"
 
 namespace vorel {
 namespace {
@@ -27,15 +28,7 @@ std::vector<std::string> Lines(const std::string& cp932) {
 }
 
 TEST(RejoinScript, WorkedExampleByteForByte) {
-    const std::string expected = Cp932(
-        "@echo off\r\n"
-        "REM // -------- \"data.zip\" ファイルを復元するためのバッチファイル\r\n"
-        "\r\n"
-        "copy /b data.c00 data.zip\r\n"
-        "copy /b data.zip+data.c01\r\n"
-        "copy /b data.zip+data.c02\r\n"
-        "\r\n"
-        "REM // -------- 終了\r\n");
+    const std::string expected = Cp932(testing::kWorkedExampleScript);
     ASSERT_EQ(expected.size(), 185u);
     EXPECT_EQ(BuildRejoinScript("data", ".zip", 3), expected);
 }
