@@ -38,7 +38,8 @@ BOOL CBitmapButton::LoadBitmaps(const QString& normal, const QString& pressed,
     m_disabled = LoadOrNull(disabled);
     if (m_pressed.isNull()) m_pressed = m_normal;
     if (m_focused.isNull()) m_focused = m_normal;
-    if (m_disabled.isNull()) m_disabled = m_normal;
+    // The disabled image is shown washed out; it is made once here, not at every paint.
+    m_disabled = Greyed(m_disabled.isNull() ? m_normal : m_disabled);
     update();
     return m_normal.isNull() ? FALSE : TRUE;
 }
@@ -71,7 +72,7 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     switch (CurrentFace()) {
     case Face::Disabled:
-        painter.drawPixmap(0, 0, Greyed(m_disabled));
+        painter.drawPixmap(0, 0, m_disabled);
         break;
     case Face::Pressed:
         painter.drawPixmap(0, 0, m_pressed);
