@@ -20,6 +20,8 @@ struct Rule {
                                  // there for this descriptor (as if it had shrunk)
     std::uint64_t fakeSize = 0;  // Stat: succeed but report this size instead of failing
     bool sticky = false;         // keep failing every matching call from the nth on
+    std::uint32_t delayMicroseconds = 0;  // instead of failing, the call waits this long and
+                                          // then runs as usual (a slow disk)
 };
 
 void Install(const Rule& rule);

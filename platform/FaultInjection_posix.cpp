@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FaultInjection.h"
@@ -42,9 +44,10 @@ struct Verdict {
     int error = 0;
     bool shortRead = false;
     std::uint64_t fakeSize = 0;
+    std::uint32_t delayMicroseconds = 0;
 };
 
-Verdict Consider(Op op, const std::string& path) {
+Verdict Decide(Op op, const std::string& path) {
     Seam& seam = TheSeam();
     std::lock_guard guard(seam.lock);
     ++seam.counts[static_cast<int>(op)];
@@ -57,7 +60,9 @@ Verdict Consider(Op op, const std::string& path) {
         }
         if (++armed.seen < armed.rule.nth) continue;
         if (!armed.rule.sticky) armed.spent = true;
-        if (armed.rule.shortRead) {
+        if (armed.rule.delayMicroseconds != 0) {
+            verdict.delayMicroseconds = armed.rule.delayMicroseconds;
+        } else if (armed.rule.shortRead) {
             verdict.shortRead = true;
         } else if (armed.rule.fakeSize != 0) {
             verdict.fakeSize = armed.rule.fakeSize;
@@ -67,6 +72,14 @@ Verdict Consider(Op op, const std::string& path) {
         }
         break;
     }
+    return verdict;
+}
+
+Verdict Consider(Op op, const std::string& path) {
+    Verdict verdict = Decide(op, path);
+    // Outside the seam's lock, so that a slowed call holds up no other thread's calls.
+    if (verdict.delayMicroseconds != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(verdict.delayMicroseconds));
     return verdict;
 }
 

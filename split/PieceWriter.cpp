@@ -1,4 +1,5 @@
 // Copies the current source into its pieces and writes the rejoin script beside them.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,7 @@ void MakeWritable(const std::string& path) {
 
 void SplitJob::WritePieces() {
     readOffset = 0;
+    m_nextReport = {};
     std::int32_t remainder = static_cast<std::int32_t>(sourceSize);
     int index = 0;
     // A source that cannot be opened any more ends the run before any piece is touched, so
@@ -34,6 +36,7 @@ void SplitJob::WritePieces() {
             ++index;
         }
         WritePiece(index, remainder);
+        ReportBytesDone(true);
         // A source that grew since it was measured would be restored without its new end: it
         // is not reported as split.
         if (sourceFile.GetLength() != sourceSize)
@@ -60,6 +63,7 @@ void SplitJob::WritePiece(int index, int size) {
         piece.SeekToEnd();
         piece.Write(copyBuffer.data(), count);
         readOffset += count;
+        ReportBytesDone(false);
     };
     auto left = static_cast<std::uint32_t>(size);
     while (left > kCopyBufferSize) {
@@ -75,6 +79,17 @@ void SplitJob::WritePiece(int index, int size) {
     status.m_attribute &= static_cast<std::uint8_t>(~CFile::directory);
     if (index == 0) status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
     CFile::SetStatus(pieceName, status);
+}
+
+void SplitJob::ReportBytesDone(bool final) {
+    // About 30 reports a second: enough for a bar and a rate, and one clock read per chunk
+    // costs nothing next to copying 100,000 bytes.
+    constexpr auto kReportInterval = std::chrono::milliseconds(33);
+    if (!progress) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!final && now < m_nextReport) return;
+    m_nextReport = now + kReportInterval;
+    progress->BytesDone(readOffset, sourceSize);
 }
 
 void SplitJob::WriteRejoinScript() {

@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "platform/File.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
+#include "split/Progress.h"
 
 namespace vorel {
 
@@ -61,9 +63,16 @@ public:
     std::string sourceExt;
     std::string startDir;
     std::int32_t divSize = kDefaultDivSize;
+    // Told which file is copied and how far it is, and asked whether to stop; null: nobody is.
+    SplitProgress* progress = nullptr;
 
 private:
+    // Tells progress that readOffset bytes of the source are copied; unless final, only when
+    // the last report is more than a frame old, so that the copy itself stays as fast.
+    void ReportBytesDone(bool final);
+
     MessageService& m_messages;
+    std::chrono::steady_clock::time_point m_nextReport{};
 };
 
 }  // namespace vorel

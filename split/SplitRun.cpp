@@ -40,10 +40,13 @@ bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
 }  // namespace
 
 void SplitJob::SplitFileList() {
-    for (int i = 0; i < kFileListSlots && !fileList[i].empty(); ++i) {
+    int count = 0;
+    while (count < kFileListSlots && !fileList[count].empty()) ++count;
+    for (int i = 0; i < count; ++i) {
         sourcePath = fileList[i];
         if (CheckSourceSize()) continue;
         if (NamePieces()) continue;
+        if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
         WritePieces();
         WriteRejoinScript();
         m_messages.MessageBox(messages::kSplitDone, messages::kWarningCaption, messages::kWarningType);
