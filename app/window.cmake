@@ -10,7 +10,7 @@ target_sources(vorel_ui PRIVATE
 set_target_properties(vorel_ui PROPERTIES AUTORCC ON)
 
 add_executable(vorel main.cpp)
-target_link_libraries(vorel PRIVATE vorel_ui)
+target_link_libraries(vorel PRIVATE vorel_ui vorel_system_calls)
 
 # The program that draws res/images. The images are kept in the tree; `cmake --build <dir>
 # --target images` draws them again after the drawing has changed.

@@ -1,10 +1,11 @@
 #include "cli/ParseArgs.h"
 
-#include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
+#include "settings/DivSizeFile.h"
 #include "split/SplitJob.h"
 
 namespace vorel::cli {
@@ -25,16 +26,9 @@ std::optional<std::int32_t> ParseSize(std::string_view text) {
 }
 
 std::optional<std::int32_t> ParsePreset(std::string_view text) {
-    for (const auto& preset : kSizePresets) {
-        const std::string_view name = preset.name;
-        if (name.size() != text.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) ==
-                   std::tolower(static_cast<unsigned char>(text[i]));
-        if (same) return preset.bytes;
-    }
-    return std::nullopt;
+    const DivSizePreset* preset = FindDivSizePreset(text);
+    if (preset == nullptr) return std::nullopt;
+    return preset->bytes;
 }
 
 // Splits "--size=5000" into its name and value, "-s5000" likewise.
@@ -54,6 +48,16 @@ OptionWord SplitOptionWord(const std::string& arg) {
 }
 
 }  // namespace
+
+std::string PresetNameList() {
+    std::string list;
+    const std::size_t count = std::size(kDivSizePresets);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 == count ? " or " : ", ";
+        list += kDivSizePresets[i].name;
+    }
+    return list;
+}
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     CliOptions options;
@@ -111,8 +115,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             options.divSize = preset ? ParsePreset(value) : ParseSize(value);
             if (!options.divSize) {
                 if (preset)
-                    return UsageError{"unknown preset '" + value +
-                                      "': choose 230MB, 1.44MB, 1.25MB or 720KB"};
+                    return UsageError{"unknown preset '" + value + "': choose " +
+                                      PresetNameList()};
                 return UsageError{"invalid size '" + value +
                                   "': give a whole number of bytes from 1 to 2147483647"};
             }

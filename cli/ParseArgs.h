@@ -5,7 +5,6 @@
 #include <variant>
 #include <vector>
 
-#include "settings/DivSizePresets.h"
 
 namespace vorel::cli {
 
@@ -32,15 +31,7 @@ using ParsedArgs = std::variant<CliOptions, UsageError>;
 // once; "--" ends the options, so that later arguments are files even with a leading '-'.
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
 
-struct SizePreset {
-    const char* name;
-    std::int32_t bytes;
-};
-inline constexpr SizePreset kSizePresets[] = {
-    {"230MB", divSizePresets[0]},
-    {"1.44MB", divSizePresets[1]},
-    {"1.25MB", divSizePresets[2]},
-    {"720KB", divSizePresets[3]},
-};
+// The preset names for a sentence: "230MB, 1.44MB, 1.25MB or 720KB".
+std::string PresetNameList();
 
 }  // namespace vorel::cli

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <istream>
 #include <ostream>
+#include <string_view>
+
+#include "platform/Runtime.h"
 
 namespace vorel::cli {
 
@@ -63,10 +66,10 @@ int TerminalMessages::AnswerQuestion() {
     std::size_t last = reply.size();
     while (first < last && isBlank(reply[first])) ++first;
     while (last > first && isBlank(reply[last - 1])) --last;
-    std::string word;
-    for (std::size_t i = first; i < last; ++i)
-        word += static_cast<char>(std::tolower(static_cast<unsigned char>(reply[i])));
-    return word == "y" || word == "yes" ? IDYES : IDNO;
+    const std::string_view word = std::string_view(reply).substr(first, last - first);
+    return crt::EqualsIgnoringAsciiCase(word, "y") || crt::EqualsIgnoringAsciiCase(word, "yes")
+               ? IDYES
+               : IDNO;
 }
 
 void TerminalMessages::ReportFailure(const CFileException& failure) {

@@ -1,5 +1,6 @@
 // vorel-cli: the split from a terminal, without a window.
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -8,19 +9,21 @@
 #include "cli/SplitCommand.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalMessages.h"
+#include "settings/DivSizeFile.h"
 
 namespace {
 
-constexpr const char* kHelp = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] FILE...
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
 
 Divide size (without -s or -p it is read from dvs.x in the current directory, which is
 created with the default of 1457664 bytes when it is missing):
   -s, --size BYTES      the divide size in bytes, a whole number from 1 to 2147483647
-  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304)
-                        or 720KB (730112)
-      --save            also store the size in dvs.x; FILE may then be left out
+)";
+
+// After the preset list.
+constexpr const char* kHelpTail = R"(      --save            also store the size in dvs.x; FILE may then be left out
 
 Existing pieces:
   -y, --yes             overwrite them without asking
@@ -43,6 +46,32 @@ Exit status:
   64  the command line could not be run
 )";
 
+// "  -p, --preset PRESET   230MB (226250752), ... or 720KB (730112)", every preset of the
+// table, wrapped to the width of the rest of the help.
+std::string PresetHelp() {
+    constexpr std::size_t kWidth = 80;
+    const std::string indent(24, ' ');
+    std::string help = "  -p, --preset PRESET   ";
+    std::size_t lineStart = 0;
+    const std::size_t count = std::size(vorel::kDivSizePresets);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& preset = vorel::kDivSizePresets[i];
+        std::string item = std::string(i + 1 == count && i > 0 ? "or " : "") +
+                           std::string(preset.name) + " (" + std::to_string(preset.bytes) + ")" +
+                           (i + 2 < count ? "," : "");
+        const bool first = i == 0;
+        if (!first && help.size() - lineStart + 1 + item.size() > kWidth) {
+            help += "\n";
+            lineStart = help.size();
+            help += indent;
+        } else if (!first) {
+            help += ' ';
+        }
+        help += item;
+    }
+    return help + "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +86,7 @@ int main(int argc, char** argv) {
     const CliOptions& options = std::get<CliOptions>(parsed);
     switch (options.action) {
     case CliOptions::Action::Help:
-        std::cout << kHelp;
+        std::cout << kHelpHead << PresetHelp() << kHelpTail;
         return kExitSplit;
     case CliOptions::Action::Version:
         std::cout << "vorel-cli " VOREL_VERSION "\n";

@@ -1,7 +1,7 @@
 # vorel_add_test(NAME SOURCES ... [WIDGETS] [SERIAL] [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
 #
-# One test executable linked against the engine and GoogleTest; its cases are registered with
-# ctest one by one when ctest runs. WIDGETS links Qt Widgets and Qt Test and runs the cases with
+# One test executable linked against the engine, the fault-injecting system calls (in place of
+# the plain ones) and GoogleTest; its cases are registered with ctest one by one when ctest runs. WIDGETS links Qt Widgets and Qt Test and runs the cases with
 # the offscreen platform. SERIAL runs each case alone, for tests that drive a real X server and
 # must not compete with the rest of a parallel run. Tests that need a real X server or Wine
 # start it themselves.
@@ -10,7 +10,7 @@ include(GoogleTest)
 function(vorel_add_test name)
   cmake_parse_arguments(T "WIDGETS;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE vorel_engine GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
+  target_link_libraries(${name} PRIVATE vorel_engine vorel_fault_calls GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     VOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(env ${T_ENV})

@@ -71,8 +71,7 @@ struct CFileStatus {
 };
 
 // A binary file, closed explicitly or by its destructor. Every failing operation throws
-// CFileException naming the file; Open alone reports failure by its result, and the failure
-// it recorded is thrown by the next operation on the unopened object.
+// CFileException naming the file, Open included.
 class CFile {
 public:
     enum OpenFlags : unsigned {
@@ -107,10 +106,9 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // Opens path with OpenFlags bits; FALSE when it cannot, and the reason is kept for the next
-    // operation to throw (and given to *error when error is not null). An open object is closed
-    // first.
-    BOOL Open(const std::string& path, unsigned openFlags, CFileException* error = nullptr);
+    // Opens path with OpenFlags bits; throws when it cannot, and the object stays closed. An open
+    // object is closed first.
+    void Open(const std::string& path, unsigned openFlags);
     // Length in bytes (the full 64-bit size; callers decide what they accept).
     std::uint64_t GetLength() const;
     // Moves the file position; returns the new position from the beginning.
@@ -133,12 +131,14 @@ public:
     // Gives the file status's attribute byte (read-only bit) and its last access and last
     // write times; size, creation time and name are not applied. Throws on failure.
     static void SetStatus(const std::string& path, const CFileStatus& status);
+    // Sets or clears the read-only bit of path, as SetStatus does, and nothing else. A path that
+    // cannot be looked up (a missing one) is left alone; throws when the bit cannot be changed.
+    static void SetReadOnly(const std::string& path, bool readOnly);
 
 private:
     [[noreturn]] void ThrowNotOpen() const;
 
     int m_fd = -1;
-    int m_openError = 0;  // errno of the last failed Open, for the next operation to report
     std::string m_path;
 };
 

@@ -35,14 +35,24 @@ std::string AbsolutePath(const std::string& path) {
 
 constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// Read-only means nobody may write; writable gives the owner write permission back.
+mode_t WithReadOnly(mode_t mode, bool readOnly) {
+    if (readOnly) return mode & ~kAllWriteBits;
+    return (mode & S_IWUSR) == 0 ? mode | S_IWUSR : mode;
+}
+
+void ChangeMode(const std::string& path, mode_t mode, mode_t wanted) {
+    if (wanted != mode && sys::Chmod(path.c_str(), wanted) != 0)
+        CFileException::ThrowOsError(errno, path);
+}
+
 }  // namespace
 
 CFile::~CFile() { Abort(); }
 
-BOOL CFile::Open(const std::string& path, unsigned openFlags, CFileException* error) {
+void CFile::Open(const std::string& path, unsigned openFlags) {
     Abort();
     m_path = path;
-    m_openError = 0;
 
     int flags = O_CLOEXEC;
     if (openFlags & modeReadWrite) {
@@ -58,18 +68,10 @@ BOOL CFile::Open(const std::string& path, unsigned openFlags, CFileException* er
     }
     // Sharing modes have no meaning here: every file is shared with everybody.
     m_fd = sys::Open(path.c_str(), flags, 0666);
-    if (m_fd < 0) {
-        m_openError = errno;
-        if (error != nullptr) {
-            *error = CFileException(CFileException::CauseFromErrno(m_openError), m_openError, path);
-        }
-        return FALSE;
-    }
-    return TRUE;
+    if (m_fd < 0) CFileException::ThrowOsError(errno, path);
 }
 
 void CFile::ThrowNotOpen() const {
-    if (m_openError != 0) CFileException::ThrowOsError(m_openError, m_path);
     throw CFileException(CFileException::invalidFile, EBADF, m_path);
 }
 
@@ -162,17 +164,15 @@ void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
         if (sys::SetTimes(path.c_str(), times) != 0) CFileException::ThrowOsError(errno, path);
     }
 
-    // Read-only means nobody may write; writable gives the owner write permission back.
     const mode_t mode = info.stx_mode & 07777;
-    mode_t wanted = mode;
-    if (status.m_attribute & readOnly) {
-        wanted = mode & ~kAllWriteBits;
-    } else if ((mode & S_IWUSR) == 0) {
-        wanted = mode | S_IWUSR;
-    }
-    if (wanted != mode && sys::Chmod(path.c_str(), wanted) != 0) {
-        CFileException::ThrowOsError(errno, path);
-    }
+    ChangeMode(path, mode, WithReadOnly(mode, (status.m_attribute & readOnly) != 0));
+}
+
+void CFile::SetReadOnly(const std::string& path, bool readOnly) {
+    struct statx info {};
+    if (sys::Stat(path.c_str(), &info) != 0) return;  // the open that follows reports it
+    const mode_t mode = info.stx_mode & 07777;
+    ChangeMode(path, mode, WithReadOnly(mode, readOnly));
 }
 
 }  // namespace vorel

@@ -30,6 +30,16 @@ std::string _getcwd();
 // Makes path the current directory: 0 on success, -1 on failure.
 int _chdir(const std::string& path);
 
+// Whether a and b are the same text when ASCII letters are compared without regard to case;
+// every other byte must match exactly (so a multibyte character is never folded).
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 // Whether the system can hold a file named path: the whole within its path limit and every
 // component within its file-name limit. Looks at the text only.
 bool PathFits(const std::string& path);

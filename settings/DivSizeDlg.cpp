@@ -9,12 +9,15 @@
 #include <QRadioButton>
 #include <QValidator>
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "app/DialogUnits.h"
 #include "app/MessageBoxes.h"
 #include "app/ModalLoop.h"
 #include "app/Resource.h"
 #include "platform/Runtime.h"
+#include "settings/DivSizeFile.h"
 
 namespace vorel {
 
@@ -38,18 +41,30 @@ private:
 
 struct RadioTemplate {
     int id;
+    std::string_view preset;  // the name in kDivSizePresets; empty for the free size
     const char* text;
     int x, y, width, height;
 };
 
 // Each text starts with three blanks; the 1.44 one writes its M full-width.
 constexpr RadioTemplate kRadios[] = {
-    {IDC_RADIO_230MB, "   230MB (＜ 226,250,752 )", 23, 25, 94, 10},
-    {IDC_RADIO_144MB, "   1.44ＭB (＜ 1,457,664 )", 23, 41, 90, 10},
-    {IDC_RADIO_125MB, "   1.25MB (＜ 1,250,304 )", 23, 57, 85, 10},
-    {IDC_RADIO_720KB, "   720KB (＜ 730,112 )", 23, 73, 79, 10},
-    {IDC_RADIO_FREE, "   自由", 23, 89, 33, 10},
+    {IDC_RADIO_230MB, "230MB", "   230MB (＜ 226,250,752 )", 23, 25, 94, 10},
+    {IDC_RADIO_144MB, "1.44MB", "   1.44ＭB (＜ 1,457,664 )", 23, 41, 90, 10},
+    {IDC_RADIO_125MB, "1.25MB", "   1.25MB (＜ 1,250,304 )", 23, 57, 85, 10},
+    {IDC_RADIO_720KB, "720KB", "   720KB (＜ 730,112 )", 23, 73, 79, 10},
+    {IDC_RADIO_FREE, "", "   自由", 23, 89, 33, 10},
 };
+
+// The size of a preset radio button.
+std::int32_t PresetBytes(const RadioTemplate& radio) {
+    return FindDivSizePreset(radio.preset)->bytes;
+}
+
+const RadioTemplate& RadioOf(int id) {
+    for (const RadioTemplate& radio : kRadios)
+        if (radio.id == id) return radio;
+    return kRadios[std::size(kRadios) - 1];
+}
 
 }  // namespace
 
@@ -128,13 +143,12 @@ BOOL CDivSizeDlg::OnInitDialog() {
     UpdateData(FALSE);
     sizeEdit->setValidator(new TypedLengthLimit(kSizeEditLimit, sizeEdit));
 
-    int index = 4;
-    for (int i = 0; i < 4; ++i) {
-        if (divSizePresets[i] == selectedSize) index = i;
-    }
-    CheckRadioButton(IDC_RADIO_230MB, IDC_RADIO_FREE, IDC_RADIO_230MB + index);
+    int checked = IDC_RADIO_FREE;
+    for (const RadioTemplate& radio : kRadios)
+        if (!radio.preset.empty() && PresetBytes(radio) == selectedSize) checked = radio.id;
+    CheckRadioButton(IDC_RADIO_230MB, IDC_RADIO_FREE, checked);
 
-    if (index == 4) {
+    if (checked == IDC_RADIO_FREE) {
         sizeText = crt::_itoa(selectedSize, 10);
         UpdateData(FALSE);
         SetEditReadOnly(false);
@@ -144,10 +158,10 @@ BOOL CDivSizeDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CDivSizeDlg::OnRadio230MB() { ChoosePreset(0); }
-void CDivSizeDlg::OnRadio144MB() { ChoosePreset(1); }
-void CDivSizeDlg::OnRadio125MB() { ChoosePreset(2); }
-void CDivSizeDlg::OnRadio720KB() { ChoosePreset(3); }
+void CDivSizeDlg::OnRadio230MB() { ChoosePreset(IDC_RADIO_230MB); }
+void CDivSizeDlg::OnRadio144MB() { ChoosePreset(IDC_RADIO_144MB); }
+void CDivSizeDlg::OnRadio125MB() { ChoosePreset(IDC_RADIO_125MB); }
+void CDivSizeDlg::OnRadio720KB() { ChoosePreset(IDC_RADIO_720KB); }
 
 void CDivSizeDlg::OnRadioFree() {
     SetEditReadOnly(false);
@@ -196,9 +210,9 @@ void CDivSizeDlg::SetEditReadOnly(bool readOnly) {
     sizeEdit->setPalette(colours);
 }
 
-void CDivSizeDlg::ChoosePreset(int index) {
+void CDivSizeDlg::ChoosePreset(int radioId) {
     SetEditReadOnly(true);
-    selectedSize = divSizePresets[index];
+    selectedSize = PresetBytes(RadioOf(radioId));
 }
 
 }  // namespace vorel

@@ -6,7 +6,6 @@
 
 #include "platform/MessageService.h"
 #include "platform/Types.h"
-#include "settings/DivSizePresets.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -68,7 +67,7 @@ private:
     void UpdateData(BOOL saveAndValidate);
     void CheckRadioButton(int firstId, int lastId, int checkId);
     void SetEditReadOnly(bool readOnly);
-    void ChoosePreset(int index);
+    void ChoosePreset(int radioId);
 
     OwnedMessages m_ownMessages;
     QButtonGroup* m_radios;

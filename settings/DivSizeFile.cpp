@@ -35,7 +35,7 @@ std::string_view NumberLine(std::string_view text) {
 std::string ReadSettingsText(std::uint64_t& length) {
     CFile file;
     file.Open(kSettingsFileName, CFile::kReadMode);
-    length = file.GetLength();  // throws the failure of the open, if any
+    length = file.GetLength();
     std::string text(length, '\0');
     std::uint64_t done = 0;
     while (done < length) {
@@ -77,20 +77,12 @@ void SplitJob::SaveDivSize() {
 
     crt::_chdir(startDir);
 
-    CFileStatus status;
-    if (CFile::GetStatus(kSettingsFileName, status)) {
-        status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
-        CFile::SetStatus(kSettingsFileName, status);
-    }
-
+    CFile::SetReadOnly(kSettingsFileName, false);
     CFile file;
     file.Open(kSettingsFileName, CFile::kWriteMode);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
     file.Close();
-
-    CFile::GetStatus(kSettingsFileName, status);
-    status.m_attribute |= CFile::readOnly;
-    CFile::SetStatus(kSettingsFileName, status);
+    CFile::SetReadOnly(kSettingsFileName, true);
 }
 
 }  // namespace vorel

@@ -7,18 +7,6 @@
 #include "split/SplitJob.h"
 
 namespace vorel {
-namespace {
-
-// Clears the read-only bit of an existing file so that it can be opened for writing.
-void MakeWritable(const std::string& path) {
-    CFileStatus status;
-    if (!CFile::GetStatus(path, status)) return;
-    if (!(status.m_attribute & CFile::readOnly)) return;
-    status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
-    CFile::SetStatus(path, status);
-}
-
-}  // namespace
 
 void SplitJob::WritePieces() {
     readOffset = 0;
@@ -27,8 +15,7 @@ void SplitJob::WritePieces() {
     int index = 0;
     // A source that cannot be opened any more ends the run before any piece is touched, so
     // that pieces of an earlier split stay whole.
-    CFileException openFailure(CFileException::none, 0, sourcePath);
-    if (!sourceFile.Open(sourcePath, CFile::kReadExistingMode, &openFailure)) throw openFailure;
+    sourceFile.Open(sourcePath, CFile::kReadExistingMode);
     try {
         while (divSize < remainder) {
             WritePiece(index, divSize);
@@ -50,10 +37,10 @@ void SplitJob::WritePieces() {
 
 void SplitJob::WritePiece(int index, int size) {
     const std::string& pieceName = pieceNames[index];
-    MakeWritable(pieceName);
+    CFile::SetReadOnly(pieceName, false);  // an old read-only piece could not be opened
 
     CFile piece;
-    piece.Open(pieceName, CFile::kWriteMode);  // a failed open throws at the first write
+    piece.Open(pieceName, CFile::kWriteMode);
     // One chunk: read at readOffset, append to the piece. A short read means the source shrank
     // since it was measured; the stale rest of copyBuffer must never reach the piece.
     auto copyChunk = [&](std::uint32_t count) {
@@ -98,11 +85,7 @@ void SplitJob::WriteRejoinScript() {
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);
 
-    CFileStatus scratch;
-    if (CFile::GetStatus(scriptName, scratch)) {
-        scratch.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
-        CFile::SetStatus(scriptName, scratch);
-    }
+    CFile::SetReadOnly(scriptName, false);
     CFile file;
     file.Open(scriptName, CFile::kWriteMode);
     file.Write(script->data(), static_cast<std::uint32_t>(script->size()));

@@ -35,21 +35,19 @@ bool IsAsciiForbidden(unsigned char c) {
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsHalfWidthKatakana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Windows reads these as devices whatever extension follows, and ignores trailing spaces
 // before the first dot.
 bool IsDeviceName(std::string_view name) {
     std::string_view base = name.substr(0, name.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-    std::string upper;
-    for (char c : base) upper += AsciiUpper(c);
     static constexpr std::array<std::string_view, 6> fixed = {"CON", "PRN", "AUX", "NUL", "CONIN$",
                                                               "CONOUT$"};
     for (auto device : fixed)
-        if (upper == device) return true;
-    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-           upper[3] >= '1' && upper[3] <= '9';
+        if (crt::EqualsIgnoringAsciiCase(base, device)) return true;
+    return base.size() == 4 &&
+           (crt::EqualsIgnoringAsciiCase(base.substr(0, 3), "COM") ||
+            crt::EqualsIgnoringAsciiCase(base.substr(0, 3), "LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
 }
 
 // Every % becomes %%: the command prompt expands % even inside double quotes. 0x25 is never the

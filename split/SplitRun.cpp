@@ -15,22 +15,11 @@ namespace {
 // Sizes are signed 32-bit throughout the split: 2 GiB and more cannot be split.
 constexpr std::uint64_t kFirstRefusedSize = std::uint64_t{1} << 31;
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // True when a file with extension ext would itself be overwritten by its own split into
 // pieceCount pieces: its name is the script's ("x.bat") or one of its pieces' ("x.c00", "x.C07").
 // The command prompt compares names without regard to case, so we do too.
 bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
-    if (EqualsIgnoringAsciiCase(ext, ".bat")) return true;
+    if (crt::EqualsIgnoringAsciiCase(ext, ".bat")) return true;
     if (ext.size() != 4 || ext[0] != '.' || (ext[1] != 'c' && ext[1] != 'C')) return false;
     if (ext[2] < '0' || ext[2] > '9' || ext[3] < '0' || ext[3] > '9') return false;
     int index = (ext[2] - '0') * 10 + (ext[3] - '0');
@@ -78,7 +67,7 @@ BOOL SplitJob::CheckSourceSize() {
     std::uint64_t length = 0;
     {
         CFile measure;
-        measure.Open(sourcePath, CFile::kReadExistingMode);  // a failed open throws on GetLength
+        measure.Open(sourcePath, CFile::kReadExistingMode);
         length = measure.GetLength();
         measure.Close();
     }

@@ -1,20 +1,47 @@
 #pragma once
-// The system calls the POSIX file service makes, each passing through the fault seam.
+// The system calls the POSIX file service makes, as one table of plain function pointers.
+// The programs link the table of the plain calls (SysCallTable_posix.cpp); the tests link a
+// stand-in in its place that wraps the same calls, so that a test can make a chosen call fail.
+// A new call is one member of SysCalls, one entry of kPosixCalls and one wrapper below; a
+// stand-in that does not know it yet passes it through unchanged.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
 namespace vorel::sys {
 
-int Open(const char* path, int flags, mode_t mode);
-ssize_t Read(int fd, void* buffer, size_t count);
-ssize_t Write(int fd, const void* buffer, size_t count);
-off_t Seek(int fd, off_t offset, int whence);
-int Close(int fd);
-// The status by name, with the creation time where the file system records it.
-int Stat(const char* path, struct statx* info);
-int FStat(int fd, struct stat* info);
-int Chmod(const char* path, mode_t mode);
-int SetTimes(const char* path, const struct timespec times[2]);
+struct SysCalls {
+    int (*open)(const char* path, int flags, mode_t mode);  // retried on EINTR
+    ssize_t (*read)(int fd, void* buffer, size_t count);
+    ssize_t (*write)(int fd, const void* buffer, size_t count);
+    off_t (*seek)(int fd, off_t offset, int whence);
+    int (*close)(int fd);
+    // The status by name, with the creation time where the file system records it.
+    int (*stat)(const char* path, struct statx* info);
+    int (*fstat)(int fd, struct stat* info);
+    int (*chmod)(const char* path, mode_t mode);
+    int (*setTimes)(const char* path, const struct timespec times[2]);
+};
+
+// The plain system calls, each reporting failure by -1 and errno as the system does.
+extern const SysCalls kPosixCalls;
+
+// The table the file service calls through. Not defined by the engine: the programs link
+// vorel_system_calls (kPosixCalls itself), the tests their stand-in.
+const SysCalls& Calls();
+
+inline int Open(const char* path, int flags, mode_t mode) { return Calls().open(path, flags, mode); }
+inline ssize_t Read(int fd, void* buffer, size_t count) { return Calls().read(fd, buffer, count); }
+inline ssize_t Write(int fd, const void* buffer, size_t count) {
+    return Calls().write(fd, buffer, count);
+}
+inline off_t Seek(int fd, off_t offset, int whence) { return Calls().seek(fd, offset, whence); }
+inline int Close(int fd) { return Calls().close(fd); }
+inline int Stat(const char* path, struct statx* info) { return Calls().stat(path, info); }
+inline int FStat(int fd, struct stat* info) { return Calls().fstat(fd, info); }
+inline int Chmod(const char* path, mode_t mode) { return Calls().chmod(path, mode); }
+inline int SetTimes(const char* path, const struct timespec times[2]) {
+    return Calls().setTimes(path, times);
+}
 
 }  // namespace vorel::sys

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 #include "MenusTestSupport.h"
 #include "app/DialogUnits.h"
 #include "app/Resource.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 #include "settings/DivSizeDlg.h"
 
 namespace vorel::testing {
@@ -243,10 +244,12 @@ TEST_P(SettingsCommand, ActionsLeadToTheSizeTheModeAndTheFile) {
     }
     ASSERT_TRUE(reopened.has_value());
     const std::int32_t kept = window->job.divSize;
-    int preset = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (divSizePresets[i] == kept) preset = IDC_RADIO_230MB + i;
-    }
+    const std::map<std::int32_t, int> presetRadios = {{226'250'752, IDC_RADIO_230MB},
+                                                      {1'457'664, IDC_RADIO_144MB},
+                                                      {1'250'304, IDC_RADIO_125MB},
+                                                      {730'112, IDC_RADIO_720KB}};
+    const auto found = presetRadios.find(kept);
+    const int preset = found == presetRadios.end() ? 0 : found->second;
     EXPECT_EQ(reopened->checked, preset ? preset : IDC_RADIO_FREE);
     EXPECT_EQ(reopened->editText, preset ? "" : std::to_string(kept));
     EXPECT_EQ(reopened->readOnly, preset != 0);

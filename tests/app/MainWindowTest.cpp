@@ -8,7 +8,7 @@
 #include "app/BitmapButton.h"
 #include "app/DialogUnits.h"
 #include "app/Resource.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 #include "platform/File.h"
 #include "tests/app/WindowTestSupport.h"
 

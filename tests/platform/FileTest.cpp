@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fixtures/TempDir.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 #include "platform/File.h"
 
 namespace vorel {
@@ -39,12 +39,12 @@ TEST(FileModes, ReadModeCreatesMissingFilesAndNeverTruncates) {
     WriteFile(existing, "0123456789");
 
     CFile file;
-    ASSERT_TRUE(file.Open(existing, CFile::kReadMode));
+    file.Open(existing, CFile::kReadMode);
     EXPECT_EQ(file.GetLength(), 10u);
     file.Close();
     EXPECT_EQ(ReadFile(existing), "0123456789");
 
-    ASSERT_TRUE(file.Open(missing, CFile::kReadMode));
+    file.Open(missing, CFile::kReadMode);
     EXPECT_EQ(file.GetLength(), 0u);
     file.Close();
     EXPECT_TRUE(std::filesystem::exists(missing));
@@ -55,22 +55,22 @@ TEST(FileModes, WriteModeCreatesOrTruncates) {
     const std::string path = dir / "out";
     WriteFile(path, "a much longer old content");
     CFile file;
-    ASSERT_TRUE(file.Open(path, CFile::kWriteMode));
+    file.Open(path, CFile::kWriteMode);
     file.Write("new", 3);
     file.Close();
     EXPECT_EQ(ReadFile(path), "new");
 }
 
-TEST(FileModes, ReadExistingModeCreatesNothingAndTheNextOperationReportsWhy) {
+TEST(FileModes, ReadExistingModeCreatesNothingAndTheOpenReportsWhy) {
     TempDir dir;
     const std::string missing = dir / "gone.zip";
     CFile file;
-    EXPECT_FALSE(file.Open(missing, CFile::kReadExistingMode));
-    EXPECT_FALSE(std::filesystem::exists(missing));
-    const auto failure = CatchFailure([&] { file.GetLength(); });
+    const auto failure = CatchFailure([&] { file.Open(missing, CFile::kReadExistingMode); });
     EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
     EXPECT_EQ(failure.m_lOsError, ENOENT);
     EXPECT_EQ(failure.m_strFileName, missing);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(file.IsOpen());
 }
 
 TEST(FileIo, SeeksReadsAndAppendsAtTheEnd) {
@@ -78,7 +78,7 @@ TEST(FileIo, SeeksReadsAndAppendsAtTheEnd) {
     const std::string path = dir / "f";
     WriteFile(path, "abcdefgh");
     CFile file;
-    ASSERT_TRUE(file.Open(path, CFile::typeBinary | CFile::modeReadWrite));
+    file.Open(path, CFile::typeBinary | CFile::modeReadWrite);
     char buffer[8] = {};
     EXPECT_EQ(file.Seek(5, CFile::begin), 5u);
     EXPECT_EQ(file.Read(buffer, 8), 3u);  // fewer only at the end of the file
@@ -145,6 +145,34 @@ TEST(FileStatus, SetStatusOnAMissingFileThrows) {
     EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
 }
 
+TEST(FileStatus, SetReadOnlyChangesTheBitAloneAndLeavesAMissingFileMissing) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    WriteFile(path, "x");
+    ::chmod(path.c_str(), 0664);
+    CFileStatus before;
+    ASSERT_TRUE(CFile::GetStatus(path, before));
+    before.m_mtime = {1'000'000'000, 250, true};
+    CFile::SetStatus(path, before);
+
+    CFile::SetReadOnly(path, true);
+    EXPECT_EQ(ModeOf(path), 0444u);
+    CFile::SetReadOnly(path, true);
+    EXPECT_EQ(ModeOf(path), 0444u);
+    CFile::SetReadOnly(path, false);
+    EXPECT_EQ(ModeOf(path), 0644u);
+    CFileStatus after;
+    ASSERT_TRUE(CFile::GetStatus(path, after));
+    EXPECT_EQ(after.m_mtime, before.m_mtime);
+
+    EXPECT_NO_THROW(CFile::SetReadOnly(dir / "missing", false));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    fault::Scope scope;
+    fault::Install({.op = fault::Op::Chmod, .error = EPERM});
+    EXPECT_EQ(CatchFailure([&] { CFile::SetReadOnly(path, true); }).m_lOsError, EPERM);
+}
+
 TEST(FaultSeam, InjectsFailuresIntoTheNthMatchingCall) {
     TempDir dir;
     fault::Scope scope;
@@ -152,7 +180,7 @@ TEST(FaultSeam, InjectsFailuresIntoTheNthMatchingCall) {
 
     fault::Install({.op = fault::Op::Write, .nth = 2, .error = ENOSPC, .pathContains = ".c03"});
     CFile file;
-    ASSERT_TRUE(file.Open(path, CFile::kWriteMode));
+    file.Open(path, CFile::kWriteMode);
     file.Write("first", 5);
     const auto failure = CatchFailure([&] { file.Write("second", 6); });
     EXPECT_EQ(failure.m_cause, CFileException::diskFull);
@@ -172,12 +200,12 @@ TEST(FaultSeam, FailsOpensShortensReadsAndFakesSizes) {
 
     fault::Install({.op = fault::Op::Open, .error = EACCES});
     CFile denied;
-    EXPECT_FALSE(denied.Open(path, CFile::kReadExistingMode));
-    EXPECT_EQ(CatchFailure([&] { denied.Read(nullptr, 1); }).m_cause, CFileException::accessDenied);
+    EXPECT_EQ(CatchFailure([&] { denied.Open(path, CFile::kReadExistingMode); }).m_cause,
+              CFileException::accessDenied);
 
     fault::Install({.op = fault::Op::Read, .shortRead = true});
     CFile file;
-    ASSERT_TRUE(file.Open(path, CFile::kReadExistingMode));
+    file.Open(path, CFile::kReadExistingMode);
     char buffer[100];
     EXPECT_EQ(file.Read(buffer, 100), 50u);  // as if the file had shrunk meanwhile
     EXPECT_EQ(file.Read(buffer, 100), 0u);

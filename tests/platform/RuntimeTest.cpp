@@ -100,6 +100,23 @@ TEST(ParseLenient, ConvertsAsFarAsDigitsGo) {
     }
 }
 
+TEST(EqualsIgnoringAsciiCase, FoldsAsciiLettersOnly) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    } const cases[] = {
+        {".BAT", ".bat", true},
+        {"1.44mb", "1.44MB", true},
+        {"", "", true},
+        {"yes", "ye", false},
+        {"[", "{", false},      // one apart as 'A' and 'a' are, but no letters
+        {"\xC3\xA9", "\xC3\x89", false},  // é and É: a multibyte character is never folded
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(crt::EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(CurrentDirectory, ChangesAndReadsBackPathsLongerThan256Bytes) {
     testing::TempDir dir;
     const auto before = std::filesystem::current_path();

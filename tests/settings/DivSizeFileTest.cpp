@@ -8,7 +8,7 @@
 
 #include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "split/SplitJob.h"

@@ -7,7 +7,7 @@
 #include "SplitFixture.h"
 #include "WorkedExample.h"
 #include "platform/CodePage.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 #include "split/RejoinScript.h"
 
 namespace vorel {

@@ -11,7 +11,7 @@
 
 #include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 #include "split/SplitJob.h"
 
 namespace vorel::testing {

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Runtime.h"
+
+namespace vorel {
+
+// A named divide size: the media presets offered by the settings dialog and by the CLI's -p.
+struct DivSizePreset {
+    std::string_view name;  // as --help shows it and -p takes it (ASCII letters in any case)
+    std::int32_t bytes;
+};
+
+// Every preset, in the order --help and the usage error list them. The settings dialog shows a
+// radio button for each preset it names.
+inline constexpr DivSizePreset kDivSizePresets[] = {
+    {"230MB", 226'250'752},
+    {"1.44MB", 1'457'664},
+    {"1.25MB", 1'250'304},
+    {"720KB", 730'112},
+};
+
+// The preset called name, ASCII letters compared without regard to case; null when none is.
+inline const DivSizePreset* FindDivSizePreset(std::string_view name) {
+    for (const DivSizePreset& preset : kDivSizePresets)
+        if (crt::EqualsIgnoringAsciiCase(preset.name, name)) return &preset;
+    return nullptr;
+}
+
+}  // namespace vorel
