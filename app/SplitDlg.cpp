@@ -11,14 +11,17 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <memory>
 
 #include "app/BitmapButton.h"
 #include "app/DialogUnits.h"
 #include "app/IconPlacement.h"
+#include "app/LauncherEntry.h"
 #include "app/MessageBoxes.h"
 #include "app/Resource.h"
 #include "app/SplitApp.h"
+#include "app/SplitProgressDlg.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
 
@@ -73,11 +76,21 @@ CSplitDlg::CSplitDlg(QWidget* parent)
     goPicture->setGeometry(QRect(place.topLeft(), picture.isNull() ? place.size() : picture.size()));
 
     appIcon = QIcon(QStringLiteral(":/images/vorel.png"));
+
+    progressDialog = new CSplitProgressDlg(this);
+    connect(progressDialog, &CSplitProgressDlg::cancelRequested, this, &CSplitDlg::RequestStop);
+    m_progressDelay = new QTimer(this);
+    m_progressDelay->setSingleShot(true);
+    connect(m_progressDelay, &QTimer::timeout, this, [this] {
+        if (m_splitting) progressDialog->show();
+    });
+    m_launcher = std::make_unique<LauncherEntry>();
 }
 
 CSplitDlg::~CSplitDlg() = default;
 
-int CSplitDlg::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+int CSplitDlg::ShowBox(const std::string& text, const std::string& caption, unsigned type) {
+    HideProgress();
     if (messageHook != nullptr) return messageHook->MessageBox(text, caption, type);
     return ShowMessageBox(this, text, caption, type);
 }
@@ -161,7 +174,8 @@ void CSplitDlg::ShowGoButton(int state) {
 }
 
 void CSplitDlg::OnGo() {
-    job.SplitFileList();
+    if (m_splitting) return;  // a click or key that reached Go while its own run goes on
+    RunSplit();
     ShowGoButton(0);
 }
 
@@ -205,6 +219,10 @@ void CSplitDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSplitDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && m_splitting) {
+        event->accept();  // no menu while a split runs: its commands would change the run
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         const unsigned flags = MouseFlags(*event);
         const QPoint point = event->position().toPoint();
@@ -216,12 +234,13 @@ void CSplitDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CSplitDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    // While a split runs a drop would replace the list the engine is reading.
+    if (!m_splitting && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CSplitDlg::dropEvent(QDropEvent* event) {
     const QMimeData* drop = event->mimeData();
-    if (drop == nullptr) return;
+    if (drop == nullptr || m_splitting) return;
     // The drop is taken once the drag has ended, as the desktop delivers dropped files: a
     // warning it shows must not hold up the program the files came from. The drag's data lives
     // only as long as the event, so the list of items is copied.
@@ -229,7 +248,10 @@ void CSplitDlg::dropEvent(QDropEvent* event) {
     items->setUrls(drop->urls());
     event->acceptProposedAction();
     QMetaObject::invokeMethod(
-        this, [this, items] { Dispatch([this, &items] { OnDropFiles(*items); }); },
+        this,
+        [this, items] {
+            if (!m_splitting) Dispatch([this, &items] { OnDropFiles(*items); });
+        },
         Qt::QueuedConnection);
 }
 
@@ -239,11 +261,6 @@ void CSplitDlg::paintEvent(QPaintEvent* event) {
         return;
     }
     OnPaint();
-}
-
-void CSplitDlg::closeEvent(QCloseEvent* event) {
-    OnClose();
-    event->accept();
 }
 
 }  // namespace vorel

@@ -1,7 +1,10 @@
 #pragma once
 #include <QDialog>
 #include <QIcon>
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/MessageService.h"
 #include "split/SplitJob.h"
@@ -15,10 +18,13 @@ class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
 class QPoint;
+class QTimer;
 
 namespace vorel {
 
 class CBitmapButton;
+class CSplitProgressDlg;
+class LauncherEntry;
 
 // The main window: the tiny dialog the user drops files on. It owns the split state and is the
 // engine's message service.
@@ -69,12 +75,24 @@ public:
     // Alt+Space: the window's own system menu at its top-left corner.
     void ShowSystemMenu();
 
+    // --- the split run on a thread of its own, its progress and its stop (SplitDlgRun.cpp) ---
+    // Splits the listed files on a worker thread while this window goes on painting and taking
+    // events; the engine's boxes are shown here, on the window's thread. Returns when the run
+    // has ended and rethrows the failure that ended it.
+    void RunSplit();
+    bool IsSplitting() const { return m_splitting; }
+    // Asks the running split to stop at its next chunk; the progress box says it is stopping.
+    void RequestStop();
+    // How long a file's copy runs before the progress box comes up.
+    static constexpr int kProgressDelayMs = 500;
+
     SplitJob job;
     CBitmapButton* goButton = nullptr;  // IDC_GO, owned by the window
     QLabel* goPicture = nullptr;        // IDC_GO_PICTURE, owned by the window
     QIcon appIcon;
     // When set, the window's message boxes go here instead of to the screen (tests).
     MessageService* messageHook = nullptr;
+    CSplitProgressDlg* progressDialog = nullptr;  // owned by the window, shown in a long split
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +101,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    class RunProgress;
+    void OnFileStarted(int index, int count, const std::string& path, std::uint64_t size);
+    void OnBytesDone(std::uint64_t done, std::uint64_t size);
+    // Hides the progress box, so that a message box never competes with it.
+    void HideProgress();
+    int ShowBox(const std::string& text, const std::string& caption, unsigned type);
+
+    bool m_splitting = false;
+    bool m_closeWhenStopped = false;
+    std::atomic<bool> m_stopRequested{false};
+    QTimer* m_progressDelay = nullptr;
+    std::unique_ptr<LauncherEntry> m_launcher;
+    std::uint64_t m_fileSize = 0;
 };
 
 }  // namespace vorel

@@ -5,6 +5,9 @@ target_sources(vorel_ui PRIVATE
   DropIntake.cpp
   BitmapButton.cpp
   IconPlacement.cpp
+  LauncherEntry.cpp
+  SplitDlgRun.cpp
+  SplitProgressDlg.cpp
   ${PROJECT_SOURCE_DIR}/res/vorel.qrc
 )
 set_target_properties(vorel_ui PROPERTIES AUTORCC ON)

@@ -5,6 +5,7 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropIntakeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonAndImagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SplitProgressTest.cpp
   LIBS vorel_ui)
 
 # The drag source of the end-to-end test: a stand-in for a file manager.

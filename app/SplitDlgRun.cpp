@@ -1,0 +1,134 @@
+// The split run of the main window: the engine works on a thread of its own, so that the window
+// keeps painting, moving and answering while a file is copied to slow media. Every box the
+// engine asks for, and every progress report, is handed to the window's thread.
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+#include <thread>
+
+#include "app/LauncherEntry.h"
+#include "app/SplitDlg.h"
+#include "app/SplitProgressDlg.h"
+#include "platform/Types.h"
+
+namespace vorel {
+
+namespace {
+
+constexpr const char* kStopQuestion =
+    "ファイルの分割中です。\r\n分割を中止して終了しますか ？";
+
+}  // namespace
+
+// The engine's side of the window's progress: called on the worker thread, it posts every
+// report to the window and answers the stop question from the window's flag.
+class CSplitDlg::RunProgress : public SplitProgress {
+public:
+    explicit RunProgress(CSplitDlg& window) : m_window(window) {}
+
+    void FileStarted(int index, int count, const std::string& path, std::uint64_t size) override {
+        QMetaObject::invokeMethod(
+            &m_window, [this, index, count, path, size] { m_window.OnFileStarted(index, count, path, size); },
+            Qt::QueuedConnection);
+    }
+    void BytesDone(std::uint64_t done, std::uint64_t size) override {
+        QMetaObject::invokeMethod(
+            &m_window, [this, done, size] { m_window.OnBytesDone(done, size); },
+            Qt::QueuedConnection);
+    }
+    bool StopRequested() override { return m_window.m_stopRequested.load(); }
+
+private:
+    CSplitDlg& m_window;
+};
+
+void CSplitDlg::RunSplit() {
+    m_splitting = true;
+    m_closeWhenStopped = false;
+    m_stopRequested = false;
+    RunProgress progress(*this);
+    job.progress = &progress;
+
+    // The window's own event loop goes on inside this one until the worker has ended; the
+    // handlers refuse drops, the popup and Go meanwhile.
+    QEventLoop waiting;
+    std::exception_ptr failure;
+    std::thread worker([this, &failure, &waiting] {
+        try {
+            job.SplitFileList();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Posted after every report of the run, so the loop ends once all of them are shown.
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+    worker.join();
+
+    job.progress = nullptr;
+    m_splitting = false;
+    HideProgress();
+    m_launcher->Clear();
+    if (m_closeWhenStopped) OnClose();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void CSplitDlg::RequestStop() {
+    if (!m_splitting) return;
+    m_stopRequested = true;
+    progressDialog->ShowStopping();
+}
+
+void CSplitDlg::OnFileStarted(int index, int count, const std::string& path, std::uint64_t size) {
+    m_fileSize = size;
+    progressDialog->ShowFile(index, count, QFileInfo(QString::fromStdString(path)).fileName());
+    if (m_stopRequested) progressDialog->ShowStopping();
+    m_progressDelay->start(kProgressDelayMs);
+    m_launcher->SetProgress(0.0);
+}
+
+void CSplitDlg::OnBytesDone(std::uint64_t done, std::uint64_t size) {
+    progressDialog->ShowBytes(done, size);
+    m_launcher->SetProgress(size == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(size));
+}
+
+void CSplitDlg::HideProgress() {
+    m_progressDelay->stop();
+    progressDialog->hide();
+}
+
+int CSplitDlg::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+    if (QThread::currentThread() != thread()) {
+        // Asked by the worker: the box is shown by the window's thread, and the worker waits.
+        int answer = IDOK;
+        QMetaObject::invokeMethod(
+            this, [&] { answer = ShowBox(text, caption, type); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    return ShowBox(text, caption, type);
+}
+
+void CSplitDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!m_splitting) {
+        OnClose();
+        event->accept();
+        return;
+    }
+    if (m_closeWhenStopped) return;
+    const int answer = MessageBox(kStopQuestion, "警告", MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer != IDYES) return;
+    if (!m_splitting) {
+        // The run ended while the question was open.
+        OnClose();
+        return;
+    }
+    m_closeWhenStopped = true;
+    RequestStop();
+}
+
+}  // namespace vorel

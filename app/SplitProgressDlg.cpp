@@ -1,0 +1,78 @@
+#include "app/SplitProgressDlg.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdint>
+
+#include "app/DialogUnits.h"
+
+namespace vorel {
+
+CSplitProgressDlg::CSplitProgressDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("IDD_PROGRESS"));
+    const DialogUnits units = SetUpFromTemplate(*this, QStringLiteral("分割中…"), 200, 66);
+
+    nameLabel = new QLabel(this);
+    nameLabel->setObjectName(QStringLiteral("IDC_PROGRESS_NAME"));
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setGeometry(units.Rect(7, 7, 186, 9));
+
+    countLabel = new QLabel(this);
+    countLabel->setObjectName(QStringLiteral("IDC_PROGRESS_COUNT"));
+    countLabel->setTextFormat(Qt::PlainText);
+    countLabel->setGeometry(units.Rect(7, 18, 186, 9));
+
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("IDC_PROGRESS_BAR"));
+    bar->setRange(0, kBarRange);
+    bar->setTextVisible(false);
+    bar->setGeometry(units.Rect(7, 30, 186, 10));
+
+    cancelButton = new QPushButton(QStringLiteral("中止"), this);
+    cancelButton->setObjectName(QStringLiteral("IDCANCEL"));
+    cancelButton->setGeometry(units.Rect(75, 46, 50, 14));
+    cancelButton->setDefault(true);
+    connect(cancelButton, &QPushButton::clicked, this, &CSplitProgressDlg::cancelRequested);
+}
+
+void CSplitProgressDlg::ShowFile(int index, int count, const QString& name) {
+    // A long name is cut in its middle, so that both its start and its extension show.
+    nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle,
+                                                           nameLabel->width()));
+    nameLabel->setToolTip(name);
+    countLabel->setText(QStringLiteral("%1 / %2 個目のファイルを分割しています。")
+                            .arg(index + 1)
+                            .arg(count));
+    bar->setValue(0);
+    cancelButton->setEnabled(true);
+}
+
+void CSplitProgressDlg::ShowBytes(std::uint64_t done, std::uint64_t size) {
+    bar->setValue(BarValue(done, size));
+}
+
+void CSplitProgressDlg::ShowStopping() {
+    cancelButton->setEnabled(false);
+    countLabel->setText(QStringLiteral("分割を中止しています…"));
+}
+
+int CSplitProgressDlg::BarValue(std::uint64_t done, std::uint64_t size) {
+    if (size == 0 || done >= size) return kBarRange;
+    // done * 1000 could overflow for the largest sizes; dividing first loses nothing visible.
+    if (size > UINT64_MAX / kBarRange)
+        return std::min(kBarRange, static_cast<int>(done / (size / kBarRange)));
+    return static_cast<int>(done * kBarRange / size);
+}
+
+void CSplitProgressDlg::reject() { emit cancelRequested(); }
+
+void CSplitProgressDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit cancelRequested();
+}
+
+}  // namespace vorel

@@ -1,0 +1,48 @@
+#pragma once
+#include <QDialog>
+#include <cstdint>
+
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace vorel {
+
+// The box over the main window while a long split runs: the file's name, which of the listed
+// files it is, a bar, and the cancel button. It only shows what it is told and reports the
+// cancel; the window decides when it appears and what a cancel does.
+class CSplitProgressDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CSplitProgressDlg(QWidget* parent = nullptr);
+
+    // The file being copied: index from 0 among count listed files, its name without folder.
+    void ShowFile(int index, int count, const QString& name);
+    // done of size bytes copied.
+    void ShowBytes(std::uint64_t done, std::uint64_t size);
+    // After a cancel: the button is disabled and the line says the split is stopping.
+    void ShowStopping();
+
+    // The bar's range: per mille, so that sizes beyond an int's range fit.
+    static constexpr int kBarRange = 1000;
+    static int BarValue(std::uint64_t done, std::uint64_t size);
+
+    QLabel* nameLabel = nullptr;
+    QLabel* countLabel = nullptr;
+    QProgressBar* bar = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+signals:
+    // The cancel button, Escape or the close button of the box.
+    void cancelRequested();
+
+public:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace vorel

@@ -1,0 +1,204 @@
+// The window during a long split: the progress box, what the window refuses meanwhile, and the
+// close button. The split is slowed by delaying the reads of one source.
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "app/ModalLoop.h"
+#include "app/SplitProgressDlg.h"
+#include "platform/FaultInjection.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+
+// Counts how often a widget is shown.
+class ShowCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+    int shows = 0;
+};
+
+// Records every box, and whether the progress box was on the screen when it came.
+class BoxWatcher : public MessageService {
+public:
+    BoxWatcher(RecordingMessages& inner, const CSplitProgressDlg& progress)
+        : m_inner(inner), m_progress(progress) {}
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        progressShownAtBox.push_back(m_progress.isVisible());
+        return m_inner.MessageBox(text, caption, type);
+    }
+    std::vector<bool> progressShownAtBox;
+
+private:
+    RecordingMessages& m_inner;
+    const CSplitProgressDlg& m_progress;
+};
+
+class SplitProgressTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dlg->OnInitDialog();
+        dlg->job.divSize = 1'000'000;
+        watcher = std::make_unique<BoxWatcher>(messages, *dlg->progressDialog);
+        dlg->messageHook = watcher.get();
+        dlg->progressDialog->installEventFilter(&progressShows);
+    }
+    void TearDown() override {
+        SetPopupChooser({});
+        WindowTest::TearDown();
+    }
+
+    // A source of size bytes whose every 100,000-byte read takes delayMs.
+    std::string SlowSource(const std::string& name, std::uint64_t size, int delayMs) {
+        const std::string path = dir / name;
+        WriteFile(path, PatternBytes(size, 7));
+        fault::Install({.op = fault::Op::Read, .pathContains = name, .sticky = true,
+                        .delayMicroseconds = static_cast<std::uint32_t>(delayMs * 1000)});
+        return path;
+    }
+
+    // Runs step at ms after Go is pressed, inside the run.
+    void At(int ms, std::function<void()> step) { QTimer::singleShot(ms, dlg.get(), std::move(step)); }
+
+    void PressGo() {
+        dlg->show();
+        ASSERT_TRUE(GoShown());
+        QTest::mouseClick(dlg->goButton, Qt::LeftButton);
+    }
+
+    fault::Scope seam;
+    ShowCounter progressShows;
+    std::unique_ptr<BoxWatcher> watcher;
+};
+
+TEST_F(SplitProgressTest, LongFileShowsTheBoxWithItsNameAndPlaceAndAMovingBar) {
+    const std::string first = File("first.bin", PatternBytes(1'500'000, 1));
+    const std::string slow = SlowSource("slow.bin", 6'000'000, 30);  // 60 reads: 1.8 s
+    Drop(*dlg, *DropOf({first, slow}));
+    int barEarly = -1, barLate = -1;
+    At(100, [&] { EXPECT_FALSE(dlg->progressDialog->isVisible()) << "too early for the box"; });
+    At(700, [&] {
+        EXPECT_TRUE(dlg->IsSplitting());
+        EXPECT_TRUE(dlg->progressDialog->isVisible());
+        EXPECT_EQ(dlg->progressDialog->nameLabel->text(), "slow.bin");
+        EXPECT_EQ(dlg->progressDialog->countLabel->text(), "2 / 2 個目のファイルを分割しています。");
+        EXPECT_EQ(dlg->progressDialog->windowTitle(), "分割中…");
+        EXPECT_EQ(dlg->progressDialog->cancelButton->text(), "中止");
+        barEarly = dlg->progressDialog->bar->value();
+    });
+    At(1000, [&] { barLate = dlg->progressDialog->bar->value(); });
+
+    PressGo();
+
+    EXPECT_GT(barEarly, 0);
+    EXPECT_GT(barLate, barEarly) << "the bar moves while the file is copied";
+    EXPECT_EQ(progressShows.shows, 1);
+    // The completion boxes come with the progress box out of the way.
+    EXPECT_EQ(watcher->progressShownAtBox, (std::vector<bool>{false, false}));
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    std::string joined;
+    for (const char* piece : {"slow.c00", "slow.c01", "slow.c02", "slow.c03", "slow.c04", "slow.c05"})
+        joined += ReadFile(dir / piece);
+    EXPECT_EQ(joined, PatternBytes(6'000'000, 7));
+    EXPECT_FALSE(dlg->IsSplitting());
+    EXPECT_FALSE(dlg->progressDialog->isVisible());
+    EXPECT_TRUE(PictureShown());
+}
+
+TEST_F(SplitProgressTest, QuickSplitShowsNoBox) {
+    Drop(*dlg, *DropOf({File("a.bin", PatternBytes(3'000'000, 1))}));
+    PressGo();
+    EXPECT_EQ(progressShows.shows, 0);
+    EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
+TEST_F(SplitProgressTest, DropsPopupAndGoAreRefusedWhileTheSplitRuns) {
+    const std::string slow = SlowSource("slow.bin", 2'000'000, 30);
+    const std::string other = File("other.bin", PatternBytes(2'500'000, 2));
+    Drop(*dlg, *DropOf({slow}));
+    int popups = 0;
+    SetPopupChooser([&](QMenu&, const QPoint&) -> QAction* {
+        ++popups;
+        return nullptr;
+    });
+    At(200, [&] {
+        const auto mime = DropOf({other});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(dlg.get(), &enter);
+        EXPECT_FALSE(enter.isAccepted()) << "a drag over the window is refused";
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dlg.get(), &drop);
+
+        QTest::mouseClick(dlg.get(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseClick(dlg->goButton, Qt::LeftButton);
+        dlg->OnCommand(IDC_GO);
+    });
+
+    PressGo();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(popups, 0);
+    EXPECT_EQ(Listed(), std::vector<std::string>{slow});
+    EXPECT_EQ(messages.boxes.size(), 1u) << "one run, one completion box";
+    EXPECT_FALSE(std::filesystem::exists(dir / "other.c00"));
+    // Once the run has ended the popup opens again.
+    QTest::mouseClick(dlg.get(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(popups, 1);
+}
+
+TEST_F(SplitProgressTest, CloseDuringTheSplitAsksFirstAndNoLetsItGoOn) {
+    const std::string slow = SlowSource("slow.bin", 2'000'000, 30);
+    Drop(*dlg, *DropOf({slow}));
+    messages.answers = {IDNO};
+    At(200, [&] { dlg->close(); });
+
+    PressGo();
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[0].text, "ファイルの分割中です。\r\n分割を中止して終了しますか ？");
+    EXPECT_EQ(messages.boxes[0].caption, "警告");
+    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(dir / "slow.bat"));
+}
+
+TEST(SplitProgressBar, PerMilleOfAnySize) {
+    struct Case {
+        std::uint64_t done, size;
+        int value;
+    } cases[] = {
+        {0, 100, 0},
+        {50, 100, 500},
+        {100, 100, 1000},
+        {1, 3, 333},
+        {0, 0, 1000},  // nothing to copy is all copied
+        {UINT64_MAX / 2, UINT64_MAX, 500},
+        {UINT64_MAX - 1, UINT64_MAX, 1000},
+        {(std::uint64_t{1} << 62), (std::uint64_t{1} << 63) - 1, 500},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSplitProgressDlg::BarValue(c.done, c.size), c.value) << c.done << " of " << c.size;
+}
+
+}  // namespace
+}  // namespace vorel
