@@ -123,7 +123,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             continue;
         }
         if (auto error = noValue(); error && (name == "-y" || name == "--yes" || name == "-n" ||
-                                              name == "--no" || name == "--save"))
+                                              name == "--no" || name == "--save" ||
+                                              name == "--progress" || name == "--no-progress"))
             return *error;
         if (name == "-y" || name == "--yes") {
             haveYes = true;
@@ -137,6 +138,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         }
         if (name == "--save") {
             options.save = true;
+            continue;
+        }
+        if (name == "--progress" || name == "--no-progress") {
+            options.progress = name == "--progress";  // the last one given counts
             continue;
         }
         return UsageError{"unknown option '" + arg + "'"};

@@ -17,6 +17,7 @@ struct CliOptions {
     std::optional<std::int32_t> divSize;  // from -s or -p; unset: read dvs.x
     bool save = false;                    // store divSize with SaveDivSize before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
+    std::optional<bool> progress;         // --progress / --no-progress; unset: when stderr is a terminal
     std::vector<std::string> files;       // as given, in order
 };
 

@@ -19,8 +19,10 @@ std::string FullPath(const std::string& name, const std::string& dir) {
     return full;
 }
 
-int RunSplitCommand(const CliOptions& options, TerminalMessages& messages) {
+int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
+                    SplitProgress* progress) {
     SplitJob job(messages);
+    job.progress = progress;
     try {
         job.startDir = crt::_getcwd();
         if (options.divSize) {

@@ -3,6 +3,7 @@
 
 #include "cli/ParseArgs.h"
 #include "cli/TerminalMessages.h"
+#include "split/Progress.h"
 
 namespace vorel::cli {
 
@@ -13,7 +14,9 @@ inline constexpr int kExitUsage = 64;     // the command line could not be run
 
 // Runs a parsed split command line in the current directory: takes the divide size (from the
 // options or dvs.x), lists the files as a drop does, splits them, and returns the exit status.
-int RunSplitCommand(const CliOptions& options, TerminalMessages& messages);
+// progress, when given, follows the copy.
+int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
+                    SplitProgress* progress = nullptr);
 
 // name as a full path: relative names are taken from dir, with "./" steps dropped.
 std::string FullPath(const std::string& name, const std::string& dir);

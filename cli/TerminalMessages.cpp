@@ -7,6 +7,8 @@
 
 #include "platform/Runtime.h"
 
+#include "cli/ProgressLine.h"
+
 namespace vorel::cli {
 
 TerminalMessages::TerminalMessages(std::ostream& out, std::ostream& err, std::istream& in,
@@ -24,8 +26,13 @@ std::string TerminalMessages::FormatBox(const std::string& text, const std::stri
     return line;
 }
 
+void TerminalMessages::ClearProgress() {
+    if (m_progressLine != nullptr) m_progressLine->Clear();
+}
+
 int TerminalMessages::MessageBox(const std::string& text, const std::string& caption,
                                  unsigned type) {
+    ClearProgress();
     if ((type & MB_TYPEMASK) == MB_YESNO) {
         m_err << FormatBox(text, caption);
         return AnswerQuestion();
@@ -73,10 +80,12 @@ int TerminalMessages::AnswerQuestion() {
 }
 
 void TerminalMessages::ReportFailure(const CFileException& failure) {
+    ClearProgress();
     m_err << FormatBox(DescribeFileFailure(failure), kFileFailureCaption) << std::flush;
 }
 
 void TerminalMessages::Note(const std::string& text) {
+    ClearProgress();
     m_err << "vorel-cli: " << text << '\n' << std::flush;
 }
 

@@ -9,6 +9,8 @@
 
 namespace vorel::cli {
 
+class ProgressLine;
+
 // The engine's message boxes on a terminal: each box becomes "caption: text" with its CR LF
 // line breaks as line feeds. The completion message goes to out, everything else to err.
 // The overwrite question is answered by the policy, or on the terminal when it is Ask.
@@ -24,6 +26,9 @@ public:
     // A note of the program's own, on err.
     void Note(const std::string& text);
 
+    // The progress line that every message clears first; null for none.
+    void SetProgressLine(ProgressLine* line) { m_progressLine = line; }
+
     // How many completion messages were shown: one per file that was split.
     int Completions() const { return m_completions; }
 
@@ -32,6 +37,7 @@ public:
 
 private:
     int AnswerQuestion();
+    void ClearProgress();
 
     std::ostream& m_out;
     std::ostream& m_err;
@@ -39,6 +45,7 @@ private:
     OverwriteAnswer m_policy;
     bool m_inputIsTerminal;
     int m_completions = 0;
+    ProgressLine* m_progressLine = nullptr;
 };
 
 // The text of the message shown once for every file that was split.

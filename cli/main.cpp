@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/ParseArgs.h"
+#include "cli/ProgressLine.h"
 #include "cli/SplitCommand.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalMessages.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] [--[no-]progress] FILE...
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
 
@@ -30,6 +31,14 @@ Existing pieces:
   -n, --no              never overwrite them: that FILE is skipped
                         Without -y or -n the question is asked on the terminal
                         [y/N]; when standard input is not a terminal, the answer is no.
+
+Progress:
+      --progress        draw the progress line on standard error even when it is not
+                        a terminal
+      --no-progress     never draw it
+                        Without either, a line with the name, per cent, MB/s and the
+                        time left is redrawn on standard error when it is a terminal,
+                        and cleared before every message.
 
   -h, --help            show this help and exit
       --version         show the version and exit
@@ -97,5 +106,10 @@ int main(int argc, char** argv) {
 
     TerminalMessages messages(std::cout, std::cerr, std::cin, options.overwrite,
                               StandardInputIsTerminal());
-    return RunSplitCommand(options, messages);
+    ProgressLine progressLine(std::cerr, StandardErrorColumns);
+    const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
+    if (drawProgress) messages.SetProgressLine(&progressLine);
+    const int status = RunSplitCommand(options, messages, drawProgress ? &progressLine : nullptr);
+    progressLine.Clear();
+    return status;
 }

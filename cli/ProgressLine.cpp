@@ -1,0 +1,157 @@
+#include "cli/ProgressLine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace vorel::cli {
+
+namespace {
+
+constexpr int kDefaultColumns = 80;
+
+// One character of a UTF-8 text as the terminal shows it.
+struct Glyph {
+    std::string bytes;
+    int width;
+};
+
+// The East Asian wide and full-width ranges: two columns on a terminal.
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Splits text into glyphs. A control character or a byte that is not UTF-8 shows as '?': a
+// name must not move the cursor or change the terminal's state.
+std::vector<Glyph> Glyphs(const std::string& text) {
+    std::vector<Glyph> glyphs;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                                  : (lead >> 3) == 0x1E ? 4 : 0;
+        bool valid = length != 0 && i + length <= text.size();
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            glyphs.push_back({"?", 1});
+            ++i;
+            continue;
+        }
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            glyphs.push_back({"?", 1});
+        } else {
+            glyphs.push_back({text.substr(i, length), IsWide(code) ? 2 : 1});
+        }
+        i += length;
+    }
+    return glyphs;
+}
+
+int WidthOf(const std::vector<Glyph>& glyphs) {
+    int width = 0;
+    for (const Glyph& glyph : glyphs) width += glyph.width;
+    return width;
+}
+
+// The name in at most width columns: cut in its middle with "...", so that its start and its
+// extension both show.
+std::string FitName(const std::string& name, int width) {
+    const std::vector<Glyph> glyphs = Glyphs(name);
+    std::string fitted;
+    if (WidthOf(glyphs) <= width) {
+        for (const Glyph& glyph : glyphs) fitted += glyph.bytes;
+        return fitted;
+    }
+    if (width <= 3) return std::string(static_cast<std::size_t>(std::max(width, 0)), '.');
+    const int room = width - 3;
+    const int headRoom = (room + 1) / 2;
+    int used = 0;
+    std::size_t head = 0;
+    while (head < glyphs.size() && used + glyphs[head].width <= headRoom) used += glyphs[head++].width;
+    int tailUsed = 0;
+    std::size_t tail = glyphs.size();
+    while (tail > head && used + tailUsed + glyphs[tail - 1].width <= room)
+        tailUsed += glyphs[--tail].width;
+    for (std::size_t i = 0; i < head; ++i) fitted += glyphs[i].bytes;
+    fitted += "...";
+    for (std::size_t i = tail; i < glyphs.size(); ++i) fitted += glyphs[i].bytes;
+    return fitted;
+}
+
+std::string Duration(double seconds) {
+    const auto whole = static_cast<long long>(std::ceil(seconds));
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+std::string FormatProgressLine(const std::string& name, int index, int count, std::uint64_t done,
+                               std::uint64_t size, double seconds, int width) {
+    const int percent = size == 0 || done >= size
+                            ? 100
+                            : static_cast<int>(static_cast<long double>(done) * 100 / size);
+    std::string prefix;
+    if (count > 1) prefix = "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] ";
+
+    char figures[96];
+    if (seconds > 0 && done > 0) {
+        const double rate = static_cast<double>(done) / seconds;
+        std::snprintf(figures, sizeof figures, "  %3d%%  %.1f MB/s  %s left", percent, rate / 1e6,
+                      Duration(static_cast<double>(size - done) / rate).c_str());
+    } else {
+        std::snprintf(figures, sizeof figures, "  %3d%%  -- MB/s  -- left", percent);
+    }
+    const int fixed = static_cast<int>(prefix.size()) + static_cast<int>(std::string(figures).size());
+    const std::string line = prefix + FitName(name, width - fixed) + figures;
+    // Too narrow even for the figures: the line is cut at the terminal's edge.
+    if (static_cast<int>(line.size()) > width && width - fixed < 0)
+        return line.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+    return line;
+}
+
+ProgressLine::ProgressLine(std::ostream& err, std::function<int()> columns, Clock clock)
+    : m_err(err), m_columns(std::move(columns)), m_clock(std::move(clock)) {}
+
+void ProgressLine::FileStarted(int index, int count, const std::string& path, std::uint64_t) {
+    const std::size_t slash = path.find_last_of('/');
+    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_index = index;
+    m_count = count;
+    m_started = m_clock();
+}
+
+void ProgressLine::BytesDone(std::uint64_t done, std::uint64_t size) {
+    const double seconds = std::chrono::duration<double>(m_clock() - m_started).count();
+    int columns = m_columns ? m_columns() : 0;
+    if (columns <= 0) columns = kDefaultColumns;
+    // The last column stays free: a line that fills it wraps on some terminals.
+    const std::string line = FormatProgressLine(m_name, m_index, m_count, done, size, seconds, columns - 1);
+    // Back to the line's start, the new text, and the rest of an older, longer line erased.
+    m_err << '\r' << line << "\x1b[K" << std::flush;
+    m_drawn = true;
+}
+
+void ProgressLine::Clear() {
+    if (!m_drawn) return;
+    m_err << "\r\x1b[K" << std::flush;
+    m_drawn = false;
+}
+
+}  // namespace vorel::cli

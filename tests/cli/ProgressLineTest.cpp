@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/ParseArgs.h"
+#include "cli/ProgressLine.h"
+#include "cli/TerminalMessages.h"
+#include "platform/Types.h"
+
+namespace vorel::cli {
+namespace {
+
+TEST(ProgressOptions, LastOneGivenCountsAndNoneLeavesItToTheTerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<bool> progress;
+    } cases[] = {
+        {{"a"}, std::nullopt},
+        {{"--progress", "a"}, true},
+        {{"a", "--no-progress"}, false},
+        {{"--no-progress", "--progress", "a"}, true},
+    };
+    for (const Case& c : cases) {
+        const ParsedArgs parsed = ParseArgs(c.args);
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << c.args[0];
+        EXPECT_EQ(std::get<CliOptions>(parsed).progress, c.progress) << c.args[0];
+    }
+    const ParsedArgs bad = ParseArgs({"--progress=yes", "a"});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(bad));
+    EXPECT_EQ(std::get<UsageError>(bad).message, "option '--progress' takes no value");
+}
+
+TEST(FormatProgressLine, FiguresAndNamesThatFitTheWidth) {
+    struct Case {
+        const char* label;
+        std::string name;
+        int index, count;
+        std::uint64_t done, size;
+        double seconds;
+        int width;
+        std::string line;
+    } cases[] = {
+        {"one file", "a.zip", 0, 1, 50'000'000, 200'000'000, 2.0, 79,
+         "a.zip   25%  25.0 MB/s  0:06 left"},
+        {"second of three", "a.zip", 1, 3, 150'000'000, 200'000'000, 1.0, 79,
+         "[2/3] a.zip   75%  150.0 MB/s  0:01 left"},
+        {"no rate yet", "a.zip", 0, 1, 0, 200'000'000, 0.0, 79, "a.zip    0%  -- MB/s  -- left"},
+        {"done", "a.zip", 0, 1, 7, 7, 0.5, 79, "a.zip  100%  0.0 MB/s  0:00 left"},
+        {"hours left", "disk.img", 0, 1, 1'000'000, 4'000'000'000, 1.0, 79,
+         "disk.img    0%  1.0 MB/s  1:06:39 left"},
+        {"long name cut in its middle", "abcdefghijklmnopqrstuvwxyz.zip", 0, 1, 1, 2, 1.0, 40,
+         "abcde...z.zip   50%  0.0 MB/s  0:01 left"},
+        {"wide characters take two columns", "日本語の名前.zip", 0, 1, 1, 2, 1.0, 40,
+         "日本...前.zip   50%  0.0 MB/s  0:01 left"},
+        {"control characters are not sent", "a\x1b[2Jb\n.zip", 0, 1, 1, 2, 1.0, 79,
+         "a?[2Jb?.zip   50%  0.0 MB/s  0:01 left"},
+        {"too narrow for the figures", "a.zip", 0, 1, 1, 2, 1.0, 10, "   50%  0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string line =
+            FormatProgressLine(c.name, c.index, c.count, c.done, c.size, c.seconds, c.width);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+// A clock that the test moves.
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{};
+    ProgressLine::Clock Function() {
+        return [this] { return now; };
+    }
+};
+
+TEST(ProgressLine, RedrawsInPlaceAndEveryMessageClearsItFirst) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    FakeClock clock;
+    ProgressLine line(err, [] { return 60; }, clock.Function());
+    TerminalMessages messages(out, err, in, OverwriteAnswer::No, false);
+    messages.SetProgressLine(&line);
+
+    line.FileStarted(0, 2, "/w/a.zip", 4'000'000);
+    line.BytesDone(1'000'000, 4'000'000);
+    clock.now += std::chrono::seconds(1);
+    line.BytesDone(4'000'000, 4'000'000);
+    messages.MessageBox(kCompletionText, "警告", MB_OK | MB_ICONEXCLAMATION);
+    messages.Note("a note");  // nothing drawn since the last message: nothing to clear
+
+    EXPECT_EQ(err.str(),
+              "\r[1/2] a.zip   25%  -- MB/s  -- left\x1b[K"
+              "\r[1/2] a.zip  100%  4.0 MB/s  0:00 left\x1b[K"
+              "\r\x1b[K"
+              "vorel-cli: a note\n");
+    // What scripts read is unchanged.
+    EXPECT_EQ(out.str(), "警告: ファイルの分割が終了しました。\n");
+}
+
+}  // namespace
+}  // namespace vorel::cli
