@@ -17,7 +17,7 @@
 #include "WindowTestSupport.h"
 #include "app/ModalLoop.h"
 #include "app/SplitProgressDlg.h"
-#include "platform/FaultInjection.h"
+#include "fixtures/FaultInjection.h"
 
 namespace vorel {
 namespace {
