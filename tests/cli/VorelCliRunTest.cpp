@@ -217,7 +217,7 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] [--[no-]progress] FILE...\n", 0), 0u);
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304)\n"
