@@ -20,3 +20,11 @@ vorel_add_test(vorel_desktop_e2e
 target_compile_definitions(vorel_desktop_e2e PRIVATE
   VOREL_PROGRAM="$<TARGET_FILE:vorel>" VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
 add_dependencies(vorel_desktop_e2e vorel vorel-drag-source)
+
+# The private desktop of the end-to-end test reports why a window did not come.
+vorel_add_test(vorel_xsession_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/XSessionTest.cpp
+  LABELS xvfb
+  TIMEOUT 240)
+target_compile_definitions(vorel_xsession_tests PRIVATE VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
+add_dependencies(vorel_xsession_tests vorel-drag-source)
