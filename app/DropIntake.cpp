@@ -28,24 +28,16 @@ std::string TooManyFilesWarning(int left) {
 }
 
 void CSplitDlg::OnDropFiles(const QMimeData& drop) {
-    const std::vector<std::string> paths = DroppedLocalPaths(drop);
-    int listed = 0;
-    int leftOut = 0;
-    for (const std::string& path : paths) {
+    std::vector<std::string> files;
+    for (const std::string& path : DroppedLocalPaths(drop)) {
         // An item whose status cannot be read counts as not a file, like a directory; the
         // record then keeps what the last readable item left in it.
         const bool readable = CFile::GetStatus(path, job.fileStatus) != FALSE;
-        const bool isFile = readable && (job.fileStatus.m_attribute & CFile::directory) == 0;
-        if (!isFile) continue;
-        if (listed == kMaxListedFiles) {
-            ++leftOut;
-            continue;
-        }
-        job.fileList[listed++] = path;
+        if (readable && (job.fileStatus.m_attribute & CFile::directory) == 0) files.push_back(path);
     }
-    job.fileList[listed].clear();  // the end marker
+    const int leftOut = job.SetFileList(files);
 
-    if (listed != 0) ShowGoButton(1);
+    if (!files.empty()) ShowGoButton(1);
     if (leftOut != 0) MessageBox(TooManyFilesWarning(leftOut), "警告", MB_OK | MB_ICONEXCLAMATION);
 }
 

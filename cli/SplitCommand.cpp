@@ -1,5 +1,8 @@
 #include "cli/SplitCommand.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "split/SplitJob.h"
@@ -33,23 +36,28 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         }
 
         // Listed as a drop lists them: directories are left out, the rest keep their order.
-        int listed = 0;
+        std::vector<std::string> files;
         int skipped = 0;
         for (const std::string& name : options.files) {
             const std::string path = FullPath(name, job.startDir);
             CFileStatus status;
-            const bool exists = CFile::GetStatus(path, status);
-            if (exists && (status.m_attribute & CFile::directory)) {
+            if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory)) {
                 messages.Note("skipped directory: " + name);
                 ++skipped;
                 continue;
             }
-            if (exists) job.fileStatus = status;
-            job.fileList[static_cast<std::size_t>(listed++)] = path;
+            files.push_back(path);
         }
-        job.fileList[static_cast<std::size_t>(listed)].clear();
+        // ParseArgs refuses more files than the list holds; any beyond it are skipped here.
+        const int leftOut = job.SetFileList(files);
+        if (leftOut != 0) {
+            messages.Note("too many files: the last " + std::to_string(leftOut) +
+                          " left out, at most " + std::to_string(kMaxListedFiles) + " at a time");
+            skipped += leftOut;
+        }
 
         job.SplitFileList();
+        const int listed = static_cast<int>(files.size()) - leftOut;
         return skipped == 0 && messages.Completions() == listed ? kExitSplit : kExitSkipped;
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/MessageService.h"
@@ -26,6 +27,9 @@ public:
     SplitJob(const SplitJob&) = delete;
     SplitJob& operator=(const SplitJob&) = delete;
 
+    // Lists paths for the next SplitFileList, in order, and ends the list after them: at most
+    // kMaxListedFiles; returns how many of the last paths were left out (0 when all fit).
+    int SetFileList(const std::vector<std::string>& paths);
     // Splits every listed file in order, up to the first empty entry. A refused or declined file
     // is skipped; a file failure (CFileException) ends the run and propagates to the caller.
     void SplitFileList();

@@ -1,5 +1,6 @@
 // The split run: for each listed file, the size check, the piece names and the overwrite
 // question, then the pieces and the rejoin script.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
 }
 
 }  // namespace
+
+int SplitJob::SetFileList(const std::vector<std::string>& paths) {
+    const std::size_t listed = std::min(paths.size(), static_cast<std::size_t>(kMaxListedFiles));
+    std::copy_n(paths.begin(), listed, fileList.begin());
+    fileList[listed].clear();  // the end marker
+    return static_cast<int>(paths.size() - listed);
+}
 
 void SplitJob::SplitFileList() {
     int count = 0;

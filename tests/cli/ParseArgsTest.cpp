@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/ParseArgs.h"
 #include "cli/SplitCommand.h"
+#include "cli/TerminalMessages.h"
+#include "fixtures/TempDir.h"
 
 namespace vorel::cli {
 namespace {
@@ -138,6 +142,33 @@ TEST(ParseArgsFileCount, AtMost999Files) {
     ASSERT_TRUE(std::holds_alternative<UsageError>(parsed1000));
     EXPECT_EQ(std::get<UsageError>(parsed1000).message,
               "too many files: 1000 given, at most 999 at a time");
+}
+
+TEST(RunSplitCommandFileCount, TakesAt999WhenGivenMore) {
+    // ParseArgs refuses such a list; the command called directly must still stay in its list.
+    testing::TempDir dir;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    CliOptions options;
+    options.divSize = 10;
+    options.files = ManyFiles(1000);  // none exists: each listed one is warned about
+    std::ostringstream out, err;
+    std::istringstream in;
+    TerminalMessages messages(out, err, in, OverwriteAnswer::No, false);
+
+    const int status = RunSplitCommand(options, messages);
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(status, kExitSkipped);
+    const std::string text = err.str();
+    std::size_t warnings = 0;
+    for (auto at = text.find("について。"); at != std::string::npos; at = text.find("について。", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 999u);
+    EXPECT_NE(text.find("f998について。"), std::string::npos);
+    EXPECT_EQ(text.find("f999について。"), std::string::npos);
+    EXPECT_NE(text.find("vorel-cli: too many files: the last 1 left out, at most 999 at a time\n"),
+              std::string::npos);
 }
 
 TEST(FullPath, RelativeNamesAreTakenFromTheDirectory) {

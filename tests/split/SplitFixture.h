@@ -44,11 +44,8 @@ inline std::string OverwriteText(const std::string& name, const std::string& pie
 // A split job over a fresh directory, with a recording message service and a clean fault seam.
 class SplitFixture : public ::testing::Test {
 protected:
-    // Lists paths in fileList, ended by an empty entry.
-    void List(const std::vector<std::string>& paths) {
-        for (std::size_t i = 0; i < paths.size(); ++i) job.fileList[i] = paths[i];
-        job.fileList[paths.size()].clear();
-    }
+    // Lists paths for the run; all of them must fit.
+    void List(const std::vector<std::string>& paths) { ASSERT_EQ(job.SetFileList(paths), 0); }
 
     // Writes name in the directory with size pattern bytes; returns its full path.
     std::string Source(const std::string& name, std::uint64_t size, std::uint32_t seed = 1) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "split/Messages.h"
 #include "SplitFixture.h"
@@ -218,6 +219,27 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"one.zip", "one.c00", "one.c01", "one.c02", "one.bat",
                                                 "small.txt", "many.bin", "two.zip", "two.c00",
                                                 "two.c01", "two.bat", "stale.zip"}));
+}
+
+TEST_F(SplitRun, FileListTakesAt999AndEndsAfterThem) {
+    auto names = [](int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) paths.push_back("f" + std::to_string(i));
+        return paths;
+    };
+    for (const int count : {999, 1000, 1005}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(job.SetFileList(names(count)), count - 999);
+        EXPECT_EQ(job.fileList[0], "f0");
+        EXPECT_EQ(job.fileList[998], "f998");
+        EXPECT_TRUE(job.fileList[999].empty());  // the end marker, in the last slot
+    }
+    // A shorter list after a longer one ends where it ends.
+    EXPECT_EQ(job.SetFileList(names(2)), 0);
+    EXPECT_EQ(job.fileList[1], "f1");
+    EXPECT_TRUE(job.fileList[2].empty());
+    EXPECT_EQ(job.SetFileList({}), 0);
+    EXPECT_TRUE(job.fileList[0].empty());
 }
 
 TEST_F(SplitRun, EmptyListDoesNothing) {
