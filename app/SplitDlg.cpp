@@ -24,6 +24,7 @@
 #include "app/SplitProgressDlg.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
+#include "settings/DivSizeFile.h"
 
 // The program's images are compiled into the UI library; a static library needs its resources
 // registered by hand, outside any namespace.
@@ -146,7 +147,7 @@ BOOL CSplitDlg::OnInitDialog() {
     goButton->AutoLoad();
     ShowGoButton(0);
     // Last: the settings file lives in the start directory captured above.
-    Dispatch([this] { job.LoadDivSize(); });
+    Dispatch([this] { LoadDivSize(job); });
     return TRUE;
 }
 

@@ -17,6 +17,7 @@
 #include "app/SystemMenu.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeDlg.h"
+#include "settings/DivSizeFile.h"
 
 namespace vorel {
 
@@ -86,7 +87,7 @@ void CSplitDlg::OnMenuSettings() {
     dialog.selectedSize = job.divSize;
     if (dialog.DoModal() == IDOK) {
         job.divSize = dialog.selectedSize;
-        job.SaveDivSize();
+        SaveDivSize(job);
     }
 }
 

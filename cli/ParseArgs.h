@@ -15,7 +15,7 @@ struct CliOptions {
     enum class Action { Split, Help, Version };
     Action action = Action::Split;
     std::optional<std::int32_t> divSize;  // from -s or -p; unset: read dvs.x
-    bool save = false;                    // store divSize with SaveDivSize before splitting
+    bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
     std::optional<bool> progress;         // --progress / --no-progress; unset: when stderr is a terminal
     std::vector<std::string> files;       // as given, in order

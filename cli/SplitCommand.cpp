@@ -5,6 +5,7 @@
 
 #include "platform/File.h"
 #include "platform/Runtime.h"
+#include "settings/DivSizeFile.h"
 #include "split/SplitJob.h"
 
 namespace vorel::cli {
@@ -30,9 +31,9 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         job.startDir = crt::_getcwd();
         if (options.divSize) {
             job.divSize = *options.divSize;
-            if (options.save) job.SaveDivSize();
+            if (options.save) SaveDivSize(job);
         } else {
-            job.LoadDivSize();
+            LoadDivSize(job);
         }
 
         // Listed as a drop lists them: directories are left out, the rest keep their order.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/DivSizeFile.h"
+
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "split/SplitJob.h"
@@ -52,30 +54,30 @@ std::string ReadSettingsText(std::uint64_t& length) {
 
 }  // namespace
 
-void SplitJob::LoadDivSize() {
+void LoadDivSize(SplitJob& job) {
     // Whatever goes wrong below, the split engine must never see a size below 1.
-    divSize = kDefaultDivSize;
-    crt::_chdir(startDir);
+    job.divSize = kDefaultDivSize;
+    crt::_chdir(job.startDir);
 
     std::uint64_t length = 0;
     const std::string text = ReadSettingsText(length);
     if (length == 0) {
         // Missing (the open just created it) or empty: write the default file.
-        SaveDivSize();
+        SaveDivSize(job);
         return;
     }
 
     // A damaged number keeps the default; the file stays as the user left it until the next save.
     const crt::LenientNumber number = crt::ParseLenient(NumberLine(text));
-    if (!number.outOfRange && number.value >= 1) divSize = number.value;
+    if (!number.outOfRange && number.value >= 1) job.divSize = number.value;
 }
 
-void SplitJob::SaveDivSize() {
+void SaveDivSize(const SplitJob& job) {
     std::string text(kHeaderLine);
-    text += crt::_itoa(divSize, 10);
+    text += crt::_itoa(job.divSize, 10);
     text += kLineEnd;
 
-    crt::_chdir(startDir);
+    crt::_chdir(job.startDir);
 
     CFile::SetReadOnly(kSettingsFileName, false);
     CFile file;

@@ -6,6 +6,16 @@
 
 namespace vorel {
 
+class SplitJob;
+
+// Reads job.divSize from "dvs.x" in job.startDir, writing the default file when it is missing
+// or empty. Makes startDir current. Throws CFileException when the file cannot be read or made;
+// divSize is then the default.
+void LoadDivSize(SplitJob& job);
+// Rewrites "dvs.x" in job.startDir from job.divSize and leaves it read-only. Makes startDir
+// current. Throws CFileException.
+void SaveDivSize(const SplitJob& job);
+
 // A named divide size: the media presets offered by the settings dialog and by the CLI's -p.
 struct DivSizePreset {
     std::string_view name;  // as --help shows it and -p takes it (ASCII letters in any case)

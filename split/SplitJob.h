@@ -44,13 +44,6 @@ public:
     // Writes sourceDir + sourceTitle + ".bat" in code page 932. Throws CFileException.
     void WriteRejoinScript();
 
-    // Reads divSize from "dvs.x" in startDir, writing the default file when it is missing or
-    // empty. Makes startDir current. Throws CFileException when the file cannot be read or made;
-    // divSize is then the default.
-    void LoadDivSize();
-    // Rewrites "dvs.x" in startDir from divSize and leaves it read-only. Makes startDir current.
-    void SaveDivSize();
-
     MessageService& Messages() { return m_messages; }
 
     std::array<std::string, kFileListSlots> fileList;

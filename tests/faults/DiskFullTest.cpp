@@ -11,6 +11,7 @@
 #include "faults/FaultSupport.h"
 #include "fixtures/RecordingMessages.h"
 #include "platform/CodePage.h"
+#include "settings/DivSizeFile.h"
 #include "split/SplitJob.h"
 
 namespace vorel {
@@ -218,17 +219,17 @@ TEST(DiskFull, SaveDivSizeInTheEngine) {
     job.startDir = disk.path().string();
     job.divSize = 5000;
     try {
-        job.SaveDivSize();
+        SaveDivSize(job);
         ADD_FAILURE() << "the save succeeded on a full disk";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::diskFull);
         EXPECT_EQ(failure.m_strFileName, "dvs.x");
     }
     disk.RemoveFiller();
-    job.SaveDivSize();
+    SaveDivSize(job);
     EXPECT_EQ(ReadFile(disk / "dvs.x"), "[ DivSize ] =\r\n5000\r\n");
     job.divSize = 1;
-    job.LoadDivSize();
+    LoadDivSize(job);
     EXPECT_EQ(job.divSize, 5000);
     EXPECT_EQ(::chdir("/"), 0);  // leave the disk so that it can go
 }

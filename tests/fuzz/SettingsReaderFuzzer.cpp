@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/MessageService.h"
+#include "settings/DivSizeFile.h"
 #include "split/SplitJob.h"
 
 namespace {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto job = std::make_unique<vorel::SplitJob>(messages);
     job->startDir = ScratchDir();
     job->divSize = -7;  // whatever was there before must not survive
-    job->LoadDivSize();
+    LoadDivSize(*job);
     if (job->divSize < 1) std::abort();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "fixtures/FaultInjection.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
+#include "settings/DivSizeFile.h"
 #include "split/SplitJob.h"
 
 namespace vorel {
@@ -100,7 +101,7 @@ TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
     const auto modeBefore = c.content ? Mode(path) : fs::perms::none;
     job.divSize = 12345;  // whatever the value was, the file decides
 
-    job.LoadDivSize();
+    LoadDivSize(job);
 
     EXPECT_EQ(job.divSize, c.divSize);
     ASSERT_TRUE(fs::exists(path));
@@ -151,7 +152,7 @@ TEST_P(SaveDivSizeTest, WritesTheWholeFileAndLeavesItReadOnly) {
     }
     job.divSize = c.divSize;
 
-    job.SaveDivSize();
+    SaveDivSize(job);
 
     EXPECT_EQ(ReadFile(path), c.expected);
     EXPECT_EQ(fs::file_size(path), 17 + crt::_itoa(c.divSize).size());
@@ -168,15 +169,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveDivSizeTest, ::testing::ValuesIn(kSaveCases)
 
 TEST_F(DivSizeFileTest, SaveOf5000Is21Bytes) {
     job.divSize = 5000;
-    job.SaveDivSize();
+    SaveDivSize(job);
     EXPECT_EQ(fs::file_size(SettingsPath()), 21u);
 }
 
 TEST_F(DivSizeFileTest, SavedValueIsLoadedBack) {
     job.divSize = 226'250'752;
-    job.SaveDivSize();
+    SaveDivSize(job);
     job.divSize = 1;
-    job.LoadDivSize();
+    LoadDivSize(job);
     EXPECT_EQ(job.divSize, 226'250'752);
 }
 
@@ -188,7 +189,7 @@ TEST_F(DivSizeFileTest, UnopenableFileKeepsTheDefaultAndThrows) {
     job.divSize = 5000;
 
     try {
-        job.LoadDivSize();
+        LoadDivSize(job);
         FAIL() << "LoadDivSize did not throw";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::accessDenied);
@@ -201,7 +202,7 @@ TEST_F(DivSizeFileTest, UnopenableFileKeepsTheDefaultAndThrows) {
 TEST_F(DivSizeFileTest, DirectoryInPlaceOfTheFileKeepsTheDefaultAndThrows) {
     fs::create_directory(SettingsPath());
     job.divSize = 5000;
-    EXPECT_THROW(job.LoadDivSize(), CFileException);
+    EXPECT_THROW(LoadDivSize(job), CFileException);
     EXPECT_EQ(job.divSize, kDefaultDivSize);
     EXPECT_TRUE(fs::is_directory(SettingsPath()));
 }
@@ -209,14 +210,14 @@ TEST_F(DivSizeFileTest, DirectoryInPlaceOfTheFileKeepsTheDefaultAndThrows) {
 // A save that fails half-way is reported; a later save still succeeds on the damaged file.
 TEST_F(DivSizeFileTest, FailedWriteThrowsAndNextSaveRepairs) {
     job.divSize = 730'112;
-    job.SaveDivSize();
+    SaveDivSize(job);
     {
         fault::Scope faults;
         fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
         job.divSize = 5000;
-        EXPECT_THROW(job.SaveDivSize(), CFileException);
+        EXPECT_THROW(SaveDivSize(job), CFileException);
     }
-    job.SaveDivSize();
+    SaveDivSize(job);
     EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n5000\r\n");
     EXPECT_TRUE(IsReadOnly(SettingsPath()));
 }
