@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "Version.h"
 #include "app/DialogUnits.h"
 #include "app/ModalLoop.h"
 #include "app/SplitApp.h"
@@ -43,11 +44,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    firstText = MakeText(QStringLiteral("          Vorel.exe   Ver 2.05\n"
-                                        "\n"
-                                        "ファイルを決めた大きさの\n"
-                                        "断片に分け、元に戻す\n"
-                                        "バッチファイルを作ります。"),
+    firstText = MakeText(QStringLiteral("          Vorel.exe   Ver ") + QString::fromUtf8(kVersion) +
+                             QStringLiteral("\n"
+                                            "\n"
+                                            "ファイルを決めた大きさの\n"
+                                            "断片に分け、元に戻す\n"
+                                            "バッチファイルを作ります。"),
                          units.Rect(14, 10, 110, 44), this);
 
     // A static icon control takes the size of its icon, from its top-left corner.

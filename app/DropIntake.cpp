@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "app/SplitDlg.h"
-#include "platform/Runtime.h"
+#include "split/Messages.h"
 
 namespace vorel {
 
@@ -21,12 +21,6 @@ std::vector<std::string> DroppedLocalPaths(const QMimeData& drop) {
     return paths;
 }
 
-std::string TooManyFilesWarning(int left) {
-    return "一度に登録できるファイルは " + crt::_itoa(kMaxListedFiles) +
-           " 個までです。\r\n\r\n最初の " + crt::_itoa(kMaxListedFiles) + " 個を登録し、残りの " +
-           crt::_itoa(left) + " 個は登録しませんでした。";
-}
-
 void CSplitDlg::OnDropFiles(const QMimeData& drop) {
     std::vector<std::string> files;
     for (const std::string& path : DroppedLocalPaths(drop)) {
@@ -38,7 +32,7 @@ void CSplitDlg::OnDropFiles(const QMimeData& drop) {
     const int leftOut = job.SetFileList(files);
 
     if (!files.empty()) ShowGoButton(1);
-    if (leftOut != 0) MessageBox(TooManyFilesWarning(leftOut), "警告", MB_OK | MB_ICONEXCLAMATION);
+    if (leftOut != 0) messages::Warn(*this, messages::TooManyFiles(kMaxListedFiles, leftOut));
 }
 
 }  // namespace vorel

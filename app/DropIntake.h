@@ -11,7 +11,4 @@ namespace vorel {
 // them once it has read their status).
 std::vector<std::string> DroppedLocalPaths(const QMimeData& drop);
 
-// The warning for a drop with more files than the list holds; left is how many were not taken.
-std::string TooManyFilesWarning(int left);
-
 }  // namespace vorel

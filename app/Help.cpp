@@ -13,6 +13,7 @@
 #include "app/SplitDlg.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
+#include "split/Messages.h"
 
 namespace vorel {
 
@@ -29,7 +30,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + '/' + name;
 }
 
-// Help's warnings go over the main window, or stand alone when there is none.
+}  // namespace
+
 MessageService& HelpMessages() {
     if (CSplitDlg* main = AfxGetApp().m_pMainWnd) return *main;
     static struct Ownerless : MessageService {
@@ -40,6 +42,8 @@ MessageService& HelpMessages() {
     } ownerless;
     return ownerless;
 }
+
+namespace {
 
 // Below the prefix's directory: "share/vorel", as installed.
 QString InstalledHelpSubdir() { return QStringLiteral(VOREL_HELP_INSTALL_DIR); }
@@ -57,38 +61,20 @@ std::string FindHelpDocument(const std::string& startDir,
 }
 
 std::vector<std::string> InstalledHelpDocuments() {
-    std::vector<std::string> found;
     const QDir programDir(QCoreApplication::applicationDirPath());
     const QString prefixed = QDir::cleanPath(programDir.absoluteFilePath(
         QStringLiteral("../") + InstalledHelpSubdir() + QStringLiteral("/help.html")));
-    found.push_back(prefixed.toStdString());
-
-    const QString buildTree = QFileInfo(QStringLiteral(VOREL_BUILD_TREE)).canonicalFilePath();
-    const QString programPath = QFileInfo(programDir.absolutePath()).canonicalFilePath();
-    if (!buildTree.isEmpty() &&
-        (programPath == buildTree || programPath.startsWith(buildTree + QLatin1Char('/')))) {
-        found.push_back(VOREL_SOURCE_HELP_DOCUMENT);
-    }
-    return found;
-}
-
-std::string NoProgramText(const std::string& path) {
-    return path + " について。\r\n"
-                  "HTML 文書を開くプログラムが見つかりません。\r\n"
-                  "ブラウザーを既定のプログラムとして設定してください。";
+    return {prefixed.toStdString()};
 }
 
 bool OpenHelpDocument(const std::string& path, const std::string& startDir,
                       MessageService& messages) {
     if (!IsFile(path)) {
-        messages.MessageBox("ヘルプ ファイル help.html が見つかりません。\r\n"
-                            "Vorel を起動したフォルダー (" + startDir +
-                                ") に help.html を置いてください。",
-                            "警告", MB_OK | MB_ICONEXCLAMATION);
+        messages::Warn(messages, messages::HelpDocumentMissing(startDir));
         return false;
     }
     if (!AfxGetApp().Opener().Open(path)) {
-        messages.MessageBox(NoProgramText(path), "警告", MB_OK | MB_ICONEXCLAMATION);
+        messages::Warn(messages, messages::NoProgramFor(path));
         return false;
     }
     return true;
@@ -115,8 +101,7 @@ bool DefaultDocumentOpener::Open(const std::string& path) {
                      [process, path](int exitCode, QProcess::ExitStatus status) {
                          process->deleteLater();
                          if (status == QProcess::NormalExit && exitCode == 0) return;
-                         HelpMessages().MessageBox(NoProgramText(path), "警告",
-                                                   MB_OK | MB_ICONEXCLAMATION);
+                         messages::Warn(HelpMessages(), messages::NoProgramFor(path));
                      });
     process->start();
     if (!process->waitForStarted()) {
@@ -124,20 +109,6 @@ bool DefaultDocumentOpener::Open(const std::string& path) {
         return false;
     }
     return true;
-}
-
-void CSplitApp::SetHelpEngine(std::unique_ptr<HelpEngine> help) {
-    m_help = help ? std::move(help) : std::make_unique<DefaultHelpEngine>();
-}
-
-void CSplitApp::SetDocumentOpener(std::unique_ptr<DocumentOpener> opener) {
-    m_opener = opener ? std::move(opener) : std::make_unique<DefaultDocumentOpener>();
-}
-
-void CSplitApp::OnHelp() {
-    const std::string startDir = m_pMainWnd ? m_pMainWnd->job.startDir : crt::_getcwd();
-    const std::string document = FindHelpDocument(startDir, InstalledHelpDocuments());
-    OpenHelpDocument(document, startDir, HelpMessages());
 }
 
 }  // namespace vorel

@@ -14,8 +14,8 @@ inline constexpr const char* kHelpDocumentName = "help.html";
 std::string FindHelpDocument(const std::string& startDir,
                              const std::vector<std::string>& installed);
 
-// Where the program's own help.html may be: share/vorel under the prefix the program runs from,
-// and the source tree's copy when the program runs from its build tree.
+// Where the program's own help.html is: share/vorel under the prefix the program runs from
+// (the build tree has the installed layout, so that the same holds there).
 std::vector<std::string> InstalledHelpDocuments();
 
 // Hands the document at path (absolute, or relative to the current directory) to the
@@ -24,8 +24,8 @@ std::vector<std::string> InstalledHelpDocuments();
 bool OpenHelpDocument(const std::string& path, const std::string& startDir,
                       MessageService& messages);
 
-// The warning for a document that no program could open.
-std::string NoProgramText(const std::string& path);
+// Where help's warnings go: over the main window, or standing alone when there is none.
+MessageService& HelpMessages();
 
 // The help engine where the desktop has none: it only keeps the requests made of it.
 class DefaultHelpEngine : public HelpEngine {

@@ -4,12 +4,20 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "platform/MessageService.h"
 #include "platform/Types.h"
 
 namespace vorel {
 
+namespace {
+MessageService* boxService = nullptr;
+}  // namespace
+
+void SetMessageBoxService(MessageService* service) { boxService = service; }
+
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                    unsigned type) {
+    if (boxService != nullptr) return boxService->MessageBox(text, caption, type);
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 

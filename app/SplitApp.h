@@ -54,4 +54,7 @@ private:
 
 CSplitApp& AfxGetApp();
 
+// The program: makes the QApplication and runs the application object; the exit status.
+int RunProgram(int argc, char** argv);
+
 }  // namespace vorel

@@ -25,6 +25,7 @@
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
+#include "split/Messages.h"
 
 // The program's images are compiled into the UI library; a static library needs its resources
 // registered by hand, outside any namespace.
@@ -103,7 +104,7 @@ void CSplitDlg::Dispatch(const std::function<void()>& handler) {
         MessageBox(DescribeFileFailure(failure), kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
     } catch (const std::exception& failure) {
         // Nothing else is expected here, but no exception may leave through the event loop.
-        MessageBox(std::string("処理を続けられませんでした。\r\n") + failure.what(),
+        MessageBox(std::string(messages::kCannotContinue) + failure.what(),
                    kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -16,7 +16,7 @@
 #include "app/StringTable.h"
 #include "app/SystemMenu.h"
 #include "platform/Runtime.h"
-#include "settings/DivSizeDlg.h"
+#include "app/DivSizeDlg.h"
 #include "settings/DivSizeFile.h"
 
 namespace vorel {

@@ -10,6 +10,7 @@
 #include "cli/SplitCommand.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalMessages.h"
+#include "Version.h"
 #include "settings/DivSizeFile.h"
 
 namespace {
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         std::cout << kHelpHead << PresetHelp() << kHelpTail;
         return kExitSplit;
     case CliOptions::Action::Version:
-        std::cout << "vorel-cli " VOREL_VERSION "\n";
+        std::cout << "vorel-cli " << vorel::kVersion << "\n";
         return kExitSplit;
     case CliOptions::Action::Split:
         break;

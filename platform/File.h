@@ -34,6 +34,10 @@ public:
     static Cause CauseFromErrno(int osError);
     // Throws the exception for errno value osError on fileName.
     [[noreturn]] static void ThrowOsError(int osError, const std::string& fileName);
+    // The system's name of osError ("ENOSPC"), or its number where it has none.
+    static std::string OsErrorName(int osError);
+    // The system's description of osError, in English.
+    static std::string OsErrorText(int osError);
 
     const char* what() const noexcept override;
 

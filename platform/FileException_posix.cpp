@@ -1,3 +1,4 @@
+// The POSIX side of the file failure: errno values, their causes and their names.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -5,60 +6,6 @@
 #include "platform/File.h"
 
 namespace vorel {
-namespace {
-
-const char* CauseName(CFileException::Cause cause) {
-    switch (cause) {
-        case CFileException::none: return "none";
-        case CFileException::genericException: return "generic";
-        case CFileException::fileNotFound: return "file not found";
-        case CFileException::badPath: return "bad path";
-        case CFileException::tooManyOpenFiles: return "too many open files";
-        case CFileException::accessDenied: return "access denied";
-        case CFileException::invalidFile: return "invalid file";
-        case CFileException::removeCurrentDir: return "cannot remove current directory";
-        case CFileException::directoryFull: return "directory full";
-        case CFileException::badSeek: return "bad seek";
-        case CFileException::hardIO: return "hardware I/O error";
-        case CFileException::sharingViolation: return "sharing violation";
-        case CFileException::lockViolation: return "lock violation";
-        case CFileException::diskFull: return "disk full";
-        case CFileException::endOfFile: return "end of file";
-    }
-    return "unknown";
-}
-
-const char* Reason(CFileException::Cause cause) {
-    switch (cause) {
-        case CFileException::fileNotFound: return "ファイルが見つかりません。";
-        case CFileException::badPath: return "パスが正しくないか、長すぎます。";
-        case CFileException::tooManyOpenFiles: return "開いているファイルが多すぎます。";
-        case CFileException::accessDenied: return "アクセスが拒否されました。読み書きの権限がありません。";
-        case CFileException::invalidFile: return "ファイルを開けませんでした。";
-        case CFileException::removeCurrentDir: return "現在のディレクトリは削除できません。";
-        case CFileException::directoryFull: return "ディレクトリにこれ以上ファイルを作れません。";
-        case CFileException::badSeek: return "ファイル内の位置を移動できませんでした。";
-        case CFileException::hardIO: return "ディスクの読み書きでエラーが発生しました。";
-        case CFileException::sharingViolation: return "ファイルは他のプログラムが使用中です。";
-        case CFileException::lockViolation: return "ファイルはロックされています。";
-        case CFileException::diskFull: return "ディスクの空き容量が足りません。";
-        case CFileException::endOfFile:
-            return "読み込み中にファイルの大きさが変わりました。分割を始めた後でファイルが変更された可能性があります。";
-        case CFileException::none:
-        case CFileException::genericException: break;
-    }
-    return "ファイルの操作中にエラーが発生しました。";
-}
-
-}  // namespace
-
-CFileException::CFileException(Cause cause, int osError, std::string fileName)
-    : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {
-    m_what = m_strFileName + ": " + CauseName(m_cause);
-    if (m_lOsError != 0) m_what += std::string(" (") + std::strerror(m_lOsError) + ")";
-}
-
-const char* CFileException::what() const noexcept { return m_what.c_str(); }
 
 CFileException::Cause CFileException::CauseFromErrno(int osError) {
     switch (osError) {
@@ -90,17 +37,11 @@ void CFileException::ThrowOsError(int osError, const std::string& fileName) {
     throw CFileException(CauseFromErrno(osError), osError, fileName);
 }
 
-std::string DescribeFileFailure(const CFileException& failure) {
-    std::string text = failure.m_strFileName;
-    text += "\r\n";
-    text += Reason(failure.m_cause);
-    if (failure.m_lOsError != 0) {
-        const char* name = strerrorname_np(failure.m_lOsError);
-        text += " (";
-        text += name != nullptr ? name : std::to_string(failure.m_lOsError);
-        text += ")";
-    }
-    return text;
+std::string CFileException::OsErrorName(int osError) {
+    const char* name = strerrorname_np(osError);
+    return name != nullptr ? name : std::to_string(osError);
 }
+
+std::string CFileException::OsErrorText(int osError) { return std::strerror(osError); }
 
 }  // namespace vorel

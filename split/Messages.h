@@ -1,9 +1,13 @@
 #pragma once
 #include <string>
 
+#include "platform/MessageService.h"
+#include "platform/Runtime.h"
 #include "platform/Types.h"
 
-// Every text the split engine shows, in one place. The texts are UTF-8 here; line breaks are CR LF.
+// Every text the program shows in a box, the split engine's and the window's, in one place
+// (the file failure's reasons are the platform's). The texts are UTF-8 here; line breaks are
+// CR LF.
 namespace vorel::messages {
 
 inline constexpr const char* kWarningCaption = "警告";
@@ -56,6 +60,38 @@ inline constexpr const char* kNameNotInCodePage932 =
 // name + "について。\r\n\r\n" + body.
 inline std::string AboutFile(const std::string& name, const std::string& body) {
     return name + kAbout + body;
+}
+
+// --- The window's own texts ---
+
+// The settings dialog's OK with a size below 1.
+inline constexpr const char* kSizeBelowOne = "分割サイズは、1 バイト以上としてください。";
+
+// Before the description of an unexpected failure, in the box that reports it.
+inline constexpr const char* kCannotContinue = "処理を続けられませんでした。\r\n";
+
+// A drop of more files than the list holds: kept were taken, left were not.
+inline std::string TooManyFiles(int kept, int left) {
+    return "一度に登録できるファイルは " + crt::_itoa(kept) + " 個までです。\r\n\r\n最初の " +
+           crt::_itoa(kept) + " 個を登録し、残りの " + crt::_itoa(left) + " 個は登録しませんでした。";
+}
+
+// The help command found no help.html, neither in startDir nor installed.
+inline std::string HelpDocumentMissing(const std::string& startDir) {
+    return "ヘルプ ファイル help.html が見つかりません。\r\n"
+           "Vorel を起動したフォルダー (" + startDir + ") に help.html を置いてください。";
+}
+
+// No program could open the document at path.
+inline std::string NoProgramFor(const std::string& path) {
+    return path + " について。\r\n"
+                  "HTML 文書を開くプログラムが見つかりません。\r\n"
+                  "ブラウザーを既定のプログラムとして設定してください。";
+}
+
+// Shows text in a warning box ("警告", OK) through messages.
+inline void Warn(MessageService& messages, const std::string& text) {
+    messages.MessageBox(text, kWarningCaption, kWarningType);
 }
 
 }  // namespace vorel::messages

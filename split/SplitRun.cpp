@@ -46,7 +46,7 @@ void SplitJob::SplitFileList() {
         if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
         WritePieces();
         WriteRejoinScript();
-        m_messages.MessageBox(messages::kSplitDone, messages::kWarningCaption, messages::kWarningType);
+        messages::Warn(m_messages, messages::kSplitDone);
     }
 }
 
@@ -56,8 +56,7 @@ BOOL SplitJob::CheckSourceSize() {
     sourceDir.insert(0, drive);
     const std::string name = sourceTitle + sourceExt;
     auto refuse = [&](const std::string& body) {
-        m_messages.MessageBox(messages::AboutFile(name, body), messages::kWarningCaption,
-                              messages::kWarningType);
+        messages::Warn(m_messages, messages::AboutFile(name, body));
         return TRUE;
     };
 

@@ -15,9 +15,11 @@
 
 #include "MenusTestSupport.h"
 #include "app/DialogUnits.h"
+#include "app/DivSizeDlg.h"
+#include "app/Help.h"
+#include "app/MessageBoxes.h"
 #include "app/Resource.h"
 #include "fixtures/FaultInjection.h"
-#include "settings/DivSizeDlg.h"
 
 namespace vorel::testing {
 namespace {
@@ -319,6 +321,25 @@ TEST_F(MainWindowTest, FailedSaveIsReportedAndTheChosenSizeStays) {
     EXPECT_EQ(window->job.divSize, 730112);
     ASSERT_EQ(boxes.boxes.size(), 1u) << "the window reports the failed save";
     EXPECT_NE(boxes.boxes[0].text.find("dvs.x"), std::string::npos) << boxes.boxes[0].text;
+}
+
+TEST(MessageBoxService, TakesTheBoxesOfTheWindowTheSettingsDialogAndHelp) {
+    // What a test build of the program sets: no box of any of them may reach the screen.
+    RecordingMessages service;
+    SetMessageBoxService(&service);
+    {
+        CSplitDlg window;
+        window.MessageBox("window", "警告", MB_OK | MB_ICONEXCLAMATION);
+        CDivSizeDlg dialog(&window);
+        dialog.selectedSize = 0;
+        dialog.OnOK();  // the refusal of a size below 1
+        HelpMessages().MessageBox("help", "警告", MB_OK);  // no main window: standing alone
+    }
+    SetMessageBoxService(nullptr);
+    ASSERT_EQ(service.boxes.size(), 3u);
+    EXPECT_EQ(service.boxes[0].text, "window");
+    EXPECT_EQ(service.boxes[1].text, "分割サイズは、1 バイト以上としてください。");
+    EXPECT_EQ(service.boxes[2].text, "help");
 }
 
 TEST(DivSizeDlgFocus, TheEditTakesTheFirstFocusAndFreeSelectsItsText) {

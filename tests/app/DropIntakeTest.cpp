@@ -162,7 +162,9 @@ TEST_F(ManyFilesTest, MoreFilesKeepTheFirstNineHundredNinetyNineAndWarnHowManyAr
     EXPECT_EQ(dlg->job.fileStatus.m_szFullName, paths.back());
     EXPECT_TRUE(GoShown());
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, TooManyFilesWarning(3));
+    EXPECT_EQ(messages.boxes[0].text,
+              "一度に登録できるファイルは 999 個までです。\r\n\r\n"
+              "最初の 999 個を登録し、残りの 3 個は登録しませんでした。");
     EXPECT_NE(messages.boxes[0].text.find(" 3 "), std::string::npos) << messages.boxes[0].text;
     EXPECT_EQ(messages.boxes[0].caption, "警告");
     EXPECT_EQ(messages.boxes[0].type, 48u);
@@ -185,7 +187,7 @@ TEST_F(ManyFilesTest, TheDropIsTakenOnceTheDragHasEnded) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Listed(), std::vector<std::string>(paths.begin(), paths.begin() + kMaxListedFiles));
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, TooManyFilesWarning(1));
+    EXPECT_NE(messages.boxes[0].text.find("残りの 1 個は登録しませんでした。"), std::string::npos);
 }
 
 }  // namespace

@@ -55,12 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentRow{"NoneAnywhere", {}, {"share/a.html"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Help, RunFromTheBuildTreeTheSourceTreesDocumentIsInstalledLast) {
-    const std::vector<std::string> installed = InstalledHelpDocuments();
-    ASSERT_EQ(installed.size(), 2u);
-    EXPECT_NE(installed[0].find("/share/vorel/help.html"), std::string::npos) << installed[0];
-    EXPECT_EQ(installed[1], VOREL_SOURCE_DIR "/res/help.html");
-    EXPECT_TRUE(std::filesystem::is_regular_file(installed[1]));
+TEST(Help, TheInstalledDocumentIsInShareBesideTheProgramsDirectory) {
+    // This program runs from tests/app of the build tree, whose tests/share has the layout too.
+    const auto programDir = std::filesystem::canonical("/proc/self/exe").parent_path();
+    EXPECT_EQ(InstalledHelpDocuments(), std::vector<std::string>{
+                                            (programDir.parent_path() / "share/vorel/help.html")});
+}
+
+TEST(Help, TheBuildTreeHasTheInstalledLayoutWithTheVersionLine) {
+    // build/app/vorel looks in build/share/vorel; the page there carries the project's version.
+    const std::string built = ReadFile(VOREL_BINARY_DIR "/app/../share/vorel/help.html");
+    std::string source = ReadFile(VOREL_SOURCE_DIR "/res/help.html");
+    const std::string placeholder = "@PROJECT_VERSION@";
+    const auto at = source.find(placeholder);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(built.find("<small>Ver 2.05</small>"), std::string::npos);
+    EXPECT_EQ(built, source.replace(at, placeholder.size(), "2.05")) << "otherwise the same bytes";
 }
 
 TEST(Help, DefaultEngineKeepsTheQuitRequest) {
@@ -80,7 +90,8 @@ TEST_F(MainWindowTest, HelpCommandOpensTheStartDirectorysDocument) {
 
 TEST_F(MainWindowTest, HelpCommandFallsBackToTheInstalledDocument) {
     AfxGetApp().OnCmdMsg(ID_HELP);
-    EXPECT_EQ(opener_->paths, std::vector<std::string>{VOREL_SOURCE_DIR "/res/help.html"});
+    EXPECT_EQ(opener_->paths,
+              std::vector<std::string>{VOREL_BINARY_DIR "/tests/share/vorel/help.html"});
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -157,7 +168,10 @@ TEST_P(DesktopOpener, ReportsAProgramThatCouldNotOpenTheDocument) {
     } else {
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].caption, "警告");
-        EXPECT_EQ(boxes.boxes[0].text, NoProgramText("help.html"));
+        EXPECT_EQ(boxes.boxes[0].text,
+                  "help.html について。\r\n"
+                  "HTML 文書を開くプログラムが見つかりません。\r\n"
+                  "ブラウザーを既定のプログラムとして設定してください。");
     }
 }
 

@@ -12,14 +12,20 @@ vorel_add_test(vorel_window_tests WIDGETS
 add_executable(vorel-drag-source ${CMAKE_CURRENT_LIST_DIR}/DragSource.cpp)
 target_link_libraries(vorel-drag-source PRIVATE Qt6::Widgets)
 
+# The desktop program with every message box answered by itself and logged, for the
+# end-to-end test.
+add_executable(vorel-self-answering ${CMAKE_CURRENT_LIST_DIR}/SelfAnsweringProgram.cpp)
+target_link_libraries(vorel-self-answering PRIVATE vorel_ui vorel_system_calls)
+
 vorel_add_test(vorel_desktop_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopEndToEndTest.cpp
   SERIAL
   LABELS xvfb
   TIMEOUT 240)
 target_compile_definitions(vorel_desktop_e2e PRIVATE
-  VOREL_PROGRAM="$<TARGET_FILE:vorel>" VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
-add_dependencies(vorel_desktop_e2e vorel vorel-drag-source)
+  VOREL_PROGRAM="$<TARGET_FILE:vorel-self-answering>"
+  VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
+add_dependencies(vorel_desktop_e2e vorel-self-answering vorel-drag-source)
 
 # The private desktop of the end-to-end test reports why a window did not come.
 vorel_add_test(vorel_xsession_tests

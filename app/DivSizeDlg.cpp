@@ -1,4 +1,4 @@
-#include "settings/DivSizeDlg.h"
+#include "app/DivSizeDlg.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -18,6 +18,7 @@
 #include "app/Resource.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
+#include "split/Messages.h"
 
 namespace vorel {
 
@@ -176,8 +177,7 @@ void CDivSizeDlg::OnChangeSizeEdit() {
 
 void CDivSizeDlg::OnOK() {
     if (selectedSize < 1) {
-        messages->MessageBox("分割サイズは、1 バイト以上としてください。", "警告",
-                             MB_OK | MB_ICONEXCLAMATION);
+        messages::Warn(*messages, messages::kSizeBelowOne);
         return;
     }
     UpdateData(TRUE);

@@ -1,0 +1,50 @@
+// A test build of the desktop program: vorel as shipped, except that every message box (the
+// main window's, the settings dialog's and help's) is answered at once instead of being shown:
+// Yes to questions, OK to the rest. Its caption, type and text are appended to the file that
+// VOREL_TEST_MESSAGE_LOG names. The end-to-end test under a real X server runs it to get
+// through the completion messages.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "app/MessageBoxes.h"
+#include "app/SplitApp.h"
+#include "platform/MessageService.h"
+#include "platform/Types.h"
+
+namespace vorel {
+namespace {
+
+class SelfAnsweringMessages : public MessageService {
+public:
+    explicit SelfAnsweringMessages(std::string logPath) : m_logPath(std::move(logPath)) {}
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        std::ofstream log(m_logPath, std::ios::app | std::ios::binary);
+        log << "caption: " << caption << "\ntype: " << type << '\n';
+        for (char c : text) {
+            if (c != '\r') log << c;
+        }
+        log << "\n--\n";
+        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    }
+
+private:
+    std::string m_logPath;
+};
+
+}  // namespace
+}  // namespace vorel
+
+int main(int argc, char** argv) {
+    const char* logPath = std::getenv("VOREL_TEST_MESSAGE_LOG");
+    if (logPath == nullptr || *logPath == '\0') {
+        std::fputs("VOREL_TEST_MESSAGE_LOG must name the file for the message boxes\n", stderr);
+        return 2;
+    }
+    vorel::SelfAnsweringMessages answering(logPath);
+    vorel::SetMessageBoxService(&answering);
+    return vorel::RunProgram(argc, argv);
+}
