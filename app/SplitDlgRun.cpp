@@ -14,15 +14,9 @@
 #include "app/SplitDlg.h"
 #include "app/SplitProgressDlg.h"
 #include "platform/Types.h"
+#include "split/Messages.h"
 
 namespace vorel {
-
-namespace {
-
-constexpr const char* kStopQuestion =
-    "ファイルの分割中です。\r\n分割を中止して終了しますか ？";
-
-}  // namespace
 
 // The engine's side of the window's progress: called on the worker thread, it posts every
 // report to the window and answers the stop question from the window's flag.
@@ -120,7 +114,7 @@ void CSplitDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_closeWhenStopped) return;
-    const int answer = MessageBox(kStopQuestion, "警告", MB_YESNO | MB_ICONEXCLAMATION);
+    const int answer = MessageBox(messages::kStopQuestion, messages::kWarningCaption, messages::kQuestionType);
     if (answer != IDYES) return;
     if (!m_splitting) {
         // The run ended while the question was open.

@@ -70,6 +70,9 @@ inline constexpr const char* kSizeBelowOne = "分割サイズは、1 バイト�
 // Before the description of an unexpected failure, in the box that reports it.
 inline constexpr const char* kCannotContinue = "処理を続けられませんでした。\r\n";
 
+// Closing the window while a split runs.
+inline constexpr const char* kStopQuestion = "ファイルの分割中です。\r\n分割を中止して終了しますか ？";
+
 // A drop of more files than the list holds: kept were taken, left were not.
 inline std::string TooManyFiles(int kept, int left) {
     return "一度に登録できるファイルは " + crt::_itoa(kept) + " 個までです。\r\n\r\n最初の " +
