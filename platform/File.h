@@ -74,6 +74,27 @@ struct CFileStatus {
     std::string m_szFullName;      // absolute path
 };
 
+// What a file is to the system: enough to tell two names of one file from two files, to see that
+// a file changed, and to know what kind of thing a name is.
+struct FileIdentity {
+    enum Kind { regular, directory, symbolicLink, other };  // other: a FIFO, device or socket
+    Kind kind = other;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t permissions = 0;  // the permission bits, 0777 and the special bits above them
+    std::uint32_t owner = 0;
+    std::uint64_t size = 0;
+    FileTime modified;  // last write
+    FileTime changed;   // last change of the data or the status
+    // Made up by the system as it is read (/proc, /sys): its size and content hold for no copy.
+    // Known for an open file only.
+    bool generated = false;
+
+    bool SameFile(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
 // A binary file, closed explicitly or by its destructor. Every failing operation throws
 // CFileException naming the file, Open included.
 class CFile {
@@ -113,6 +134,23 @@ public:
     // Opens path with OpenFlags bits; throws when it cannot, and the object stays closed. An open
     // object is closed first.
     void Open(const std::string& path, unsigned openFlags);
+    // Opens an existing path for reading without waiting: a FIFO or a device opens at once, so
+    // that Identity can tell what it is before anything is read. Creates nothing; throws.
+    void OpenToRead(const std::string& path);
+    // Creates path as a new file, open for writing, with the given permission bits (the umask
+    // still applies). Never follows a symbolic link and never opens what exists: throws
+    // (EEXIST) when the name is taken, by anything.
+    void CreateNew(const std::string& path, std::uint32_t permissions);
+    // What the open file is (its status, not its name's). Throws.
+    FileIdentity Identity() const;
+    // Takes the exclusive lock every split takes on its source (advisory, released by Close);
+    // false at once when another open file holds it. Throws on any other failure.
+    bool TryLock();
+    // Makes the data written so far durable (fsync). Throws.
+    void Flush();
+    // Gives the open file the status's read-only bit and its access and write times, as the
+    // static SetStatus does by name, but through the file itself: no name is looked up. Throws.
+    void SetStatus(const CFileStatus& status);
     // Length in bytes (the full 64-bit size; callers decide what they accept).
     std::uint64_t GetLength() const;
     // Moves the file position; returns the new position from the beginning.
@@ -138,6 +176,24 @@ public:
     // Sets or clears the read-only bit of path, as SetStatus does, and nothing else. A path that
     // cannot be looked up (a missing one) is left alone; throws when the bit cannot be changed.
     static void SetReadOnly(const std::string& path, bool readOnly);
+
+    enum class Links { follow, dontFollow };
+    // TRUE and identity filled when path exists (with dontFollow: when the name exists, a
+    // dangling link too); FALSE otherwise.
+    static BOOL GetIdentity(const std::string& path, FileIdentity& identity, Links links);
+    // Removes the name path: a link goes, never what it points at. FALSE when there was no such
+    // name; throws on any other failure.
+    static BOOL Remove(const std::string& path);
+    // Moves the file named from to the name to in one step, replacing what to named (a link
+    // itself, never its target). Throws naming to.
+    static void Rename(const std::string& from, const std::string& to);
+    // Throws the failure an overwrite of path in place would meet, so that replacing a file as a
+    // name allows no more than writing into it did: someone else's read-only file (EPERM), a
+    // file this user may not write (EACCES). A missing name or a link passes.
+    static void CheckMayReplace(const std::string& path);
+    // The path that path's links lead to, absolute and without links; empty when it leads
+    // nowhere (a dangling link, a missing component).
+    static std::string ResolveLinks(const std::string& path);
 
 private:
     [[noreturn]] void ThrowNotOpen() const;

@@ -1,5 +1,10 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +36,17 @@ std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     auto absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+FileTime FromTimespec(const struct timespec& t) {
+    return {static_cast<std::int64_t>(t.tv_sec), static_cast<std::int32_t>(t.tv_nsec), true};
+}
+
+FileIdentity::Kind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileIdentity::regular;
+    if (S_ISDIR(mode)) return FileIdentity::directory;
+    if (S_ISLNK(mode)) return FileIdentity::symbolicLink;
+    return FileIdentity::other;
 }
 
 constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -69,6 +85,65 @@ void CFile::Open(const std::string& path, unsigned openFlags) {
     // Sharing modes have no meaning here: every file is shared with everybody.
     m_fd = sys::Open(path.c_str(), flags, 0666);
     if (m_fd < 0) CFileException::ThrowOsError(errno, path);
+}
+
+void CFile::OpenToRead(const std::string& path) {
+    Abort();
+    m_path = path;
+    m_fd = sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (m_fd < 0) CFileException::ThrowOsError(errno, path);
+}
+
+void CFile::CreateNew(const std::string& path, std::uint32_t permissions) {
+    Abort();
+    m_path = path;
+    m_fd = sys::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     static_cast<mode_t>(permissions & 07777));
+    if (m_fd < 0) CFileException::ThrowOsError(errno, path);
+}
+
+FileIdentity CFile::Identity() const {
+    if (m_fd < 0) ThrowNotOpen();
+    struct stat info {};
+    if (sys::FStat(m_fd, &info) != 0) CFileException::ThrowOsError(errno, m_path);
+    FileIdentity identity;
+    identity.kind = KindOf(info.st_mode);
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.permissions = info.st_mode & 07777;
+    identity.owner = info.st_uid;
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modified = FromTimespec(info.st_mtim);
+    identity.changed = FromTimespec(info.st_ctim);
+    struct statfs where {};
+    if (sys::FStatFs(m_fd, &where) != 0) CFileException::ThrowOsError(errno, m_path);
+    identity.generated = where.f_type == PROC_SUPER_MAGIC || where.f_type == SYSFS_MAGIC;
+    return identity;
+}
+
+bool CFile::TryLock() {
+    if (m_fd < 0) ThrowNotOpen();
+    if (sys::Flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    CFileException::ThrowOsError(errno, m_path);
+}
+
+void CFile::Flush() {
+    if (m_fd < 0) ThrowNotOpen();
+    if (sys::FSync(m_fd) != 0) CFileException::ThrowOsError(errno, m_path);
+}
+
+void CFile::SetStatus(const CFileStatus& status) {
+    if (m_fd < 0) ThrowNotOpen();
+    if (status.m_atime.known || status.m_mtime.known) {
+        const struct timespec times[2] = {ToTimespec(status.m_atime), ToTimespec(status.m_mtime)};
+        if (sys::FSetTimes(m_fd, times) != 0) CFileException::ThrowOsError(errno, m_path);
+    }
+    struct stat info {};
+    if (sys::FStat(m_fd, &info) != 0) CFileException::ThrowOsError(errno, m_path);
+    const mode_t mode = info.st_mode & 07777;
+    const mode_t wanted = WithReadOnly(mode, (status.m_attribute & readOnly) != 0);
+    if (wanted != mode && sys::FChmod(m_fd, wanted) != 0) CFileException::ThrowOsError(errno, m_path);
 }
 
 void CFile::ThrowNotOpen() const {
@@ -173,6 +248,49 @@ void CFile::SetReadOnly(const std::string& path, bool readOnly) {
     if (sys::Stat(path.c_str(), &info) != 0) return;  // the open that follows reports it
     const mode_t mode = info.stx_mode & 07777;
     ChangeMode(path, mode, WithReadOnly(mode, readOnly));
+}
+
+BOOL CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
+    if (path.empty()) return FALSE;
+    struct statx info {};
+    const int result = links == Links::follow ? sys::Stat(path.c_str(), &info)
+                                              : sys::LinkStat(path.c_str(), &info);
+    if (result != 0) return FALSE;
+    identity.kind = KindOf(info.stx_mode);
+    identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    identity.inode = info.stx_ino;
+    identity.permissions = info.stx_mode & 07777;
+    identity.owner = info.stx_uid;
+    identity.size = info.stx_size;
+    identity.modified = FromStatx(info.stx_mtime);
+    identity.changed = FromStatx(info.stx_ctime);
+    identity.generated = false;
+    return TRUE;
+}
+
+BOOL CFile::Remove(const std::string& path) {
+    if (sys::Unlink(path.c_str()) == 0) return TRUE;
+    if (errno == ENOENT) return FALSE;
+    CFileException::ThrowOsError(errno, path);
+}
+
+void CFile::Rename(const std::string& from, const std::string& to) {
+    if (sys::Rename(from.c_str(), to.c_str()) != 0) CFileException::ThrowOsError(errno, to);
+}
+
+void CFile::CheckMayReplace(const std::string& path) {
+    FileIdentity identity;
+    if (!GetIdentity(path, identity, Links::dontFollow)) return;
+    if (identity.kind == FileIdentity::symbolicLink) return;
+    if (identity.owner == ::geteuid() || ::geteuid() == 0) return;  // its read-only bit could be lifted
+    if ((identity.permissions & S_IWUSR) == 0) CFileException::ThrowOsError(EPERM, path);
+    if (sys::Access(path.c_str(), W_OK) != 0) CFileException::ThrowOsError(errno, path);
+}
+
+std::string CFile::ResolveLinks(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (sys::RealPath(path.c_str(), resolved) == nullptr) return {};
+    return resolved;
 }
 
 }  // namespace vorel

@@ -1,6 +1,10 @@
 // The plain system calls behind the POSIX file service.
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +32,32 @@ int SetTimesByName(const char* path, const struct timespec times[2]) {
     return ::utimensat(AT_FDCWD, path, times, 0);
 }
 
+int StatOfName(const char* path, struct statx* info) {
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE |
+                          STATX_MTIME | STATX_CTIME;
+    return ::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, mask, info);
+}
+
+int FlockRetrying(int fd, int operation) {
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+int FSyncRetrying(int fd) {
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+int AccessAsEffectiveUser(const char* path, int mode) {
+    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+}
+
 }  // namespace
 
 const SysCalls kPosixCalls = {
@@ -40,6 +70,16 @@ const SysCalls kPosixCalls = {
     .fstat = ::fstat,
     .chmod = ::chmod,
     .setTimes = SetTimesByName,
+    .linkStat = StatOfName,
+    .fstatfs = ::fstatfs,
+    .fchmod = ::fchmod,
+    .futimens = ::futimens,
+    .fsync = FSyncRetrying,
+    .flock = FlockRetrying,
+    .unlink = ::unlink,
+    .rename = ::rename,
+    .access = AccessAsEffectiveUser,
+    .realpath = ::realpath,
 };
 
 }  // namespace vorel::sys

@@ -5,6 +5,7 @@
 // A new call is one member of SysCalls, one entry of kPosixCalls and one wrapper below; a
 // stand-in that does not know it yet passes it through unchanged.
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -21,6 +22,19 @@ struct SysCalls {
     int (*fstat)(int fd, struct stat* info);
     int (*chmod)(const char* path, mode_t mode);
     int (*setTimes)(const char* path, const struct timespec times[2]);
+    // The status of the name itself: a symbolic link is not followed.
+    int (*linkStat)(const char* path, struct statx* info);
+    int (*fstatfs)(int fd, struct statfs* info);
+    int (*fchmod)(int fd, mode_t mode);
+    int (*futimens)(int fd, const struct timespec times[2]);
+    int (*fsync)(int fd);
+    int (*flock)(int fd, int operation);
+    int (*unlink)(const char* path);
+    int (*rename)(const char* from, const char* to);
+    // Whether the effective user may access path as mode asks (W_OK...); links are followed.
+    int (*access)(const char* path, int mode);
+    // The path the links at path resolve to, into resolved (PATH_MAX bytes); null on failure.
+    char* (*realpath)(const char* path, char* resolved);
 };
 
 // The plain system calls, each reporting failure by -1 and errno as the system does.
@@ -43,5 +57,15 @@ inline int Chmod(const char* path, mode_t mode) { return Calls().chmod(path, mod
 inline int SetTimes(const char* path, const struct timespec times[2]) {
     return Calls().setTimes(path, times);
 }
+inline int LinkStat(const char* path, struct statx* info) { return Calls().linkStat(path, info); }
+inline int FStatFs(int fd, struct statfs* info) { return Calls().fstatfs(fd, info); }
+inline int FChmod(int fd, mode_t mode) { return Calls().fchmod(fd, mode); }
+inline int FSetTimes(int fd, const struct timespec times[2]) { return Calls().futimens(fd, times); }
+inline int FSync(int fd) { return Calls().fsync(fd); }
+inline int Flock(int fd, int operation) { return Calls().flock(fd, operation); }
+inline int Unlink(const char* path) { return Calls().unlink(path); }
+inline int Rename(const char* from, const char* to) { return Calls().rename(from, to); }
+inline int Access(const char* path, int mode) { return Calls().access(path, mode); }
+inline char* RealPath(const char* path, char* resolved) { return Calls().realpath(path, resolved); }
 
 }  // namespace vorel::sys
