@@ -21,9 +21,11 @@ std::vector<std::string> DroppedLocalPaths(const QMimeData& drop) {
     return paths;
 }
 
-void CSplitDlg::OnDropFiles(const QMimeData& drop) {
+void CSplitDlg::OnDropFiles(const QMimeData& drop) { ListFiles(DroppedLocalPaths(drop)); }
+
+int CSplitDlg::ListFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> files;
-    for (const std::string& path : DroppedLocalPaths(drop)) {
+    for (const std::string& path : paths) {
         // An item whose status cannot be read counts as not a file, like a directory; the
         // record then keeps what the last readable item left in it.
         const bool readable = CFile::GetStatus(path, job.fileStatus) != FALSE;
@@ -33,6 +35,7 @@ void CSplitDlg::OnDropFiles(const QMimeData& drop) {
 
     if (!files.empty()) ShowGoButton(1);
     if (leftOut != 0) messages::Warn(*this, messages::TooManyFiles(kMaxListedFiles, leftOut));
+    return static_cast<int>(files.size()) - leftOut;
 }
 
 }  // namespace vorel

@@ -1,10 +1,14 @@
 #include "app/SplitApp.h"
 
 #include <QApplication>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 
+#include "Version.h"
+#include "app/CommandLine.h"
 #include "app/Help.h"
 #include "app/Resource.h"
 #include "app/SplitDlg.h"
@@ -20,11 +24,49 @@ CSplitApp theApp;
 
 CSplitApp& AfxGetApp() { return theApp; }
 
+namespace {
+
+constexpr int kExitUsage = 64;
+
+// Prints the help or the version; false for the other actions.
+bool AnswerWithoutWindow(const ParsedProgramArgs& parsed) {
+    const auto* options = std::get_if<ProgramOptions>(&parsed);
+    if (options == nullptr) return false;
+    switch (options->action) {
+    case ProgramOptions::Action::Help:
+        std::cout << kProgramHelp;
+        return true;
+    case ProgramOptions::Action::Version:
+        std::cout << "vorel " << kVersion << "\n";
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv) {
+    // --help and --version need no display: they are answered before the toolkit starts. The
+    // toolkit's own options (-platform, -style ...) are known only once it has taken them out,
+    // so the command line is read again after that.
+    if (AnswerWithoutWindow(ParseProgramArgs({argv + 1, argv + argc}))) return 0;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
     QApplication::setDesktopFileName(QStringLiteral("vorel"));
-    AfxGetApp().InitInstance();
+
+    const ParsedProgramArgs parsed = ParseProgramArgs({argv + 1, argv + argc});
+    if (const auto* error = std::get_if<ProgramUsageError>(&parsed)) {
+        std::cerr << "vorel: " << error->message << "\n"
+                  << "Try 'vorel --help' for more information.\n";
+        return kExitUsage;
+    }
+    if (AnswerWithoutWindow(parsed)) return 0;
+
+    CSplitApp& program = AfxGetApp();
+    program.filesToSplit = std::get<ProgramOptions>(parsed).files;
+    program.InitInstance();
     return 0;
 }
 
@@ -39,7 +81,11 @@ BOOL CSplitApp::InitInstance() {
     CSplitDlg dlg;
     m_pMainWnd = &dlg;
     // Whichever way the window ended, the program ends with it.
-    dlg.DoModal();
+    if (filesToSplit.empty()) {
+        dlg.DoModal();
+    } else {
+        dlg.SplitAtOnce(filesToSplit);
+    }
     m_pMainWnd = nullptr;
     return FALSE;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -30,7 +31,12 @@ public:
     CSplitApp();
     ~CSplitApp();
 
+    // Runs the main window modally; with filesToSplit set, splits them without showing it.
+    // FALSE: the program ends.
     BOOL InitInstance();
+
+    // The files named on the command line, in order; empty: the window is shown.
+    std::vector<std::string> filesToSplit;
 
     // The application's command table: handles ID_HELP. false for a command it does not know.
     bool OnCmdMsg(int id);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/BitmapButton.h"
+#include "app/CommandLine.h"
 #include "app/DialogUnits.h"
 #include "app/IconPlacement.h"
 #include "app/LauncherEntry.h"
@@ -94,7 +95,8 @@ CSplitDlg::~CSplitDlg() = default;
 int CSplitDlg::ShowBox(const std::string& text, const std::string& caption, unsigned type) {
     HideProgress();
     if (messageHook != nullptr) return messageHook->MessageBox(text, caption, type);
-    return ShowMessageBox(this, text, caption, type);
+    // A split from the command line never shows the window: its boxes stand on their own.
+    return ShowMessageBox(isVisible() ? this : nullptr, text, caption, type);
 }
 
 void CSplitDlg::Dispatch(const std::function<void()>& handler) {
@@ -139,6 +141,20 @@ int CSplitDlg::DoModal() {
     const int result = exec();
     Dispatch([this] { OnDestroy(); });
     return result;
+}
+
+void CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
+    OnInitDialog();
+    std::vector<std::string> full;
+    for (const std::string& path : paths) full.push_back(FullPath(path, job.startDir));
+    int listed = 0;
+    Dispatch([this, &full, &listed] { listed = ListFiles(full); });
+    if (listed != 0) {
+        OnCommand(IDC_GO);
+    } else {
+        messages::Warn(*this, messages::kNothingToSplit);
+    }
+    Dispatch([this] { OnDestroy(); });
 }
 
 BOOL CSplitDlg::OnInitDialog() {

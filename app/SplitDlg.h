@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/MessageService.h"
 #include "split/SplitJob.h"
@@ -54,6 +56,13 @@ public:
     void ShowGoButton(int state);
     void OnGo();
     void OnDropFiles(const QMimeData& drop);
+    // Lists paths as a drop does (directories and unreadable items skipped, at most 999, the
+    // rest left out with a warning) and shows the Go button when one was listed; how many were.
+    int ListFiles(const std::vector<std::string>& paths);
+    // The command line's split: initialises the window without showing it, lists paths (a
+    // relative one taken from the start directory) as a drop would, splits them as Go does and destroys the window. A command line
+    // that lists no file gets a warning.
+    void SplitAtOnce(const std::vector<std::string>& paths);
     void OnPaint();
     // Enter, Escape and the dialog's own accept and reject close nothing.
     void OnOK() {}

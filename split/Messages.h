@@ -79,6 +79,10 @@ inline std::string TooManyFiles(int kept, int left) {
            crt::_itoa(kept) + " 個を登録し、残りの " + crt::_itoa(left) + " 個は登録しませんでした。";
 }
 
+// A command line none of whose items is a file that can be split.
+inline constexpr const char* kNothingToSplit =
+    "分割するファイルがありません。\r\n\r\nフォルダーや見つからないファイルは分割できません。";
+
 // The help command found no help.html, neither in startDir nor installed.
 inline std::string HelpDocumentMissing(const std::string& startDir) {
     return "ヘルプ ファイル help.html が見つかりません。\r\n"

@@ -4,6 +4,7 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropIntakeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonAndImagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SplitProgressTest.cpp
   LIBS vorel_ui)

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorel {
+
+// What the desktop program was asked to do on its command line.
+struct ProgramOptions {
+    enum class Action { Window, Split, Help, Version };
+    Action action = Action::Window;
+    std::vector<std::string> files;  // as given, in order (Split)
+};
+
+// A command line the program cannot run; message is one line without the program name.
+struct ProgramUsageError {
+    std::string message;
+};
+
+using ParsedProgramArgs = std::variant<ProgramOptions, ProgramUsageError>;
+
+// Parses the arguments that follow the program name, after the toolkit has taken its own.
+// No argument: the window. FILEs: they are split at once. --help and --version end the parsing;
+// "--" ends the options, so that later arguments are files even with a leading '-'.
+ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args);
+
+// The text of `vorel --help`.
+extern const char* const kProgramHelp;
+
+// path as a full path, as a drop gives it: a relative one is taken from dir.
+std::string FullPath(const std::string& path, const std::string& dir);
+
+}  // namespace vorel

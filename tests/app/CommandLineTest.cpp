@@ -1,0 +1,129 @@
+// The desktop program's command line: its parsing, and `vorel FILE...`, which splits the files
+// as a drop would list them, without showing the window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/CommandLine.h"
+#include "split/Messages.h"
+#include "tests/app/WindowTestSupport.h"
+
+namespace vorel::testing {
+namespace {
+
+using Action = ProgramOptions::Action;
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    std::vector<std::string> files;
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramArgsCases : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(ProgramArgsCases, GiveTheActionAndTheFilesInOrder) {
+    const ArgsCase& c = GetParam();
+    const ParsedProgramArgs parsed = ParseProgramArgs(c.args);
+    const auto* options = std::get_if<ProgramOptions>(&parsed);
+    ASSERT_NE(options, nullptr) << std::get<ProgramUsageError>(parsed).message;
+    EXPECT_EQ(options->action, c.action);
+    EXPECT_EQ(options->files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, ProgramArgsCases,
+    ::testing::Values(
+        ArgsCase{"NothingOpensTheWindow", {}, Action::Window, {}},
+        ArgsCase{"FilesAreSplit", {"b.txt", "/data/a b.zip"}, Action::Split, {"b.txt", "/data/a b.zip"}},
+        ArgsCase{"DashAloneIsAFile", {"-"}, Action::Split, {"-"}},
+        ArgsCase{"DoubleDashEndsTheOptions", {"--", "-x", "--help"}, Action::Split, {"-x", "--help"}},
+        ArgsCase{"HelpEndsTheParsing", {"a", "--help", "--bogus"}, Action::Help, {"a"}},
+        ArgsCase{"ShortHelp", {"-h"}, Action::Help, {}},
+        ArgsCase{"Version", {"--version"}, Action::Version, {}}),
+    [](const ::testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgramArgs, UnknownOptionsAndEmptyNamesAreUsageErrors) {
+    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"a", "-x"}, "unknown option '-x'"},
+             {{"--size=5"}, "unknown option '--size=5'"},
+             {{"a", ""}, "empty file name"}}) {
+        const ParsedProgramArgs parsed = ParseProgramArgs(args);
+        ASSERT_TRUE(std::holds_alternative<ProgramUsageError>(parsed)) << message;
+        EXPECT_EQ(std::get<ProgramUsageError>(parsed).message, message);
+    }
+}
+
+TEST(ProgramArgs, FullPathTakesRelativeNamesFromTheDirectory) {
+    EXPECT_EQ(FullPath("a.bin", "/home/aiko"), "/home/aiko/a.bin");
+    EXPECT_EQ(FullPath("sub/a.bin", "/"), "/sub/a.bin");
+    EXPECT_EQ(FullPath("/data/a.bin", "/home/aiko"), "/data/a.bin");
+    EXPECT_EQ(FullPath("-", "/home/aiko"), "/home/aiko/-");
+}
+
+class SplitAtOnceTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteFile(dir / "dvs.x", "[ DivSize ] =\r\n1000\r\n");
+    }
+    int Count(const std::string& text) const {
+        int count = 0;
+        for (const auto& box : messages.boxes) count += box.text == text;
+        return count;
+    }
+};
+
+TEST_F(SplitAtOnceTest, SplitsTheFilesAsADropListsThemWithoutShowingTheWindow) {
+    std::filesystem::create_directory(dir.path() / "in");
+    File("in/a.bin", PatternBytes(2500, 1));
+    File("b.txt", PatternBytes(1500, 2));
+    Folder("G");
+
+    // A relative name is taken from the start directory; the folder and the missing name are
+    // skipped as a drop skips them.
+    dlg->SplitAtOnce({dir / "in/a.bin", "G", "gone.txt", "b.txt"});
+
+    EXPECT_EQ(ReadFile(dir / "in/a.c00") + ReadFile(dir / "in/a.c01") + ReadFile(dir / "in/a.c02"),
+              PatternBytes(2500, 1));
+    EXPECT_TRUE(std::filesystem::exists(dir / "in/a.bat"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "b.c01"), 500u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "b.bat"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{dir / "in/a.bin", dir / "b.txt"}));
+    EXPECT_EQ(Count("ファイルの分割が終了しました。"), 2);
+    EXPECT_EQ(messages.boxes.size(), 2u);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->job.divSize, 1000);
+    // The window was destroyed as at its close: the help engine was told to quit.
+    ASSERT_EQ(helpCalls.size(), 1u);
+    EXPECT_EQ(helpCalls[0].command, HELP_QUIT);
+}
+
+TEST_F(SplitAtOnceTest, ACommandLineWithNoFileToSplitIsToldSo) {
+    Folder("G");
+    dlg->SplitAtOnce({"G", "gone.txt"});
+
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, messages::kNothingToSplit);
+    EXPECT_EQ(messages.boxes[0].caption, "警告");
+    EXPECT_EQ(messages.boxes[0].type, 48u);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(SplitAtOnceTest, ExistingPiecesAreAskedAboutAndADeclinedFileIsLeftAsItWas) {
+    File("a.bin", PatternBytes(2500, 1));
+    File("a.c00", "old");
+    messages.answers = {IDNO};
+
+    dlg->SplitAtOnce({"a.bin"});
+
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+    EXPECT_EQ(ReadFile(dir / "a.c00"), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.bat"));
+}
+
+}  // namespace
+}  // namespace vorel::testing
