@@ -29,7 +29,7 @@ constexpr const char* kHelpTail = R"(      --save            also store the size
 
 Existing pieces:
   -y, --yes             overwrite them without asking
-  -n, --no              never overwrite them: that FILE is skipped
+  -n, --no              never overwrite them: that FILE is skipped.
                         Without -y or -n the question is asked on the terminal
                         [y/N]; when standard input is not a terminal, the answer is no.
 

@@ -1,0 +1,180 @@
+// The file managers' split actions, run as the file managers run them, on a real X server: the
+// Dolphin service menu's and the Nemo action's Exec line with %F expanded to two files, and the
+// script of GNOME Files and Nemo with the files' names. Vorel splits both files without a window
+// step and ends. Needs Xvfb; without it the test is skipped, except under CI=true.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/Ci.h"
+#include "fixtures/TempDir.h"
+#include "tests/packaging/ProcessRun.h"
+
+namespace vorel::testing {
+namespace {
+
+const std::string kSource = VOREL_SOURCE_DIR;
+
+// The value of key in [group] of a desktop-entry style file.
+std::string EntryValue(const std::string& path, const std::string& group, const std::string& key) {
+    std::stringstream lines(ReadFile(path));
+    bool inGroup = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.front() == '[') inGroup = line == "[" + group + "]";
+        else if (inGroup && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// An Exec line as a launcher expands it: split at spaces (these lines quote nothing), %F
+// replaced by the files, the program "vorel" by the one built here.
+std::vector<std::string> Expand(const std::string& exec, const std::vector<std::string>& files) {
+    std::vector<std::string> argv;
+    std::stringstream words(exec);
+    for (std::string word; words >> word;) {
+        if (word == "%F") argv.insert(argv.end(), files.begin(), files.end());
+        else if (argv.empty() && word == "vorel") argv.push_back(VOREL_PROGRAM);
+        else argv.push_back(word);
+    }
+    return argv;
+}
+
+// A private X server, ended with the test suite.
+class XServer {
+public:
+    bool Start() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::fcntl(fds[1], F_SETFD, 0);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        while (::poll(&ready, 1, 20000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            display += c;
+        }
+        ::close(fds[0]);
+        return m_pid > 0 && !display.empty();
+    }
+    ~XServer() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    std::string display;
+
+private:
+    pid_t m_pid = -1;
+};
+
+struct ActionCase {
+    const char* name;
+    // How the file manager starts the action: argv for the two files (full paths), in the
+    // folder the test gives; "script" runs in the files' folder with their bare names.
+    enum Kind { ExecLine, Script } kind;
+    std::string file;
+    std::string group;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
+
+class FileManagerActions : public ::testing::TestWithParam<ActionCase> {
+protected:
+    static void SetUpTestSuite() {
+        if (!OnPath("Xvfb")) return;
+        server = new XServer;
+        if (!server->Start()) {
+            delete server;
+            server = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static XServer* server;
+};
+XServer* FileManagerActions::server = nullptr;
+
+TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
+    if (!OnPath("Xvfb")) {
+        if (UnderCi()) FAIL() << "Xvfb is missing under CI";
+        GTEST_SKIP() << "needs Xvfb (install with scripts/install-deps --test)";
+    }
+    ASSERT_NE(server, nullptr) << "Xvfb did not start";
+    const ActionCase& c = GetParam();
+
+    TempDir temp;
+    const std::string home = temp / "home", input = temp / "files", bin = temp / "bin";
+    for (const std::string& dir : {home, input, bin}) std::filesystem::create_directory(dir);
+    WriteFile(home + "/dvs.x", "[ DivSize ] =\r\n1000\r\n");
+    WriteFile(input + "/a.bin", PatternBytes(2500, 1));
+    WriteFile(input + "/b b.txt", PatternBytes(1500, 2));
+    const std::string messageLog = temp / "messages.log";
+
+    RunOptions options{.dir = home,
+                       .env = {{"DISPLAY", ":" + server->display},
+                               {"QT_QPA_PLATFORM", "xcb"},
+                               {"HOME", home},
+                               {"VOREL_TEST_MESSAGE_LOG", messageLog}},
+                       .limit = std::chrono::seconds(120)};
+    std::vector<std::string> argv;
+    if (c.kind == ActionCase::ExecLine) {
+        const std::string exec = EntryValue(kSource + "/res/filemanager/" + c.file, c.group, "Exec");
+        ASSERT_NE(exec.find("%F"), std::string::npos) << exec;
+        argv = Expand(exec, {input + "/a.bin", input + "/b b.txt"});
+    } else {
+        // The script finds the program on the PATH, as an installed one would.
+        std::filesystem::create_symlink(VOREL_PROGRAM, bin + "/vorel");
+        options.env["PATH"] = bin + ":" + std::getenv("PATH");
+        options.dir = input;
+        argv = {kSource + "/res/filemanager/scripts/" + c.file, "a.bin", "b b.txt"};
+    }
+
+    const RunResult run = RunProgram(argv, options);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(input + "/a.c00") + ReadFile(input + "/a.c01") + ReadFile(input + "/a.c02"),
+              PatternBytes(2500, 1));
+    EXPECT_EQ(ReadFile(input + "/b b.c00") + ReadFile(input + "/b b.c01"), PatternBytes(1500, 2));
+    EXPECT_TRUE(std::filesystem::exists(input + "/a.bat"));
+    EXPECT_TRUE(std::filesystem::exists(input + "/b b.bat"));
+    const std::string messages = ReadFile(messageLog);
+    int done = 0;
+    for (auto at = messages.find("ファイルの分割が終了しました。"); at != std::string::npos;
+         at = messages.find("ファイルの分割が終了しました。", at + 1))
+        ++done;
+    EXPECT_EQ(done, 2) << messages;
+    // The divide size came from the home directory's settings; none was left beside the files.
+    EXPECT_FALSE(std::filesystem::exists(input + "/dvs.x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FileManagerActions,
+    ::testing::Values(
+        ActionCase{"DolphinServiceMenu", ActionCase::ExecLine, "vorel-split.desktop", "Desktop Action split"},
+        ActionCase{"NemoAction", ActionCase::ExecLine, "vorel-split.nemo_action", "Nemo Action"},
+        ActionCase{"FileManagerScript", ActionCase::Script, "Vorel で分割", ""}),
+    [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorel::testing

@@ -1,0 +1,222 @@
+// What the package puts on the desktop: the desktop and catalogue entries, the manual pages,
+// the shell completion and the install layout. The validators and man come from Debian; where
+// one is missing the test is skipped, except under CI=true.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/ParseArgs.h"
+#include "fixtures/Ci.h"
+#include "fixtures/TempDir.h"
+#include "tests/packaging/ProcessRun.h"
+
+namespace vorel::testing {
+namespace {
+
+#define NEEDS_TOOL(tool)                                                                 \
+    if (!OnPath(tool)) {                                                                 \
+        if (UnderCi()) FAIL() << (tool) << " is missing under CI";                      \
+        GTEST_SKIP() << "needs " << (tool) << " (install with scripts/install-deps --test)"; \
+    }
+
+const std::string kSource = VOREL_SOURCE_DIR;
+const std::string kCompletion = kSource + "/res/completion/vorel-cli";
+
+// Every option word of a --help text: the words that begin its option lines.
+std::set<std::string> HelpOptions(const std::string& help) {
+    std::set<std::string> options;
+    const std::regex line(R"(^ +(-[-A-Za-z0-9]+)(, (--[-A-Za-z0-9]+))?)");
+    std::stringstream lines(help);
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (!std::regex_search(text, match, line)) continue;
+        options.insert(match[1]);
+        if (match[3].matched) options.insert(match[3]);
+    }
+    return options;
+}
+
+TEST(DesktopFiles, DesktopEntryIsValid) {
+    NEEDS_TOOL("desktop-file-validate");
+    const RunResult result = RunProgram({"desktop-file-validate", kSource + "/res/vorel.desktop"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    // Hints and warnings count too: the entry is kept free of them.
+    EXPECT_EQ(result.out + result.err, "");
+}
+
+TEST(DesktopFiles, CatalogueEntryIsValidAndNamesTheDesktopEntryAndBothPrograms) {
+    NEEDS_TOOL("appstreamcli");
+    const std::string metainfo = kSource + "/res/example.vorel.Vorel.metainfo.xml";
+    const RunResult result = RunProgram({"appstreamcli", "validate", "--no-net", "--explain", metainfo});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+
+    const std::string text = ReadFile(metainfo);
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">vorel.desktop</launchable>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(kSource + "/res/vorel.desktop"));
+    for (const char* binary : {"<binary>vorel</binary>", "<binary>vorel-cli</binary>"})
+        EXPECT_NE(text.find(binary), std::string::npos) << binary;
+    // Each screenshot the entry names is one that scripts/screenshot takes, kept in the tree.
+    const std::regex image(R"(<image>https://[^<]*/screenshots/([-a-z]+\.png)</image>)");
+    int images = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), image), end; it != end; ++it, ++images)
+        EXPECT_TRUE(std::filesystem::exists(kSource + "/res/screenshots/" + (*it)[1].str())) << (*it)[1];
+    EXPECT_GE(images, 1);
+}
+
+TEST(ManualPages, RenderWithoutWarningsAndListEveryOptionOfTheHelp) {
+#ifndef VOREL_MAN_DIR
+    if (UnderCi()) FAIL() << "the manual pages were not made under CI";
+    GTEST_SKIP() << "the manual pages are made with help2man (scripts/install-deps --test)";
+#else
+    NEEDS_TOOL("man");
+    std::vector<std::string> programs{VOREL_CLI_PATH};
+#ifdef VOREL_PROGRAM
+    programs.push_back(VOREL_PROGRAM);
+#endif
+    for (const std::string& program : programs) {
+        const std::string name = std::filesystem::path(program).filename();
+        const std::string page = std::string(VOREL_MAN_DIR) + "/" + name + ".1";
+        SCOPED_TRACE(page);
+        const RunResult shown = RunProgram({"man", "--warnings", "-l", page},
+                                    {.env = {{"MANWIDTH", "200"}, {"LC_ALL", "C"}}});
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.err, "");
+        EXPECT_NE(shown.out.find(name + " - "), std::string::npos) << shown.out;
+
+        const RunResult help = RunProgram({program, "--help"});
+        ASSERT_EQ(help.status, 0);
+        const std::set<std::string> options = HelpOptions(help.out);
+        EXPECT_GE(options.size(), 3u) << help.out;
+        for (const std::string& option : options)
+            EXPECT_TRUE(std::regex_search(shown.out, std::regex("(^|[ ,\\[])" + option + "([ ,=\\]]|$)",
+                                                                std::regex::multiline)))
+                << option << " is not in the page";
+    }
+#endif
+}
+
+// The completion function run as bash runs it at a Tab: words as typed, the last one being
+// completed. Returns the offered words in the order given.
+std::vector<std::string> Complete(const std::vector<std::string>& words, const std::string& dir = {}) {
+    std::vector<std::string> argv{"bash", "--norc", "--noprofile", "-c",
+                                  "source \"$1\"; shift; COMP_WORDS=(\"$@\"); "
+                                  "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _vorel_cli; "
+                                  "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                                  "complete", kCompletion, VOREL_CLI_PATH};
+    argv.insert(argv.end(), words.begin(), words.end());
+    const RunResult result = RunProgram(argv, {.dir = dir});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> offered;
+    std::stringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) offered.push_back(line);
+    return offered;
+}
+
+std::set<std::string> Set(const std::vector<std::string>& words) { return {words.begin(), words.end()}; }
+
+std::set<std::string> PresetsStartingWith(const std::string& prefix) {
+    std::set<std::string> names;
+    for (const auto& preset : cli::kSizePresets)
+        if (std::string(preset.name).rfind(prefix, 0) == 0) names.insert(preset.name);
+    return names;
+}
+
+TEST(Completion, OffersThePresetNamesAfterThePresetOption) {
+    NEEDS_TOOL("bash");
+    struct Case {
+        std::vector<std::string> words;
+        std::string prefix;
+    };
+    for (const Case& c : std::vector<Case>{{{"-p", ""}, ""},
+                                           {{"--preset", ""}, ""},
+                                           {{"--preset", "=", ""}, ""},
+                                           {{"-y", "-p", "1."}, "1."},
+                                           {{"a.bin", "--preset", "=", "7"}, "7"}}) {
+        SCOPED_TRACE(c.words.front() + " ... " + c.words.back());
+        EXPECT_EQ(Set(Complete(c.words)), PresetsStartingWith(c.prefix));
+    }
+    EXPECT_FALSE(PresetsStartingWith("").empty());
+}
+
+TEST(Completion, OffersEveryOptionOfTheHelpAndOnlyOptionsTheProgramTakes) {
+    NEEDS_TOOL("bash");
+    const std::set<std::string> offered = Set(Complete({"-"}));
+    const RunResult help = RunProgram({VOREL_CLI_PATH, "--help"});
+    for (const std::string& option : HelpOptions(help.out)) EXPECT_TRUE(offered.count(option)) << option;
+    for (const std::string& option : offered) {
+        if (option == "--") continue;
+        const cli::ParsedArgs parsed = cli::ParseArgs({option, "x"});
+        if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
+            EXPECT_EQ(error->message.find("unknown option"), std::string::npos)
+                << option << ": " << error->message;
+        }
+    }
+    EXPECT_EQ(Set(Complete({"--pre"})), (std::set<std::string>{"--preset"}));
+}
+
+TEST(Completion, OffersFileNamesForFilesAndNothingForASize) {
+    NEEDS_TOOL("bash");
+    TempDir dir;
+    for (const char* name : {"a.bin", "a.c00", "b.txt", "-x"}) WriteFile(dir / name, "x");
+    std::filesystem::create_directory(dir.path() / "album");
+
+    EXPECT_EQ(Set(Complete({"a"}, dir.path())), (std::set<std::string>{"a.bin", "a.c00", "album"}));
+    EXPECT_EQ(Set(Complete({"-n", "b"}, dir.path())), (std::set<std::string>{"b.txt"}));
+    // After "--" a word with a leading '-' is a file name, not an option.
+    EXPECT_EQ(Set(Complete({"--", "-"}, dir.path())), (std::set<std::string>{"-x"}));
+    EXPECT_TRUE(Complete({"-s", ""}, dir.path()).empty());
+}
+
+bool Executable(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) != 0;
+}
+
+TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
+    TempDir prefix;
+    const RunResult install =
+        RunProgram({CMAKE_COMMAND, "--install", VOREL_BINARY_DIR, "--prefix", prefix.path()});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+
+    std::vector<std::string> files{
+        "bin/vorel-cli",
+        "share/metainfo/example.vorel.Vorel.metainfo.xml",
+        "share/bash-completion/completions/vorel-cli",
+        "share/mime/packages/vorel.xml",
+        "share/nemo/actions/vorel-split.nemo_action",
+        "share/nemo/actions/vorel-join.nemo_action",
+    };
+    const std::vector<std::string> programs{
+        "bin/vorel-cli",
+        "share/kio/servicemenus/vorel-split.desktop",
+        "share/kio/servicemenus/vorel-join.desktop",
+        "share/vorel/file-manager-scripts/Vorel/Vorel で分割",
+        "share/vorel/file-manager-scripts/Vorel/Vorel で結合",
+    };
+#ifdef VOREL_PROGRAM
+    files.insert(files.end(), {"bin/vorel", "share/applications/vorel.desktop",
+                               "share/icons/hicolor/32x32/apps/vorel.png", "share/vorel/help.html"});
+#endif
+#if defined(VOREL_MAN_DIR)
+    files.push_back("share/man/man1/vorel-cli.1");
+#if defined(VOREL_PROGRAM)
+    files.push_back("share/man/man1/vorel.1");
+#endif
+#endif
+    for (const std::string& file : files)
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix.path() / file)) << file;
+    for (const std::string& program : programs) EXPECT_TRUE(Executable(prefix / program)) << program;
+}
+
+}  // namespace
+}  // namespace vorel::testing
