@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps test-deps build run test test-sanitize fuzz bench install clean
+.PHONY: all deps test-deps deb-deps build run test test-sanitize fuzz bench install deb clean
 
 all: build
 
@@ -15,6 +15,9 @@ deps:
 
 test-deps:
 	@scripts/install-deps --test
+
+deb-deps:
+	@scripts/install-deps --deb
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -49,5 +52,17 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
+# The Debian package, built from a copy of the tree's files (what git tracks, and new files it
+# does not ignore) so that no build directory of the tree leaks in; the .deb and its
+# .buildinfo and .changes land in dist/, and lintian must find no error in it.
+DEB_WORK := out/deb
+deb: deb-deps
+	rm -rf $(DEB_WORK) && mkdir -p $(DEB_WORK)/vorel dist
+	git ls-files -z --cached --others --exclude-standard | \
+	  tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(DEB_WORK)/vorel
+	cd $(DEB_WORK)/vorel && dpkg-buildpackage -us -uc -b -j$(JOBS)
+	mv $(DEB_WORK)/*.deb $(DEB_WORK)/*.buildinfo $(DEB_WORK)/*.changes dist/
+	lintian --fail-on error dist/*.deb
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_WORK) dist
