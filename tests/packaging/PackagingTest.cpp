@@ -15,6 +15,7 @@
 
 #include "cli/ParseArgs.h"
 #include "fixtures/Ci.h"
+#include "settings/DivSizeFile.h"
 #include "fixtures/TempDir.h"
 #include "tests/packaging/ProcessRun.h"
 
@@ -126,8 +127,8 @@ std::set<std::string> Set(const std::vector<std::string>& words) { return {words
 
 std::set<std::string> PresetsStartingWith(const std::string& prefix) {
     std::set<std::string> names;
-    for (const auto& preset : cli::kSizePresets)
-        if (std::string(preset.name).rfind(prefix, 0) == 0) names.insert(preset.name);
+    for (const auto& preset : kDivSizePresets)
+        if (preset.name.substr(0, prefix.size()) == prefix) names.insert(std::string(preset.name));
     return names;
 }
 
