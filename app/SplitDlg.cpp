@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 
@@ -145,6 +147,9 @@ int CSplitDlg::DoModal() {
 
 void CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     OnInitDialog();
+    // The window stays hidden, but the progress box is placed over it: in the screen's middle.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     std::vector<std::string> full;
     for (const std::string& path : paths) full.push_back(FullPath(path, job.startDir));
     int listed = 0;
