@@ -4,11 +4,6 @@
 // step and ends. Needs Xvfb; without it the test is skipped, except under CI=true.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -17,6 +12,7 @@
 
 #include "fixtures/Ci.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/XSession.h"
 #include "tests/packaging/ProcessRun.h"
 
 namespace vorel::testing {
@@ -48,44 +44,6 @@ std::vector<std::string> Expand(const std::string& exec, const std::vector<std::
     return argv;
 }
 
-// A private X server, ended with the test suite.
-class XServer {
-public:
-    bool Start() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::fcntl(fds[1], F_SETFD, 0);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        while (::poll(&ready, 1, 20000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            display += c;
-        }
-        ::close(fds[0]);
-        return m_pid > 0 && !display.empty();
-    }
-    ~XServer() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    std::string display;
-
-private:
-    pid_t m_pid = -1;
-};
-
 struct ActionCase {
     const char* name;
     // How the file manager starts the action: argv for the two files (full paths), in the
@@ -99,28 +57,33 @@ void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
 
 class FileManagerActions : public ::testing::TestWithParam<ActionCase> {
 protected:
+    // One X server for the cases; no window manager, as the actions show no window.
     static void SetUpTestSuite() {
         if (!OnPath("Xvfb")) return;
-        server = new XServer;
-        if (!server->Start()) {
-            delete server;
-            server = nullptr;
-        }
+        sessionDir = new TempDir;
+        session = new XSession(*sessionDir / "x", XSessionOptions{.windowManager = false});
+        startFailure = session->Start() ? "" : session->Failure();
     }
     static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
+        delete session;
+        delete sessionDir;
+        session = nullptr;
+        sessionDir = nullptr;
     }
-    static XServer* server;
+    static TempDir* sessionDir;
+    static XSession* session;
+    static std::string startFailure;
 };
-XServer* FileManagerActions::server = nullptr;
+TempDir* FileManagerActions::sessionDir = nullptr;
+XSession* FileManagerActions::session = nullptr;
+std::string FileManagerActions::startFailure;
 
 TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
     if (!OnPath("Xvfb")) {
         if (UnderCi()) FAIL() << "Xvfb is missing under CI";
         GTEST_SKIP() << "needs Xvfb (install with scripts/install-deps --test)";
     }
-    ASSERT_NE(server, nullptr) << "Xvfb did not start";
+    ASSERT_EQ(startFailure, "");
     const ActionCase& c = GetParam();
 
     TempDir temp;
@@ -131,12 +94,9 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
     WriteFile(input + "/b b.txt", PatternBytes(1500, 2));
     const std::string messageLog = temp / "messages.log";
 
-    RunOptions options{.dir = home,
-                       .env = {{"DISPLAY", ":" + server->display},
-                               {"QT_QPA_PLATFORM", "xcb"},
-                               {"HOME", home},
-                               {"VOREL_TEST_MESSAGE_LOG", messageLog}},
-                       .limit = std::chrono::seconds(120)};
+    RunOptions options{.dir = home, .env = session->Environment(), .limit = std::chrono::seconds(120)};
+    options.env["HOME"] = home;
+    options.env["VOREL_TEST_MESSAGE_LOG"] = messageLog;
     std::vector<std::string> argv;
     if (c.kind == ActionCase::ExecLine) {
         const std::string exec = EntryValue(kSource + "/res/filemanager/" + c.file, c.group, "Exec");
