@@ -32,7 +32,7 @@ std::string EntryValue(const std::string& path, const std::string& group, const 
 }
 
 // An Exec line as a launcher expands it: split at spaces (these lines quote nothing), %F
-// replaced by the files, the program "vorel" by the one built here.
+// replaced by the files, the program "vorel" by the test build of it.
 std::vector<std::string> Expand(const std::string& exec, const std::vector<std::string>& files) {
     std::vector<std::string> argv;
     std::stringstream words(exec);
