@@ -2,15 +2,14 @@
 // files it leaves.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fixtures/CliOutput.h"
+#include "fixtures/ExpectedOutput.h"
+#include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
@@ -19,6 +18,7 @@ namespace vorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExpectedScript;
 using testing::FailureShown;
 using testing::kDoneLine;
 using testing::PatternBytes;
@@ -26,17 +26,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-struct RunResult {
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using RunResult = testing::ProcessResult;
 
 // Every file of dir with its bytes; a directory shows as "<dir>".
 std::map<std::string, std::string> Listing(const fs::path& dir) {
@@ -51,34 +41,15 @@ class VorelCliRun : public ::testing::Test {
 protected:
     // Runs vorel-cli with args in work, standard input from /dev/null (not a terminal).
     RunResult Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quoted(work.path().string()) + " && exec " + Quoted(VOREL_CLI_PATH);
-        for (const auto& arg : args) command += " " + Quoted(arg);
-        command += " </dev/null >" + Quoted(output / "out") + " 2>" + Quoted(output / "err");
-        const int status = std::system(command.c_str());
-        RunResult result;
-        if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-        result.out = ReadFile(output / "out");
-        result.err = ReadFile(output / "err");
-        return result;
+        std::vector<std::string> argv{VOREL_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testing::RunProcess(argv, {.dir = work.path()});
     }
 
     std::string InWork(const std::string& name) const { return work / name; }
 
     TempDir work;
-    TempDir output;
 };
-
-// The rejoin script for a source N = title + ext cut into count pieces, in code page 932.
-std::string RejoinScript(const std::string& title, const std::string& ext, int count) {
-    const std::string name = title + ext;
-    std::string text = "@echo off\r\nREM // -------- \"" + name +
-                       "\" ファイルを復元するためのバッチファイル\r\n\r\ncopy /b " + title +
-                       ".c00 " + name + "\r\n";
-    for (int i = 1; i < count; ++i)
-        text += "copy /b " + name + "+" + title + ".c0" + std::to_string(i) + "\r\n";
-    text += "\r\nREM // -------- 終了\r\n";
-    return ToCodePage932(text).value();
-}
 
 TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     const std::string data = PatternBytes(2500);
@@ -95,7 +66,7 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
         {"data.c00", data.substr(0, 1000)},
         {"data.c01", data.substr(1000, 1000)},
         {"data.c02", data.substr(2000)},
-        {"data.bat", RejoinScript("data", ".bin", 3)},
+        {"data.bat", ExpectedScript("data", ".bin", 3)},
         {"sub", "<dir>"},
     };
     EXPECT_EQ(Listing(work.path()), expected) << "-s without --save leaves dvs.x alone";
@@ -165,7 +136,7 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
             {"other.bin", other},
             {"other.c00", other.substr(0, 1000)},
             {"other.c01", other.substr(1000)},
-            {"other.bat", RejoinScript("other", ".bin", 2)},
+            {"other.bat", ExpectedScript("other", ".bin", 2)},
         };
         EXPECT_EQ(Listing(work.path()), expected);
         for (const char* piece : {"other.c00", "other.c01", "other.bat"}) fs::remove(work.path() / piece);
@@ -226,6 +197,20 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
               std::string::npos)
         << help.out;
     EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VorelCliRun, PiecesPastTheTenthAreNamedWithTwoDigits) {
+    const std::string data = PatternBytes(1150);
+    WriteFile(InWork("data.bin"), data);
+
+    const RunResult run = Run({"-s", "100", "data.bin"});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::map<std::string, std::string> expected = {{"data.bin", data},
+                                                   {"data.bat", ExpectedScript("data", ".bin", 12)}};
+    for (int i = 0; i < 12; ++i) expected[testing::PieceName("data", i)] = data.substr(i * 100, 100);
+    EXPECT_EQ(Listing(work.path()), expected);
+    EXPECT_TRUE(expected.contains("data.c11"));
 }
 
 TEST_F(VorelCliRun, DashDashAllowsNamesWithALeadingDash) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "faults/FaultSupport.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/RecordingMessages.h"
 #include "platform/CodePage.h"
 #include "settings/DivSizeFile.h"
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kPage = 4096;
 std::uint64_t Pages(std::uint64_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
-std::string Suffix(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
 // One way to run out of room: the sources, the divide size, and how much room is left for the
 // outputs, so that the disk fills inside the file named by full.
@@ -48,16 +48,6 @@ std::vector<Shortage> Shortages() {
         {"in the middle of the script", longTitle, 100, 50, 1, 100 * kPage + 5 * kPage,
          longTitle + ".bat", 100},
     };
-}
-
-// The rejoin script of a plain name, in code page 932.
-std::string PlainScript(const std::string& title, const std::string& ext, int count) {
-    const std::string name = title + ext;
-    std::string text = "@echo off\r\nREM // -------- \"" + name +
-                       "\" ファイルを復元するためのバッチファイル\r\n\r\ncopy /b " + title + ".c00 " +
-                       name + "\r\n";
-    for (int i = 1; i < count; ++i) text += "copy /b " + name + "+" + title + ".c" + Suffix(i) + "\r\n";
-    return *ToCodePage932(text + "\r\nREM // -------- 終了\r\n");
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -87,12 +77,12 @@ void LayOut(Tmpfs& disk, const Shortage& s, const std::string& data, const std::
 // file being written shorter than it should be and a true prefix of it, no script of data.
 void ExpectStopped(Tmpfs& disk, const Shortage& s, const std::string& data, const std::string& first) {
     for (std::uint64_t at = 0, i = 0; at < first.size(); at += s.divSize, ++i)
-        ASSERT_EQ(ReadFile(disk / ("first.c" + Suffix(static_cast<int>(i)))), first.substr(at, s.divSize));
+        ASSERT_EQ(ReadFile(disk / PieceName("first", static_cast<int>(i))), first.substr(at, s.divSize));
     for (int i = 0; i < s.completePieces; ++i)
-        ASSERT_EQ(ReadFile(disk / (s.title + ".c" + Suffix(i))), PieceBytes(data, s, i)) << "piece " << i;
+        ASSERT_EQ(ReadFile(disk / PieceName(s.title, i)), PieceBytes(data, s, i)) << "piece " << i;
     const std::string cut = ReadFile(disk / s.full);
     if (s.full.ends_with(".bat")) {
-        const std::string whole = PlainScript(s.title, ".bin", 100);
+        const std::string whole = ExpectedScript(s.title, ".bin", 100);
         EXPECT_GT(cut.size(), 0u) << "the script was written as far as the room went";
         EXPECT_LT(cut.size(), whole.size());
         EXPECT_EQ(cut, whole.substr(0, cut.size()));
@@ -142,8 +132,8 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
         const int count = static_cast<int>((s.size + s.divSize - 1) / s.divSize);
         for (int i = 0; i < count; ++i)
-            EXPECT_EQ(ReadFile(disk / (s.title + ".c" + Suffix(i))), PieceBytes(data, s, i));
-        EXPECT_EQ(ReadFile(disk / (s.title + ".bat")), PlainScript(s.title, ".bin", count));
+            EXPECT_EQ(ReadFile(disk / PieceName(s.title, i)), PieceBytes(data, s, i));
+        EXPECT_EQ(ReadFile(disk / (s.title + ".bat")), ExpectedScript(s.title, ".bin", count));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/Ci.h"
 #include "fixtures/CliOutput.h"
+#include "fixtures/Process.h"
 #include "platform/File.h"
 
 namespace vorel::testing {
@@ -32,26 +33,9 @@ namespace vorel::testing {
 inline constexpr uid_t kNobodyUid = 65534;
 inline constexpr gid_t kNobodyGid = 65534;
 
-struct CliResult {
-    int exitStatus = -1;  // -1: did not exit normally (a crash shows here)
-    int signal = 0;
-    std::string out;
-    std::string err;
-};
+using CliResult = ProcessResult;  // exitStatus -1: did not exit normally (a crash shows here)
 
 namespace detail {
-
-inline std::string Slurp(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-}
 
 inline void Collect(pid_t child, CliResult& result) {
     int status = 0;
@@ -83,31 +67,10 @@ inline std::vector<std::string> CliArgv(const std::vector<std::string>& args, bo
 
 }  // namespace detail
 
-// Runs vorel-cli with args in dir, standard input from /dev/null. No shell is involved, so any
-// file name reaches the program as it is.
+// Runs vorel-cli with args in dir, standard input from /dev/null.
 inline CliResult RunCli(const std::filesystem::path& dir, const std::vector<std::string>& args,
                         bool asNobody = false) {
-    TempDir capture;
-    const std::string outPath = capture / "out";
-    const std::string errPath = capture / "err";
-    const auto argv = detail::CliArgv(args, asNobody);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        detail::Exec(argv);
-    }
-    CliResult result;
-    if (child < 0) return result;
-    detail::Collect(child, result);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+    return RunProcess(detail::CliArgv(args, asNobody), {.dir = dir});
 }
 
 // Runs vorel-cli on a terminal of its own, so that it asks its question. When the question's

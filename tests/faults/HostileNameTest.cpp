@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "faults/FaultSupport.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/WineCmd.h"
 
 namespace vorel {
@@ -115,7 +116,6 @@ std::vector<HostileName> Corpus() {
     };
 }
 
-std::string Suffix(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
 std::string TitleOf(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -179,7 +179,7 @@ struct SplitCase {
 
 SplitCase SplitAlone(const fs::path& top, std::size_t index, const HostileName& c) {
     SplitCase split;
-    const fs::path base = top / "src" / Suffix(static_cast<int>(index));
+    const fs::path base = top / "src" / TwoDigits(static_cast<int>(index));
     split.home = c.depth > 0 ? DeepDirectory(base, c.depth) : base;
     fs::create_directories(split.home);
     split.source = PatternBytes(kSize, static_cast<std::uint32_t>(index + 100));
@@ -234,11 +234,11 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
         EXPECT_EQ(Names(split.home), Outputs(c.name));
 
         // The pieces and the script, copied to a short directory of their own.
-        const fs::path runDir = runTop / ("c" + Suffix(static_cast<int>(i)));
+        const fs::path runDir = runTop / ("c" + TwoDigits(static_cast<int>(i)));
         fs::create_directory(runDir);
         const std::string title = TitleOf(c.name);
         for (int p = 0; p < 3; ++p)
-            fs::copy_file(split.home / (title + ".c" + Suffix(p)), runDir / (title + ".c" + Suffix(p)));
+            fs::copy_file(split.home / PieceName(title, p), runDir / PieceName(title, p));
         fs::copy_file(split.home / (title + ".bat"), runDir / "run.bat");
         restorable.push_back({i, runDir, split.source, c.name.size() > 200});
     }

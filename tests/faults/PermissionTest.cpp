@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "faults/FaultSupport.h"
+#include "fixtures/ExpectedOutput.h"
 
 namespace vorel {
 namespace {
@@ -91,7 +92,7 @@ TEST(Permission, AnUnprivilegedRunStopsWithStatus2AndTheRetrySucceeds) {
         EXPECT_TRUE(run.err.ends_with(FailureShown(denial.osError, file))) << run.err;
         auto expected = before;
         for (int i = 0; i < denial.completePieces; ++i)
-            expected["data.c0" + std::to_string(i)] = kData.substr(i * 1000, 1000);
+            expected[PieceName("data", i)] = kData.substr(i * 1000, 1000);
         EXPECT_EQ(Contents(work), expected)
             << "nothing changed but the pieces written before the fault";
         EXPECT_TRUE(FingerprintOf(source) == sourceBefore);

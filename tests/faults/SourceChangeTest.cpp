@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "faults/FaultSupport.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/RecordingMessages.h"
 #include "split/SplitJob.h"
 
@@ -69,7 +70,7 @@ std::vector<Change> Changes() {
     };
 }
 
-std::string Piece(const fs::path& dir, int index) { return (dir / ("data.c0" + std::to_string(index))).string(); }
+std::string Piece(const fs::path& dir, int index) { return (dir / PieceName("data", index)).string(); }
 
 // data.bin, with an old last piece that brings up the question, and first.bin before it.
 void LayOut(const fs::path& dir) {

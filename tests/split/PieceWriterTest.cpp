@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SplitFixture.h"
-#include "WorkedExample.h"
+#include "fixtures/ExpectedOutput.h"
 #include "platform/CodePage.h"
 #include "fixtures/FaultInjection.h"
 #include "split/RejoinScript.h"
@@ -19,7 +19,7 @@ using Script = SplitFixture;
 using Faults = SplitFixture;
 
 std::string PieceName(const TempDir& dir, const std::string& title, int index) {
-    return dir / (title + ".c" + (index < 10 ? "0" : "") + std::to_string(index));
+    return dir / testing::PieceName(title, index);
 }
 
 TEST_F(Pieces, SizesAndChunks) {
@@ -123,7 +123,7 @@ TEST_F(Pieces, ReadOnlyPieceAndScriptAreReplacedAfterYes) {
     EXPECT_EQ(messages.boxes[0].type, kYesNoType);
     EXPECT_EQ(messages.boxes[1].text, kDone);
     EXPECT_EQ(ReadFile(dir / "a.c01"), ReadFile(source).substr(10, 10));
-    EXPECT_EQ(ReadFile(dir / "a.bat"), BuildRejoinScript("a", ".zip", 3).value());
+    EXPECT_EQ(ReadFile(dir / "a.bat"), testing::ExpectedScript("a", ".zip", 3));
     EXPECT_NE(ModeOf(dir / "a.bat") & S_IWUSR, 0u);
 }
 
@@ -161,7 +161,7 @@ TEST_F(Pieces, CoarserSecondSplitLeavesHigherPiecesAlone) {
     EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01"), ReadFile(source));
     EXPECT_EQ(ReadFile(dir / "a.c03"), oldThird);
     EXPECT_TRUE(std::filesystem::exists(dir / "a.c02"));
-    EXPECT_EQ(ReadFile(dir / "a.bat"), BuildRejoinScript("a", ".zip", 2).value());
+    EXPECT_EQ(ReadFile(dir / "a.bat"), testing::ExpectedScript("a", ".zip", 2));
 }
 
 TEST_F(Script, WorkedExampleOnDisk) {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ExpectedOutput.h"
 #include "platform/CodePage.h"
 #include "split/RejoinScript.h"
-#include "WorkedExample.h"
 
 namespace vorel {
 namespace {
@@ -31,9 +31,11 @@ TEST(RejoinScript, WorkedExampleByteForByte) {
     const std::string expected = Cp932(testing::kWorkedExampleScript);
     ASSERT_EQ(expected.size(), 185u);
     EXPECT_EQ(BuildRejoinScript("data", ".zip", 3), expected);
+    EXPECT_EQ(testing::ExpectedScriptText("data", ".zip", 3), testing::kWorkedExampleScript)
+        << "the other tests' oracle agrees with the worked example";
 }
 
-TEST(RejoinScript, LengthFormulaHoldsForPlainNames) {
+TEST(RejoinScript, PlainNamesAreWrittenBareAndTheLengthFormulaHolds) {
     struct Case {
         const char* title;
         const char* ext;
@@ -51,6 +53,7 @@ TEST(RejoinScript, LengthFormulaHoldsForPlainNames) {
             auto script = BuildRejoinScript(c.title, c.ext, pieces);
             ASSERT_TRUE(script.has_value());
             EXPECT_EQ(script->size(), 96 + n + pieces * (15 + t + n));
+            EXPECT_EQ(*script, testing::ExpectedScript(c.title, c.ext, pieces));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SplitFixture.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/WineCmd.h"
 
 namespace vorel {
@@ -55,7 +56,6 @@ std::string Title(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string Suffix(int index) { return (index < 10 ? "0" : "") + std::to_string(index); }
 
 std::set<std::string> ListingOf(const fs::path& dir) {
     std::set<std::string> names;
@@ -69,7 +69,7 @@ protected:
     void Prepare(const std::vector<Case>& cases) {
         std::vector<std::string> sources;
         for (std::size_t i = 0; i < cases.size(); ++i) {
-            const fs::path src = dir.path() / "src" / Suffix(static_cast<int>(i));
+            const fs::path src = dir.path() / "src" / TwoDigits(static_cast<int>(i));
             fs::create_directories(src);
             const std::string path = (src / cases[i].name).string();
             WriteFile(path, PatternBytes(cases[i].size, static_cast<std::uint32_t>(i + 7)));
@@ -90,20 +90,20 @@ protected:
             fs::create_directories(run);
             const std::string title = Title(cases[i].name);
             for (int p = 0; p < PieceCount(cases[i]); ++p)
-                fs::copy_file(src / (title + ".c" + Suffix(p)), run / (title + ".c" + Suffix(p)));
+                fs::copy_file(src / PieceName(title, p), run / PieceName(title, p));
             fs::copy_file(src / (title + ".bat"), run / "run.bat");
             m_sources.push_back(ReadFile(sources[i]));
         }
     }
 
-    fs::path RunDir(std::size_t i) const { return dir.path() / "run" / ("c" + Suffix(static_cast<int>(i))); }
+    fs::path RunDir(std::size_t i) const { return dir.path() / "run" / ("c" + TwoDigits(static_cast<int>(i))); }
 
     void ExpectRestored(const std::vector<Case>& cases) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].label);
             std::set<std::string> expected{"run.bat", cases[i].name};
             const std::string title = Title(cases[i].name);
-            for (int p = 0; p < PieceCount(cases[i]); ++p) expected.insert(title + ".c" + Suffix(p));
+            for (int p = 0; p < PieceCount(cases[i]); ++p) expected.insert(PieceName(title, p));
             EXPECT_EQ(ListingOf(RunDir(i)), expected);
             EXPECT_TRUE(ReadFile((RunDir(i) / cases[i].name).string()) == m_sources[i])
                 << "the restored file differs from the source";
