@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/Runtime.h"
+
 namespace vorel {
 
 const char* const kProgramHelp = R"(Usage: vorel [FILE...]
@@ -14,6 +16,8 @@ FILE is done. The file managers' "Vorel" actions start it this way.
 The divide size is read from dvs.x in the current directory (the window's settings
 dialog changes it); the default of 1457664 bytes is written when the file is missing.
 
+      --home     start in the home directory, as from the desktop's menu: dvs.x is
+                 read there; relative FILEs are still taken from the current directory
   -h, --help     show this help and exit
       --version  show the version and exit
   --             end of the options: every later argument is a FILE
@@ -42,10 +46,21 @@ ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args) {
             options.action = ProgramOptions::Action::Version;
             return options;
         }
+        if (arg == "--home") {
+            options.home = true;
+            continue;
+        }
         return ProgramUsageError{"unknown option '" + arg + "'"};
     }
     if (!options.files.empty()) options.action = ProgramOptions::Action::Split;
     return options;
+}
+
+void StartInHome(ProgramOptions& options, const std::string& homeDir) {
+    if (!options.home || homeDir.empty()) return;
+    const std::string here = crt::_getcwd();
+    if (crt::_chdir(homeDir) != 0) return;
+    for (std::string& file : options.files) file = FullPath(file, here);
 }
 
 std::string FullPath(const std::string& path, const std::string& dir) {

@@ -10,6 +10,7 @@ struct ProgramOptions {
     enum class Action { Window, Split, Help, Version };
     Action action = Action::Window;
     std::vector<std::string> files;  // as given, in order (Split)
+    bool home = false;               // --home: start in the home directory
 };
 
 // A command line the program cannot run; message is one line without the program name.
@@ -23,6 +24,11 @@ using ParsedProgramArgs = std::variant<ProgramOptions, ProgramUsageError>;
 // No argument: the window. FILEs: they are split at once. --help and --version end the parsing;
 // "--" ends the options, so that later arguments are files even with a leading '-'.
 ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args);
+
+// --home: the files as full paths from the current directory, then the home directory made
+// current, so that the program starts there as it does from the desktop's menu. The current
+// directory stays when the home directory cannot be entered.
+void StartInHome(ProgramOptions& options, const std::string& homeDir);
 
 // The text of `vorel --help`.
 extern const char* const kProgramHelp;

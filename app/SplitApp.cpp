@@ -1,6 +1,8 @@
 #include "app/SplitApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -64,8 +66,10 @@ int RunProgram(int argc, char** argv) {
     }
     if (AnswerWithoutWindow(parsed)) return 0;
 
+    ProgramOptions options = std::get<ProgramOptions>(parsed);
+    StartInHome(options, QFile::encodeName(QDir::homePath()).toStdString());
     CSplitApp& program = AfxGetApp();
-    program.filesToSplit = std::get<ProgramOptions>(parsed).files;
+    program.filesToSplit = options.files;
     program.InitInstance();
     return 0;
 }

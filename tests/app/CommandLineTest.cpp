@@ -18,6 +18,7 @@ struct ArgsCase {
     std::vector<std::string> args;
     Action action;
     std::vector<std::string> files;
+    bool home = false;
 };
 
 void PrintTo(const ArgsCase& c, std::ostream* out) { *out << c.name; }
@@ -31,6 +32,7 @@ TEST_P(ProgramArgsCases, GiveTheActionAndTheFilesInOrder) {
     ASSERT_NE(options, nullptr) << std::get<ProgramUsageError>(parsed).message;
     EXPECT_EQ(options->action, c.action);
     EXPECT_EQ(options->files, c.files);
+    EXPECT_EQ(options->home, c.home);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"DoubleDashEndsTheOptions", {"--", "-x", "--help"}, Action::Split, {"-x", "--help"}},
         ArgsCase{"HelpEndsTheParsing", {"a", "--help", "--bogus"}, Action::Help, {"a"}},
         ArgsCase{"ShortHelp", {"-h"}, Action::Help, {}},
-        ArgsCase{"Version", {"--version"}, Action::Version, {}}),
+        ArgsCase{"Version", {"--version"}, Action::Version, {}},
+        ArgsCase{"HomeWithFiles", {"--home", "a", "--", "--home"}, Action::Split, {"a", "--home"}, true},
+        ArgsCase{"HomeAloneOpensTheWindow", {"--home"}, Action::Window, {}, true}),
     [](const ::testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramArgs, UnknownOptionsAndEmptyNamesAreUsageErrors) {
@@ -61,6 +65,29 @@ TEST(ProgramArgs, FullPathTakesRelativeNamesFromTheDirectory) {
     EXPECT_EQ(FullPath("sub/a.bin", "/"), "/sub/a.bin");
     EXPECT_EQ(FullPath("/data/a.bin", "/home/aiko"), "/data/a.bin");
     EXPECT_EQ(FullPath("-", "/home/aiko"), "/home/aiko/-");
+}
+
+TEST(ProgramArgs, HomeStartsInTheHomeDirectoryWithTheFilesFromTheCurrentOne) {
+    TempDir here, home;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(here.path());
+    const std::string hereDir = std::filesystem::current_path().string();
+
+    ProgramOptions options{Action::Split, {"a.bin", "sub/b.txt", "/data/c"}, true};
+    StartInHome(options, home.path().string());
+    const std::string now = std::filesystem::current_path().string();
+    EXPECT_EQ(options.files,
+              (std::vector<std::string>{hereDir + "/a.bin", hereDir + "/sub/b.txt", "/data/c"}));
+
+    // A home directory that cannot be entered leaves the directory and the names as they were.
+    ProgramOptions unreachable{Action::Split, {"a.bin"}, true};
+    StartInHome(unreachable, (home / "missing"));
+    const std::string after = std::filesystem::current_path().string();
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(now, std::filesystem::canonical(home.path()).string());
+    EXPECT_EQ(after, now);
+    EXPECT_EQ(unreachable.files, std::vector<std::string>{"a.bin"});
 }
 
 class SplitAtOnceTest : public WindowTest {
@@ -86,8 +113,8 @@ TEST_F(SplitAtOnceTest, SplitsTheFilesAsADropListsThemWithoutShowingTheWindow) {
     // skipped as a drop skips them.
     dlg->SplitAtOnce({dir / "in/a.bin", "G", "gone.txt", "b.txt"});
 
-    EXPECT_EQ(ReadFile(dir / "in/a.c00") + ReadFile(dir / "in/a.c01") + ReadFile(dir / "in/a.c02"),
-              PatternBytes(2500, 1));
+    EXPECT_TRUE(ReadFile(dir / "in/a.c00") + ReadFile(dir / "in/a.c01") + ReadFile(dir / "in/a.c02") ==
+                PatternBytes(2500, 1));
     EXPECT_TRUE(std::filesystem::exists(dir / "in/a.bat"));
     EXPECT_EQ(std::filesystem::file_size(dir / "b.c01"), 500u);
     EXPECT_TRUE(std::filesystem::exists(dir / "b.bat"));

@@ -46,8 +46,8 @@ std::vector<std::string> Expand(const std::string& exec, const std::vector<std::
 
 struct ActionCase {
     const char* name;
-    // How the file manager starts the action: argv for the two files (full paths), in the
-    // folder the test gives; "script" runs in the files' folder with their bare names.
+    // How the file manager starts the action, in the files' folder: the Exec line of file's
+    // group with the two files' full paths, or the script file with their bare names.
     enum Kind { ExecLine, Script } kind;
     std::string file;
     std::string group;
@@ -94,7 +94,8 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
     WriteFile(input + "/b b.txt", PatternBytes(1500, 2));
     const std::string messageLog = temp / "messages.log";
 
-    RunOptions options{.dir = home, .env = session->Environment(), .limit = std::chrono::seconds(120)};
+    // File managers start an action in the folder of the chosen files.
+    RunOptions options{.dir = input, .env = session->Environment(), .limit = std::chrono::seconds(120)};
     options.env["HOME"] = home;
     options.env["VOREL_TEST_MESSAGE_LOG"] = messageLog;
     std::vector<std::string> argv;
@@ -106,16 +107,16 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
         // The script finds the program on the PATH, as an installed one would.
         std::filesystem::create_symlink(VOREL_PROGRAM, bin + "/vorel");
         options.env["PATH"] = bin + ":" + std::getenv("PATH");
-        options.dir = input;
         argv = {kSource + "/res/filemanager/scripts/" + c.file, "a.bin", "b b.txt"};
     }
 
     const RunResult run = RunProgram(argv, options);
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(input + "/a.c00") + ReadFile(input + "/a.c01") + ReadFile(input + "/a.c02"),
-              PatternBytes(2500, 1));
-    EXPECT_EQ(ReadFile(input + "/b b.c00") + ReadFile(input + "/b b.c01"), PatternBytes(1500, 2));
+    // Compared whole, so that a failure does not print the bytes.
+    EXPECT_TRUE(ReadFile(input + "/a.c00") + ReadFile(input + "/a.c01") + ReadFile(input + "/a.c02") ==
+                PatternBytes(2500, 1));
+    EXPECT_TRUE(ReadFile(input + "/b b.c00") + ReadFile(input + "/b b.c01") == PatternBytes(1500, 2));
     EXPECT_TRUE(std::filesystem::exists(input + "/a.bat"));
     EXPECT_TRUE(std::filesystem::exists(input + "/b b.bat"));
     const std::string messages = ReadFile(messageLog);
@@ -124,7 +125,8 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
          at = messages.find("ファイルの分割が終了しました。", at + 1))
         ++done;
     EXPECT_EQ(done, 2) << messages;
-    // The divide size came from the home directory's settings; none was left beside the files.
+    // The divide size came from the home directory's settings (with the default both files would
+    // have been refused as too small); none was left beside the files.
     EXPECT_FALSE(std::filesystem::exists(input + "/dvs.x"));
 }
 
