@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,12 +16,20 @@
 #include "fixtures/Ci.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/XSession.h"
-#include "tests/packaging/ProcessRun.h"
+#include "fixtures/Process.h"
 
 namespace vorel::testing {
 namespace {
 
 const std::string kSource = VOREL_SOURCE_DIR;
+
+bool OnPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
 
 // The value of key in [group] of a desktop-entry style file.
 std::string EntryValue(const std::string& path, const std::string& group, const std::string& key) {
@@ -95,7 +106,8 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
     const std::string messageLog = temp / "messages.log";
 
     // File managers start an action in the folder of the chosen files.
-    RunOptions options{.dir = input, .env = session->Environment(), .limit = std::chrono::seconds(120)};
+    ProcessOptions options{.dir = input};
+    for (const auto& [name, value] : session->Environment()) options.env[name] = value;
     options.env["HOME"] = home;
     options.env["VOREL_TEST_MESSAGE_LOG"] = messageLog;
     std::vector<std::string> argv;
@@ -110,9 +122,9 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
         argv = {kSource + "/res/filemanager/scripts/" + c.file, "a.bin", "b b.txt"};
     }
 
-    const RunResult run = RunProgram(argv, options);
+    const ProcessResult run = RunProcess(argv, options);
 
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
     // Compared whole, so that a failure does not print the bytes.
     EXPECT_TRUE(ReadFile(input + "/a.c00") + ReadFile(input + "/a.c01") + ReadFile(input + "/a.c02") ==
                 PatternBytes(2500, 1));

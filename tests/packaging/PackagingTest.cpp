@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,7 +19,7 @@
 #include "fixtures/Ci.h"
 #include "settings/DivSizeFile.h"
 #include "fixtures/TempDir.h"
-#include "tests/packaging/ProcessRun.h"
+#include "fixtures/Process.h"
 
 namespace vorel::testing {
 namespace {
@@ -29,6 +31,14 @@ namespace {
     }
 
 const std::string kSource = VOREL_SOURCE_DIR;
+
+bool OnPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    return false;
+}
 const std::string kCompletion = kSource + "/res/completion/vorel-cli";
 
 // Every option word of a --help text: the words that begin its option lines.
@@ -47,8 +57,8 @@ std::set<std::string> HelpOptions(const std::string& help) {
 
 TEST(DesktopFiles, DesktopEntryIsValid) {
     NEEDS_TOOL("desktop-file-validate");
-    const RunResult result = RunProgram({"desktop-file-validate", kSource + "/res/vorel.desktop"});
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const ProcessResult result = RunProcess({"desktop-file-validate", kSource + "/res/vorel.desktop"});
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     // Hints and warnings count too: the entry is kept free of them.
     EXPECT_EQ(result.out + result.err, "");
 }
@@ -56,8 +66,8 @@ TEST(DesktopFiles, DesktopEntryIsValid) {
 TEST(DesktopFiles, CatalogueEntryIsValidAndNamesTheDesktopEntryAndBothPrograms) {
     NEEDS_TOOL("appstreamcli");
     const std::string metainfo = kSource + "/res/example.vorel.Vorel.metainfo.xml";
-    const RunResult result = RunProgram({"appstreamcli", "validate", "--no-net", "--explain", metainfo});
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    const ProcessResult result = RunProcess({"appstreamcli", "validate", "--no-net", "--explain", metainfo});
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 
     const std::string text = ReadFile(metainfo);
     EXPECT_NE(text.find("<launchable type=\"desktop-id\">vorel.desktop</launchable>"), std::string::npos);
@@ -86,14 +96,14 @@ TEST(ManualPages, RenderWithoutWarningsAndListEveryOptionOfTheHelp) {
         const std::string name = std::filesystem::path(program).filename();
         const std::string page = std::string(VOREL_MAN_DIR) + "/" + name + ".1";
         SCOPED_TRACE(page);
-        const RunResult shown = RunProgram({"man", "--warnings", "-l", page},
+        const ProcessResult shown = RunProcess({"man", "--warnings", "-l", page},
                                     {.env = {{"MANWIDTH", "200"}, {"LC_ALL", "C"}}});
-        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.exitStatus, 0);
         EXPECT_EQ(shown.err, "");
         EXPECT_NE(shown.out.find(name + " - "), std::string::npos) << shown.out;
 
-        const RunResult help = RunProgram({program, "--help"});
-        ASSERT_EQ(help.status, 0);
+        const ProcessResult help = RunProcess({program, "--help"});
+        ASSERT_EQ(help.exitStatus, 0);
         const std::set<std::string> options = HelpOptions(help.out);
         EXPECT_GE(options.size(), 3u) << help.out;
         for (const std::string& option : options)
@@ -113,8 +123,8 @@ std::vector<std::string> Complete(const std::vector<std::string>& words, const s
                                   "printf '%s\\n' \"${COMPREPLY[@]}\"",
                                   "complete", kCompletion, VOREL_CLI_PATH};
     argv.insert(argv.end(), words.begin(), words.end());
-    const RunResult result = RunProgram(argv, {.dir = dir});
-    EXPECT_EQ(result.status, 0) << result.err;
+    const ProcessResult result = RunProcess(argv, {.dir = dir});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> offered;
     std::stringstream lines(result.out);
@@ -152,7 +162,7 @@ TEST(Completion, OffersThePresetNamesAfterThePresetOption) {
 TEST(Completion, OffersEveryOptionOfTheHelpAndOnlyOptionsTheProgramTakes) {
     NEEDS_TOOL("bash");
     const std::set<std::string> offered = Set(Complete({"-"}));
-    const RunResult help = RunProgram({VOREL_CLI_PATH, "--help"});
+    const ProcessResult help = RunProcess({VOREL_CLI_PATH, "--help"});
     for (const std::string& option : HelpOptions(help.out)) EXPECT_TRUE(offered.count(option)) << option;
     for (const std::string& option : offered) {
         if (option == "--") continue;
@@ -185,9 +195,9 @@ bool Executable(const std::string& path) {
 
 TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
     TempDir prefix;
-    const RunResult install =
-        RunProgram({CMAKE_COMMAND, "--install", VOREL_BINARY_DIR, "--prefix", prefix.path()});
-    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const ProcessResult install =
+        RunProcess({CMAKE_COMMAND, "--install", VOREL_BINARY_DIR, "--prefix", prefix.path()});
+    ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
 
     std::vector<std::string> files{
         "bin/vorel-cli",
