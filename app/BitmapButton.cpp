@@ -1,8 +1,9 @@
 #include "app/BitmapButton.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPen>
 
 namespace vorel {
 
@@ -77,19 +78,37 @@ void CBitmapButton::paintEvent(QPaintEvent*) {
     case Face::Pressed:
         painter.drawPixmap(0, 0, m_pressed);
         break;
-    case Face::Focused: {
+    case Face::Focused:
         painter.drawPixmap(0, 0, m_focused);
-        // Inside the double frame, as a button shows that the keyboard is on it.
-        QPen dotted(Qt::black, 1, Qt::DotLine);
-        painter.setPen(dotted);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(QPoint(0, 0), size()).adjusted(3, 3, -4, -4));
         break;
-    }
     case Face::Normal:
         painter.drawPixmap(0, 0, m_normal);
         break;
     }
+}
+
+void CBitmapButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();  // not passed on: the window under the button never sees it
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void CBitmapButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void CBitmapButton::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & Qt::AltModifier) {
+        event->ignore();  // to the window, which opens its system menu on Alt+Space
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace vorel

@@ -7,8 +7,10 @@
 namespace vorel {
 
 // A push button drawn with four images instead of a label: normal, pressed, focused and
-// disabled. The focused face gets a dotted focus rectangle and the disabled one is drawn
-// greyed, so the four looks differ even where two images are the same.
+// disabled. The focused face is its own image alone, with no focus rectangle drawn over it; the
+// disabled one is drawn greyed. Like a control of its own, it takes every mouse button over it
+// (only the left one presses it), and leaves keys with Alt to the window: Alt+Space is the
+// window's system menu, not a press.
 class CBitmapButton : public QAbstractButton {
     Q_OBJECT
 
@@ -33,6 +35,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPixmap m_normal;

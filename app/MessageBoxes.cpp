@@ -4,13 +4,28 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "app/DialogPlacement.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
 
 namespace vorel {
 
 namespace {
+
 MessageService* boxService = nullptr;
+
+// A message box centred over the window that asks for it, once it has taken its size.
+class OwnedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        CentreOverOwner(*this);
+    }
+};
+
 }  // namespace
 
 void SetMessageBoxService(MessageService* service) { boxService = service; }
@@ -21,7 +36,7 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
-    QMessageBox box(owner);
+    OwnedMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(body);
     box.setTextFormat(Qt::PlainText);

@@ -1,5 +1,7 @@
 #include "app/ModalLoop.h"
 
+#include "app/DialogPlacement.h"
+
 #include <QDialog>
 #include <QMenu>
 #include <QPoint>
@@ -19,6 +21,7 @@ PopupChooser& Chooser() {
 }  // namespace
 
 int RunModal(QDialog& dialog) {
+    CentreOverOwner(dialog);
     if (!Driver()) return dialog.exec();
     dialog.setResult(QDialog::Rejected);
     dialog.show();

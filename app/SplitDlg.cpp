@@ -188,6 +188,9 @@ void CSplitDlg::ShowGoButton(int state) {
     QWidget* go = GetDlgItem(IDC_GO);
     QWidget* picture = GetDlgItem(IDC_GO_PICTURE);
     if (state == 0) {
+        // A hidden button that kept the focus would still take Space (and run the last list
+        // again): the keys go to the window instead.
+        if (go->hasFocus()) go->clearFocus();
         go->hide();
         picture->show();
     } else if (state == 1) {

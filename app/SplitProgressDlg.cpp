@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/DialogPlacement.h"
 #include "app/DialogUnits.h"
 
 namespace vorel {
@@ -66,6 +67,11 @@ int CSplitProgressDlg::BarValue(std::uint64_t done, std::uint64_t size) {
     if (size > UINT64_MAX / kBarRange)
         return std::min(kBarRange, static_cast<int>(done / (size / kBarRange)));
     return static_cast<int>(done * kBarRange / size);
+}
+
+void CSplitProgressDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOverOwner(*this);
 }
 
 void CSplitProgressDlg::reject() { emit cancelRequested(); }

@@ -6,6 +6,7 @@ class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 
 namespace vorel {
 
@@ -43,6 +44,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace vorel

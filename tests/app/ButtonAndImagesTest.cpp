@@ -80,7 +80,7 @@ TEST(BitmapButton, AutoLoadTakesTheImagesNamedAfterTheCaptionAndSizesToThem) {
     EXPECT_EQ(unknown.size(), QSize(10, 10));
 }
 
-TEST(BitmapButton, FourStatesLookDifferent) {
+TEST(BitmapButton, PressedAndDisabledLookDifferentAndFocusDrawsNothingOverTheImage) {
     QWidget window;
     auto* go = new CBitmapButton(&window);
     go->setText(QStringLiteral("Go"));
@@ -109,7 +109,8 @@ TEST(BitmapButton, FourStatesLookDifferent) {
     EXPECT_EQ(go->CurrentFace(), CBitmapButton::Face::Disabled);
     const QImage disabled = look();
 
-    const std::vector<QImage> looks{normal, pressed, focused, disabled};
+    EXPECT_EQ(focused, normal) << "no focus rectangle over the image";
+    const std::vector<QImage> looks{normal, pressed, disabled};
     for (size_t i = 0; i < looks.size(); ++i)
         for (size_t j = i + 1; j < looks.size(); ++j) EXPECT_NE(looks[i], looks[j]) << i << " " << j;
     EXPECT_EQ(ColouredPixels(disabled.convertToFormat(QImage::Format_ARGB32)), 0);
