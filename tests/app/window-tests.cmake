@@ -35,3 +35,18 @@ vorel_add_test(vorel_xsession_tests
   TIMEOUT 240)
 target_compile_definitions(vorel_xsession_tests PRIVATE VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
 add_dependencies(vorel_xsession_tests vorel-drag-source)
+
+# The program for the window tests under a real X server: slowed reads and files listed at start.
+add_executable(vorel-test-program ${CMAKE_CURRENT_LIST_DIR}/TestProgramMain.cpp)
+target_link_libraries(vorel-test-program PRIVATE vorel_ui vorel_fault_calls)
+target_include_directories(vorel-test-program PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+# The window driven by a user's keys and clicks: focus, the popup, placement, the long split.
+vorel_add_test(vorel_window_x_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowUnderXTest.cpp
+  SERIAL
+  LABELS xvfb
+  TIMEOUT 300)
+target_compile_definitions(vorel_window_x_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>"
+  VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
+add_dependencies(vorel_window_x_tests vorel-test-program vorel-drag-source)

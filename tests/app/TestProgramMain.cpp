@@ -1,0 +1,48 @@
+// The desktop program as the tests under a real X server run it: the program itself, linked
+// with the fault stand-in for its system calls so that a test can slow a copy down, and with
+// the files given on its command line listed at start, as if they had been dropped on it.
+//
+//   VOREL_TEST_SLOW_READS=TEXT:MICROSECONDS  every read of a file whose path contains TEXT
+//                                            waits that long
+#include <QApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <cstdlib>
+#include <string>
+
+#include "app/SplitApp.h"
+#include "app/SplitDlg.h"
+#include "fixtures/FaultInjection.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vorel"));
+    QApplication::setDesktopFileName(QStringLiteral("vorel"));
+
+    if (const char* slow = std::getenv("VOREL_TEST_SLOW_READS")) {
+        const std::string rule = slow;
+        const auto colon = rule.rfind(':');
+        if (colon != std::string::npos) {
+            vorel::fault::Install({.op = vorel::fault::Op::Read,
+                                   .pathContains = rule.substr(0, colon),
+                                   .sticky = true,
+                                   .delayMicroseconds = static_cast<std::uint32_t>(
+                                       std::strtoul(rule.c_str() + colon + 1, nullptr, 10))});
+        }
+    }
+
+    QList<QUrl> files;
+    for (int i = 1; i < argc; ++i) files.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
+    if (!files.isEmpty()) {
+        QTimer::singleShot(0, [files] {
+            vorel::CSplitDlg* window = vorel::AfxGetApp().m_pMainWnd;
+            if (window == nullptr) return;
+            QMimeData drop;
+            drop.setUrls(files);
+            window->Dispatch([&] { window->OnDropFiles(drop); });
+        });
+    }
+    vorel::AfxGetApp().InitInstance();
+    return 0;
+}

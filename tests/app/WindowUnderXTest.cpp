@@ -1,0 +1,274 @@
+// The window on a real X server with a window manager, driven as a user drives it: keys and
+// clicks through xdotool, and what the screen shows. The program is the test build of it, which
+// lists the files given on its command line and can slow its reads down.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/TempDir.h"
+#include "fixtures/XSession.h"
+
+namespace vorel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int CentreX2() const { return 2 * x + width; }  // twice the centre, to keep halves
+    int CentreY2() const { return 2 * y + height; }
+};
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return condition();
+}
+
+constexpr const char* kDone = "ファイルの分割が終了しました。";
+
+class WindowUnderX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(start);
+        std::filesystem::create_directory(files);
+        WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000\r\n");
+    }
+
+    // Starts the program listing paths, with its boxes answered and logged unless realBoxes,
+    // and waits for its window.
+    ::testing::AssertionResult StartProgram(const std::vector<std::string>& paths, bool realBoxes = false,
+                                            const std::map<std::string, std::string>& env = {}) {
+        if (!session.Start()) return ::testing::AssertionFailure() << session.Failure();
+        std::vector<std::string> argv{VOREL_TEST_PROGRAM};
+        argv.insert(argv.end(), paths.begin(), paths.end());
+        auto all = env;
+        if (!realBoxes) all["VOREL_TEST_MESSAGE_LOG"] = messageLog;
+        program = &session.Launch("vorel", argv, start, all);
+        const auto ids = session.WaitForWindows({"Vorel"}, 60s);
+        if (!ids) return ::testing::AssertionFailure() << session.Failure();
+        window = (*ids)[0];
+        if (!session.Do({"windowmove", "--sync", window, "300", "200"}))
+            return ::testing::AssertionFailure() << "cannot move the window";
+        std::this_thread::sleep_for(300ms);
+        return session.Do({"windowactivate", "--sync", window});
+    }
+
+    // The client rectangle of window on the screen.
+    Rect Client(const std::string& id) {
+        std::map<std::string, int> values;
+        std::stringstream lines(session.Xdotool({"getwindowgeometry", "--shell", id}).out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+        }
+        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    }
+
+    // The frame the window manager put around window: its client rectangle grown by the frame's
+    // extents (left, right, top, bottom) that the window manager announces.
+    Rect Frame(const std::string& id) {
+        const Rect client = Client(id);
+        const std::string text = session.Run({"xprop", "-id", id, "_NET_FRAME_EXTENTS"}).out;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        const auto eq = text.find('=');
+        if (eq != std::string::npos)
+            std::sscanf(text.c_str() + eq + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom);
+        return {client.x - left, client.y - top, client.width + left + right, client.height + top + bottom};
+    }
+
+    // The pixels of a rectangle of the screen.
+    std::string Pixels(const Rect& r) {
+        const std::string file = temp / "shot.rgb";
+        std::filesystem::remove(file);
+        const auto result = session.Run({"import", "-window", "root", "-crop",
+                                         std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                                             std::to_string(r.x) + "+" + std::to_string(r.y),
+                                         "+repage", "rgb:" + file});
+        EXPECT_TRUE(result.ok()) << result.Describe();
+        return ReadFile(file);
+    }
+
+    // (No --sync: xdotool would wait for a move that never comes when the pointer is there.)
+    ::testing::AssertionResult Click(const Rect& r, int button = 1) {
+        return session.Do({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2),
+                           "sleep", "0.2", "click", std::to_string(button)});
+    }
+
+    int Completions() { return Count(ReadFile(messageLog), kDone); }
+
+    // Whether a window with this exact title comes within limit.
+    bool Comes(const std::string& title, std::chrono::milliseconds limit) {
+        return WaitFor([&] {
+            return !session.Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out.empty();
+        }, limit);
+    }
+
+    TempDir temp;
+    const std::string start = temp / "start";
+    const std::string files = temp / "files";
+    const std::string messageLog = temp / "messages.log";
+    XSessionOptions Options() {
+        XSessionOptions options;
+        // The desktop's own Alt+Space binding would take the key before the program sees it.
+        const std::string rc = temp / "rc.xml";
+        std::string config = ReadFile("/etc/xdg/openbox/rc.xml");
+        const auto from = config.find("<keybind key=\"A-space\">");
+        if (from != std::string::npos) {
+            const auto to = config.find("</keybind>", from);
+            config.erase(from, to + std::string("</keybind>").size() - from);
+        }
+        WriteFile(rc, config);
+        options.windowManagerConfig = rc;
+        return options;
+    }
+    XSession session{temp / "x", Options()};
+    XProcess* program = nullptr;
+    std::string window;
+};
+
+#define VOREL_REQUIRE_SCREEN_TOOLS()                                                     \
+    do {                                                                                 \
+        VOREL_REQUIRE_XSESSION();                                                        \
+        if (std::system("command -v import xprop >/dev/null 2>&1") != 0) {               \
+            if (UnderCi()) FAIL() << "missing under CI: import or xprop";                \
+            GTEST_SKIP() << "needs import (imagemagick) and xprop (x11-utils)";           \
+        }                                                                                \
+    } while (0)
+
+TEST_F(WindowUnderX, AfterARunTheHiddenGoTakesNoKeysAndAltSpaceOpensTheSystemMenu) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    const std::string a = files + "/a.bin";
+    WriteFile(a, PatternBytes(2500, 1));
+    ASSERT_TRUE(StartProgram({a}));
+
+    // Go takes the keyboard, then the click runs the list and the picture is back.
+    ASSERT_TRUE(session.Do({"key", "Tab"}));
+    ASSERT_TRUE(Click(Client(window)));
+    ASSERT_TRUE(WaitFor([&] { return Completions() == 1; }, 20s)) << ReadFile(messageLog);
+
+    // Space on the picture runs nothing again.
+    ASSERT_TRUE(session.Do({"key", "space"}));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Completions(), 1) << ReadFile(messageLog);
+
+    // Alt+Space is the system menu: its last entry is the version box.
+    ASSERT_TRUE(session.Do({"key", "alt+space"}));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.Do({"key", "Up", "Return"}));
+    EXPECT_TRUE(Comes("Version Info Vorel.exe", 10s)) << session.Diagnosis();
+    EXPECT_EQ(Completions(), 1) << ReadFile(messageLog);
+    EXPECT_TRUE(program->Running());
+}
+
+TEST_F(WindowUnderX, AltSpaceOnTheFocusedGoOpensTheSystemMenuToo) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    const std::string a = files + "/a.bin";
+    WriteFile(a, PatternBytes(2500, 1));
+    ASSERT_TRUE(StartProgram({a}));
+    ASSERT_TRUE(session.Do({"key", "Tab"}));
+
+    ASSERT_TRUE(session.Do({"key", "alt+space"}));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.Do({"key", "Up", "Return"}));
+
+    EXPECT_TRUE(Comes("Version Info Vorel.exe", 10s)) << session.Diagnosis();
+    EXPECT_EQ(Completions(), 0) << "Alt+Space pressed Go: " << ReadFile(messageLog);
+}
+
+TEST_F(WindowUnderX, RightClickOpensThePopupOverThePictureButNotOverGo) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    const std::string a = files + "/a.bin";
+    WriteFile(a, PatternBytes(2500, 1));
+    ASSERT_TRUE(StartProgram({a}));
+
+    // Over Go: the button takes the click, and no popup comes (the keys then reach the window).
+    ASSERT_TRUE(Click(Client(window), 3));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.Do({"key", "Up", "Return"}));
+    EXPECT_FALSE(Comes("Version Info Vorel.exe", 2s)) << "a popup opened over Go";
+    EXPECT_EQ(Completions(), 0);
+
+    // Over the picture, after a run: the popup, whose last entry is the version box.
+    ASSERT_TRUE(Click(Client(window)));
+    ASSERT_TRUE(WaitFor([&] { return Completions() == 1; }, 20s)) << ReadFile(messageLog);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Click(Client(window), 3));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.Do({"key", "Up", "Return"}));
+    EXPECT_TRUE(Comes("Version Info Vorel.exe", 10s)) << session.Diagnosis();
+}
+
+TEST_F(WindowUnderX, TheFocusedGoShowsItsImageWithNoFocusRectangle) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    const std::string a = files + "/a.bin";
+    WriteFile(a, PatternBytes(2500, 1));
+    ASSERT_TRUE(StartProgram({a}));
+    ASSERT_TRUE(session.Do({"mousemove", "0", "0"}));
+    ASSERT_TRUE(session.Do({"key", "Tab"}));  // the keyboard on Go
+    std::this_thread::sleep_for(500ms);
+    const Rect client = Client(window);
+    const std::string focused = Pixels(client);
+
+    // Another program's window takes the keyboard: Go has no focus then.
+    session.Launch("other", {VOREL_DRAG_SOURCE, a});
+    const auto other = session.WaitForWindows({"vorel-drag-source"}, 60s);
+    ASSERT_TRUE(other) << session.Failure();
+    ASSERT_TRUE(session.Do({"windowmove", "--sync", (*other)[0], "20", "20"}));
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*other)[0]}));
+    std::this_thread::sleep_for(700ms);
+    const std::string unfocused = Pixels(client);
+
+    ASSERT_FALSE(focused.empty());
+    EXPECT_TRUE(focused == unfocused) << "the focused face differs from the unfocused one";
+}
+
+TEST_F(WindowUnderX, SettingsDialogAndMessageBoxesAreCentredOverTheWindow) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    const std::string small = files + "/small.txt";
+    WriteFile(small, "too small to split");
+    ASSERT_TRUE(StartProgram({small}, /*realBoxes=*/true));
+    const Rect main = Frame(window);
+
+    auto expectCentred = [&](const std::string& title) {
+        const auto ids = session.WaitForWindows({title}, 20s);
+        ASSERT_TRUE(ids) << session.Failure();
+        std::this_thread::sleep_for(300ms);
+        const Rect box = Frame((*ids)[0]);
+        EXPECT_NEAR(box.CentreX2(), main.CentreX2(), 3) << title;
+        EXPECT_NEAR(box.CentreY2(), main.CentreY2(), 3) << title << ": the box's frame is at y " << box.y
+                                                        << ", the window's at " << main.y;
+    };
+
+    // Go on a file too small to split: the warning box.
+    ASSERT_TRUE(Click(Client(window)));
+    expectCentred("警告");
+    ASSERT_TRUE(session.Do({"key", "Return"}));
+    std::this_thread::sleep_for(700ms);
+
+    // The settings dialog, second entry of the popup.
+    ASSERT_TRUE(Click(Client(window), 3));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.Do({"key", "Down", "Down", "Return"}));
+    expectCentred("設定");
+}
+
+}  // namespace
+}  // namespace vorel::testing
