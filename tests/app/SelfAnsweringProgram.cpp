@@ -5,38 +5,10 @@
 // through the completion messages.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
-#include <utility>
 
+#include "SelfAnsweringMessages.h"
 #include "app/MessageBoxes.h"
 #include "app/SplitApp.h"
-#include "platform/MessageService.h"
-#include "platform/Types.h"
-
-namespace vorel {
-namespace {
-
-class SelfAnsweringMessages : public MessageService {
-public:
-    explicit SelfAnsweringMessages(std::string logPath) : m_logPath(std::move(logPath)) {}
-
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-        std::ofstream log(m_logPath, std::ios::app | std::ios::binary);
-        log << "caption: " << caption << "\ntype: " << type << '\n';
-        for (char c : text) {
-            if (c != '\r') log << c;
-        }
-        log << "\n--\n";
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-    }
-
-private:
-    std::string m_logPath;
-};
-
-}  // namespace
-}  // namespace vorel
 
 int main(int argc, char** argv) {
     const char* logPath = std::getenv("VOREL_TEST_MESSAGE_LOG");

@@ -1,9 +1,11 @@
-// The desktop program as the tests under a real X server run it: the program itself, linked
-// with the fault stand-in for its system calls so that a test can slow a copy down, and with
+// The desktop program as the window tests under a real X server run it: the window itself,
+// linked with the fault stand-in for its system calls so that a test can slow a copy down, with
 // the files given on its command line listed at start, as if they had been dropped on it.
 //
 //   VOREL_TEST_SLOW_READS=TEXT:MICROSECONDS  every read of a file whose path contains TEXT
 //                                            waits that long
+//   VOREL_TEST_MESSAGE_LOG=FILE              the boxes answer themselves and are logged there;
+//                                            without it they are shown
 #include <QApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "SelfAnsweringMessages.h"
+#include "app/MessageBoxes.h"
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "fixtures/FaultInjection.h"
@@ -31,6 +35,10 @@ int main(int argc, char** argv) {
                                        std::strtoul(rule.c_str() + colon + 1, nullptr, 10))});
         }
     }
+
+    const char* logPath = std::getenv("VOREL_TEST_MESSAGE_LOG");
+    vorel::SelfAnsweringMessages answering(logPath != nullptr ? logPath : "");
+    if (logPath != nullptr && *logPath != '\0') vorel::SetMessageBoxService(&answering);
 
     QList<QUrl> files;
     for (int i = 1; i < argc; ++i) files.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));

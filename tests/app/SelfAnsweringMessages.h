@@ -1,0 +1,32 @@
+#pragma once
+// The message service of the test builds of the program: every box is answered at once instead
+// of being shown (Yes to questions, OK to the rest), and its caption, type and text are appended
+// to a log file.
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "platform/MessageService.h"
+#include "platform/Types.h"
+
+namespace vorel {
+
+class SelfAnsweringMessages : public MessageService {
+public:
+    explicit SelfAnsweringMessages(std::string logPath) : m_logPath(std::move(logPath)) {}
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        std::ofstream log(m_logPath, std::ios::app | std::ios::binary);
+        log << "caption: " << caption << "\ntype: " << type << '\n';
+        for (char c : text) {
+            if (c != '\r') log << c;
+        }
+        log << "\n--\n";
+        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    }
+
+private:
+    std::string m_logPath;
+};
+
+}  // namespace vorel
