@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QValidator>
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 
 #include "app/DialogUnits.h"
@@ -56,15 +55,16 @@ constexpr RadioTemplate kRadios[] = {
     {IDC_RADIO_FREE, "", "   自由", 23, 89, 33, 10},
 };
 
-// The size of a preset radio button.
-std::int32_t PresetBytes(const RadioTemplate& radio) {
-    return FindDivSizePreset(radio.preset)->bytes;
-}
-
-const RadioTemplate& RadioOf(int id) {
+constexpr bool EveryPresetRadioHasItsPreset() {
     for (const RadioTemplate& radio : kRadios)
-        if (radio.id == id) return radio;
-    return kRadios[std::size(kRadios) - 1];
+        if (!radio.preset.empty() && FindDivSizePreset(radio.preset) == nullptr) return false;
+    return true;
+}
+static_assert(EveryPresetRadioHasItsPreset(), "a radio button names a preset the table lacks");
+
+// The size of a preset radio button.
+constexpr std::int32_t PresetBytes(const RadioTemplate& radio) {
+    return FindDivSizePreset(radio.preset)->bytes;
 }
 
 }  // namespace
@@ -212,7 +212,8 @@ void CDivSizeDlg::SetEditReadOnly(bool readOnly) {
 
 void CDivSizeDlg::ChoosePreset(int radioId) {
     SetEditReadOnly(true);
-    selectedSize = PresetBytes(RadioOf(radioId));
+    for (const RadioTemplate& radio : kRadios)
+        if (radio.id == radioId) selectedSize = PresetBytes(radio);
 }
 
 }  // namespace vorel

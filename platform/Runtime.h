@@ -32,7 +32,7 @@ int _chdir(const std::string& path);
 
 // Whether a and b are the same text when ASCII letters are compared without regard to case;
 // every other byte must match exactly (so a multibyte character is never folded).
-inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::size_t i = 0; i < a.size(); ++i)

@@ -32,7 +32,7 @@ inline constexpr DivSizePreset kDivSizePresets[] = {
 };
 
 // The preset called name, ASCII letters compared without regard to case; null when none is.
-inline const DivSizePreset* FindDivSizePreset(std::string_view name) {
+constexpr const DivSizePreset* FindDivSizePreset(std::string_view name) {
     for (const DivSizePreset& preset : kDivSizePresets)
         if (crt::EqualsIgnoringAsciiCase(preset.name, name)) return &preset;
     return nullptr;
