@@ -4,7 +4,7 @@
 
 namespace vorel {
 
-const char* const kProgramHelp = R"(Usage: vorel [FILE...]
+const char* const kProgramHelp = R"(Usage: vorel [--home] [FILE...]
 Without FILE, open the Vorel window: drop files on it and press Go to cut each into
 pieces NAME.c00, NAME.c01, ... and write NAME.bat, the script that joins them back.
 
