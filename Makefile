@@ -2,11 +2,12 @@
 BUILD     ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD ?= build-win64
 FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps test-deps deb-deps build run test test-sanitize fuzz bench install deb clean
+.PHONY: all deps test-deps deb-deps windows-deps build run test test-sanitize fuzz bench install deb windows dist clean
 
 all: build
 
@@ -19,6 +20,9 @@ test-deps:
 deb-deps:
 	@scripts/install-deps --deb
 
+windows-deps:
+	@scripts/install-deps --windows
+
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
@@ -29,9 +33,14 @@ build: deps $(BUILD)/build.ninja
 run: build
 	exec $(BUILD)/app/vorel
 
+# The Windows build comes along: its tests run under Wine, and the Linux suite compares the split
+# of its vorel-cli.exe with the Linux one's.
 test: test-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	scripts/windows-suite build $(WIN_BUILD) $(JOBS)
+	cd $(BUILD) && VOREL_WINDOWS_CLI=$(abspath $(WIN_BUILD))/cli/vorel-cli.exe \
+	  ctest --output-on-failure -j $(JOBS)
+	scripts/windows-suite test $(WIN_BUILD) $(JOBS)
 
 test-sanitize: test-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=address,undefined
@@ -49,6 +58,18 @@ bench: build
 	bench/split-vs-coreutils $(BUILD)/cli/vorel-cli
 	bench/many-small-files $(BUILD)/cli/vorel-cli
 
+# vorel-cli.exe for 64-bit Windows, statically linked: it needs no DLL beside it.
+$(WIN_BUILD)/build.ninja:
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release
+
+windows: windows-deps $(WIN_BUILD)/build.ninja
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target vorel-cli
+
+# dist/vorel-cli-VERSION-win64.zip: the exe, its README and the licence.
+dist: windows
+	cmake --build $(WIN_BUILD) --target dist
+
 install: build
 	cmake --install $(BUILD)
 
@@ -65,4 +86,4 @@ deb: deb-deps
 	lintian --fail-on error dist/*.deb
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(DEB_WORK) dist
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(DEB_WORK) dist

@@ -1,4 +1,7 @@
 #pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace vorel::cli {
 
@@ -8,5 +11,14 @@ bool StandardInputIsTerminal();
 bool StandardErrorIsTerminal();
 // The width of the terminal on standard error in columns; 0 when it is not known.
 int StandardErrorColumns();
+
+// The program's arguments after its own name, as system text (UTF-8).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The standard streams, in system text. On a Windows console they show every character whatever
+// the console's code page; redirected, they carry the UTF-8 bytes unchanged, as on POSIX.
+std::ostream& StandardOutput();
+std::ostream& StandardError();
+std::istream& StandardInput();
 
 }  // namespace vorel::cli

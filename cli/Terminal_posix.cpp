@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <iostream>
+
 namespace vorel::cli {
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
@@ -14,5 +16,13 @@ int StandardErrorColumns() {
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_col;
 }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::ostream& StandardOutput() { return std::cout; }
+std::ostream& StandardError() { return std::cerr; }
+std::istream& StandardInput() { return std::cin; }
 
 }  // namespace vorel::cli

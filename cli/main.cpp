@@ -1,6 +1,7 @@
 // vorel-cli: the split from a terminal, without a window.
-#include <iostream>
 #include <iterator>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -87,25 +88,25 @@ std::string PresetHelp() {
 int main(int argc, char** argv) {
     using namespace vorel::cli;
 
-    const ParsedArgs parsed = ParseArgs(std::vector<std::string>(argv + 1, argv + argc));
+    const ParsedArgs parsed = ParseArgs(CommandLineArguments(argc, argv));
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        std::cerr << "vorel-cli: " << error->message << "\n"
-                  << "Try 'vorel-cli --help' for more information.\n";
+        StandardError() << "vorel-cli: " << error->message << "\n"
+                        << "Try 'vorel-cli --help' for more information.\n" << std::flush;
         return kExitUsage;
     }
     const CliOptions& options = std::get<CliOptions>(parsed);
     switch (options.action) {
     case CliOptions::Action::Help:
-        std::cout << kHelpHead << PresetHelp() << kHelpTail;
+        StandardOutput() << kHelpHead << PresetHelp() << kHelpTail << std::flush;
         return kExitSplit;
     case CliOptions::Action::Version:
-        std::cout << "vorel-cli " << vorel::kVersion << "\n";
+        StandardOutput() << "vorel-cli " << vorel::kVersion << "\n" << std::flush;
         return kExitSplit;
     case CliOptions::Action::Split:
         break;
     }
 
-    TerminalMessages messages(std::cout, std::cerr, std::cin, options.overwrite,
+    TerminalMessages messages(StandardOutput(), StandardError(), StandardInput(), options.overwrite,
                               StandardInputIsTerminal());
     ProgressLine progressLine(std::cerr, StandardErrorColumns);
     const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());

@@ -10,7 +10,10 @@ include(GoogleTest)
 function(vorel_add_test name)
   cmake_parse_arguments(T "WIDGETS;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE vorel_engine vorel_fault_calls GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
+  target_link_libraries(${name} PRIVATE vorel_engine GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
+  if(NOT WIN32)
+    target_link_libraries(${name} PRIVATE vorel_fault_calls)  # the Win32 backend has no seam
+  endif()
   target_compile_definitions(${name} PRIVATE
     VOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(env ${T_ENV})
@@ -32,5 +35,20 @@ function(vorel_add_test name)
   if(T_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine a test program runs whole, as one ctest test: Wine starts once per program, not
+    # once per case. ctest puts CMAKE_CROSSCOMPILING_EMULATOR in front of it.
+    add_test(NAME ${name} COMMAND ${name})
+    list(PREPEND env WINEPREFIX=${VOREL_WINE_PREFIX})
+    set(properties TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    if(T_LABELS)
+      list(APPEND properties LABELS "${T_LABELS}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  endif()
 endfunction()
+
+# The Wine prefix the Windows build's tests run in.
+set(VOREL_WINE_PREFIX ${PROJECT_BINARY_DIR}/wineprefix)

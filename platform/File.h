@@ -66,7 +66,7 @@ struct FileTime {
 
 // A file's status by name: three time stamps, size, attribute byte, full name.
 struct CFileStatus {
-    FileTime m_ctime;  // creation (read where the file system records it; never set)
+    FileTime m_ctime;  // creation (read where the file system records it; set on Windows only)
     FileTime m_mtime;  // last write
     FileTime m_atime;  // last access
     std::uint64_t m_size = 0;
@@ -170,8 +170,9 @@ public:
 
     // TRUE and status filled when path exists; FALSE (status untouched) otherwise.
     static BOOL GetStatus(const std::string& path, CFileStatus& status);
-    // Gives the file status's attribute byte (read-only bit) and its last access and last
-    // write times; size, creation time and name are not applied. Throws on failure.
+    // Gives the file status's attribute byte (read-only bit; on Windows hidden, system and archive
+    // too) and its last access and last write times, and on Windows its creation time; size and
+    // name are not applied. Throws on failure.
     static void SetStatus(const std::string& path, const CFileStatus& status);
     // Sets or clears the read-only bit of path, as SetStatus does, and nothing else. A path that
     // cannot be looked up (a missing one) is left alone; throws when the bit cannot be changed.
@@ -198,7 +199,7 @@ public:
 private:
     [[noreturn]] void ThrowNotOpen() const;
 
-    int m_fd = -1;
+    std::intptr_t m_fd = -1;  // the descriptor on POSIX, the handle on Windows; -1 when closed
     std::string m_path;
 };
 

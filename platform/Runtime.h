@@ -39,6 +39,13 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
 }
+// Whether path starts from a root rather than from the current directory: '/' on POSIX; on
+// Windows a drive followed by a separator, or a separator.
+bool IsAbsolutePath(std::string_view path);
+// Whether c separates directories: '/' on POSIX, '\\' and '/' on Windows.
+bool IsPathSeparator(char c);
+// The separator this system writes between a directory and a name.
+char PathSeparator();
 
 // Whether the system can hold a file named path: the whole within its path limit and every
 // component within its file-name limit. Looks at the text only.

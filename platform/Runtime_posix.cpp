@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,45 +24,6 @@ void _splitpath(const std::string& path, std::string* drive, std::string* dir, s
     if (ext) ext->assign(path, extStart, std::string::npos);
 }
 
-std::string _itoa(int value, int radix) {
-    if (radix < 2 || radix > 36) return {};
-    const bool negative = radix == 10 && value < 0;
-    // Other radixes show the two's complement bits, as the run-time library does.
-    std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value)
-                                       : static_cast<std::uint32_t>(value);
-    std::string digits;
-    do {
-        const auto digit = static_cast<int>(magnitude % static_cast<std::uint32_t>(radix));
-        digits.insert(digits.begin(), static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10));
-        magnitude /= static_cast<std::uint32_t>(radix);
-    } while (magnitude != 0);
-    if (negative) digits.insert(digits.begin(), '-');
-    return digits;
-}
-
-LenientNumber ParseLenient(std::string_view text) {
-    std::size_t i = 0;
-    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (i < text.size() && isSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // Accumulate the magnitude with room for INT_MIN's; stop growing once it is beyond.
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT_MIN) : INT_MAX;
-    std::int64_t magnitude = 0;
-    bool outOfRange = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (!outOfRange) {
-            magnitude = magnitude * 10 + (text[i] - '0');
-            if (magnitude > limit) outOfRange = true;
-        }
-    }
-    if (outOfRange) return {negative ? INT_MIN : INT_MAX, true};
-    return {static_cast<int>(negative ? -magnitude : magnitude), false};
-}
-
 std::string _getcwd() {
     std::vector<char> buffer(256);
     for (;;) {
@@ -74,6 +34,12 @@ std::string _getcwd() {
 }
 
 int _chdir(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : -1; }
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+char PathSeparator() { return '/'; }
 
 bool PathFits(const std::string& path) {
     if (path.size() >= PATH_MAX) return false;  // PATH_MAX counts the terminating zero
