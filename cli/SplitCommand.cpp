@@ -11,14 +11,14 @@
 namespace vorel::cli {
 
 std::string FullPath(const std::string& name, const std::string& dir) {
-    if (name.empty() || name.front() == '/' || dir.empty()) return name;
+    if (name.empty() || crt::IsAbsolutePath(name) || dir.empty()) return name;
     std::string_view rest = name;
-    while (rest.size() > 2 && rest.substr(0, 2) == "./") {
+    while (rest.size() > 2 && rest[0] == '.' && crt::IsPathSeparator(rest[1])) {
         rest.remove_prefix(2);
-        while (rest.size() > 1 && rest.front() == '/') rest.remove_prefix(1);
+        while (rest.size() > 1 && crt::IsPathSeparator(rest.front())) rest.remove_prefix(1);
     }
     std::string full = dir;
-    if (full.back() != '/') full += '/';
+    if (!crt::IsPathSeparator(full.back())) full += crt::PathSeparator();
     full += rest;
     return full;
 }

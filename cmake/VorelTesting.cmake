@@ -1,14 +1,16 @@
-# vorel_add_test(NAME SOURCES ... [WIDGETS] [SERIAL] [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
+# vorel_add_test(NAME SOURCES ... [WIDGETS] [SERIAL] [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s]
+#                [EXCLUDE_CASES pattern...])
 #
 # One test executable linked against the engine, the fault-injecting system calls (in place of
 # the plain ones) and GoogleTest; its cases are registered with ctest one by one when ctest runs. WIDGETS links Qt Widgets and Qt Test and runs the cases with
 # the offscreen platform. SERIAL runs each case alone, for tests that drive a real X server and
 # must not compete with the rest of a parallel run. Tests that need a real X server or Wine
-# start it themselves.
+# start it themselves. In the Windows build each program is one test run under Wine, without the
+# cases that EXCLUDE_CASES names (GoogleTest patterns: cases that hold for POSIX paths only).
 include(GoogleTest)
 
 function(vorel_add_test name)
-  cmake_parse_arguments(T "WIDGETS;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;EXCLUDE_CASES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vorel_engine GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
   if(NOT WIN32)
@@ -38,7 +40,12 @@ function(vorel_add_test name)
   if(CMAKE_CROSSCOMPILING)
     # Under Wine a test program runs whole, as one ctest test: Wine starts once per program, not
     # once per case. ctest puts CMAKE_CROSSCOMPILING_EMULATOR in front of it.
-    add_test(NAME ${name} COMMAND ${name})
+    set(filter)
+    if(T_EXCLUDE_CASES)
+      list(JOIN T_EXCLUDE_CASES ":" patterns)
+      set(filter --gtest_filter=-${patterns})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${filter})
     list(PREPEND env WINEPREFIX=${VOREL_WINE_PREFIX})
     set(properties TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
     if(T_LABELS)

@@ -39,8 +39,8 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     return true;
 }
-// Whether path starts from a root rather than from the current directory: '/' on POSIX; on
-// Windows a drive followed by a separator, or a separator.
+// Whether path must not be joined to another directory: it starts with '/' on POSIX; on Windows
+// with a drive ("C:") or a separator.
 bool IsAbsolutePath(std::string_view path);
 // Whether c separates directories: '/' on POSIX, '\\' and '/' on Windows.
 bool IsPathSeparator(char c);

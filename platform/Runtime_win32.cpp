@@ -56,8 +56,7 @@ int _chdir(const std::string& path) {
 }
 
 bool IsAbsolutePath(std::string_view path) {
-    if (!path.empty() && IsPathSeparator(path.front())) return true;
-    return HasDrive(path) && path.size() >= 3 && IsPathSeparator(path[2]);
+    return (!path.empty() && IsPathSeparator(path.front())) || HasDrive(path);
 }
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }

@@ -1,6 +1,14 @@
 # The test programs of the Windows build, run under Wine. The engine, settings and CLI tests that
-# do not rest on POSIX (file modes, the fault seam, ptys, tmpfs) are built from the same sources;
-# the Win32 backend has tests of its own.
-vorel_add_test(platform_tests SOURCES platform/CodePageTest.cpp)
+# rest on nothing POSIX (file modes, the fault seam, ptys, tmpfs) are built from the same sources,
+# without their cases for POSIX paths; the Win32 backend has tests of its own (*_win32.cpp).
+vorel_add_test(platform_tests
+  SOURCES platform/CodePageTest.cpp platform/RuntimeTest.cpp platform/FileTest_win32.cpp
+          platform/RuntimeTest_win32.cpp
+  EXCLUDE_CASES "Paths/SplitPathTest.*"
+)
 vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp)
-vorel_add_test(cli_tests SOURCES cli/ParseArgsTest.cpp cli/TerminalMessagesTest.cpp LIBS vorel_cli)
+vorel_add_test(cli_tests
+  SOURCES cli/ParseArgsTest.cpp cli/TerminalMessagesTest.cpp cli/FullPathTest_win32.cpp
+  LIBS vorel_cli
+  EXCLUDE_CASES "FullPath.*"
+)

@@ -1,0 +1,221 @@
+// The Win32 file service, checked against what the system itself reports.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "fixtures/TempDir.h"
+#include "fixtures/Win32Files.h"
+#include "platform/File.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+
+CFileException CatchFailure(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const CFileException& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no CFileException was thrown";
+    return CFileException(CFileException::none, 0, "");
+}
+
+// 100-nanosecond ticks since 1601 of a time given in seconds and nanoseconds since 1970.
+std::uint64_t TicksFor(std::int64_t seconds, std::int32_t nanoseconds) {
+    return static_cast<std::uint64_t>((seconds + 11'644'473'600) * 10'000'000 + nanoseconds / 100);
+}
+
+TEST(Win32File, OpenModesCreateTruncateOrRefuseAsTheirBitsSay) {
+    TempDir dir;
+    const std::string existing = dir / "existing", missing = dir / "missing";
+    WriteFile(existing, "0123456789");
+
+    CFile file;
+    file.Open(existing, CFile::kReadMode);
+    EXPECT_EQ(file.GetLength(), 10u);
+    file.Close();
+    EXPECT_EQ(ReadFile(existing), "0123456789");
+
+    file.Open(missing, CFile::kReadMode);
+    EXPECT_EQ(file.GetLength(), 0u);
+    file.Close();
+    EXPECT_TRUE(std::filesystem::exists(missing));
+
+    file.Open(existing, CFile::kWriteMode);
+    file.Write("new", 3);
+    file.Close();
+    EXPECT_EQ(ReadFile(existing), "new");
+
+    const std::string gone = dir / "gone.zip";
+    const auto failure = CatchFailure([&] { file.Open(gone, CFile::kReadExistingMode); });
+    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
+    EXPECT_EQ(failure.m_lOsError, ENOENT);
+    EXPECT_EQ(failure.m_strFileName, gone);
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(Win32File, SeeksReadsAndAppendsUnderAnyUnicodeName) {
+    TempDir dir;
+    // Beyond code page 932 too: the file service speaks UTF-16 to the system.
+    const std::string path = dir / "表 ソ\xF0\x9F\x98\x80 é.bin";
+    CFile file;
+    file.Open(path, CFile::kWriteMode);
+    file.Write("abcdefgh", 8);
+    file.Close();
+    ASSERT_NE(AttributesOf(path), INVALID_FILE_ATTRIBUTES);
+
+    file.Open(path, CFile::typeBinary | CFile::modeReadWrite);
+    char buffer[8] = {};
+    EXPECT_EQ(file.Seek(5, CFile::begin), 5u);
+    EXPECT_EQ(file.Read(buffer, 8), 3u);  // fewer only at the end of the file
+    EXPECT_EQ(std::string(buffer, 3), "fgh");
+    EXPECT_EQ(file.SeekToEnd(), 8u);
+    file.Write("XY", 2);
+    EXPECT_EQ(file.GetLength(), 10u);
+    EXPECT_EQ(CatchFailure([&] { file.Seek(-1, CFile::begin); }).m_cause, CFileException::badSeek);
+    file.Close();
+    EXPECT_NO_THROW(file.Close());  // closing a closed file is harmless
+
+    file.Open(path, CFile::kReadExistingMode);
+    char all[10] = {};
+    EXPECT_EQ(file.Read(all, 10), 10u);
+    EXPECT_EQ(std::string(all, 10), "abcdefghXY");
+}
+
+TEST(Win32File, PathsLongerThan260CharactersWork) {
+    TempDir dir;
+    std::string deep = dir.path().string();
+    while (deep.size() < 400) {
+        deep += "\\" + std::string(50, 'd');
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Wide(deep)).c_str(), nullptr)) << deep;
+    }
+    const std::string path = deep + "\\piece.c00";
+    CFile file;
+    file.Open(path, CFile::kWriteMode);
+    file.Write("long", 4);
+    file.Close();
+
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path, status));
+    EXPECT_EQ(status.m_size, 4u);
+    EXPECT_EQ(status.m_szFullName, path);
+    CFile::SetReadOnly(path, true);
+    ASSERT_TRUE(CFile::GetStatus(path, status));
+    EXPECT_EQ(status.m_attribute & CFile::readOnly, CFile::readOnly);
+    CFile::SetReadOnly(path, false);
+}
+
+TEST(Win32File, NothingIsWrittenThroughAnotherNameOrIntoWhatIsNoFile) {
+    TempDir dir;
+    const std::string target = dir / "precious.txt", link = dir / "x.c00";
+    WriteFile(target, "keep me");
+    ASSERT_TRUE(::CreateHardLinkW(Wide(link).c_str(), Wide(target).c_str(), nullptr));
+
+    CFile file;
+    const auto linked = CatchFailure([&] { file.Open(link, CFile::kWriteMode); });
+    EXPECT_EQ(linked.m_lOsError, EMLINK);
+    EXPECT_EQ(ReadFile(target), "keep me");
+    // Read, the same file is just a file.
+    file.Open(link, CFile::kReadExistingMode);
+    EXPECT_EQ(file.GetLength(), 7u);
+    file.Close();
+
+    const auto directory = CatchFailure([&] { file.Open(dir.path().string(), CFile::kWriteMode); });
+    EXPECT_EQ(directory.m_cause, CFileException::accessDenied);
+    const auto device = CatchFailure([&] { file.Open("NUL", CFile::kReadExistingMode); });
+    EXPECT_EQ(device.m_lOsError, ENODEV);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(Win32File, AFileHeldExclusivelyElsewhereIsASharingViolation) {
+    TempDir dir;
+    const std::string path = dir / "busy.zip";
+    WriteFile(path, "busy");
+    HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CFile file;
+    const auto failure = CatchFailure([&] { file.Open(path, CFile::kReadExistingMode); });
+    ::CloseHandle(held);
+    EXPECT_EQ(failure.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(failure.m_lOsError, EBUSY);
+}
+
+TEST(Win32Status, ReadsTheAttributeByteAndTheTimesAsTheSystemKeepsThem) {
+    TempDir dir;
+    const std::string path = dir / "f.zip";
+    WriteFile(path, "12345");
+    const Ticks times{0, TicksFor(1'100'000'000, 500), TicksFor(1'000'000'000, 123'456'700)};
+    ASSERT_TRUE(SetTimes(path, times));
+    ASSERT_TRUE(SetAttributes(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(path, status));
+    EXPECT_EQ(status.m_size, 5u);
+    EXPECT_EQ(status.m_attribute, CFile::readOnly | CFile::archive);
+    EXPECT_EQ(status.m_mtime, (FileTime{1'000'000'000, 123'456'700, true}));
+    EXPECT_EQ(status.m_atime, (FileTime{1'100'000'000, 500, true}));
+    EXPECT_TRUE(status.m_ctime.known);
+    EXPECT_EQ(status.m_szFullName, path);
+
+    // A relative name is given its full name with the system's separators.
+    ASSERT_TRUE(::SetCurrentDirectoryW(Wide(dir.path().string()).c_str()));
+    ASSERT_TRUE(CFile::GetStatus("./f.zip", status));
+    EXPECT_EQ(status.m_szFullName, path);
+
+    ASSERT_TRUE(CFile::GetStatus(dir.path().string(), status));
+    EXPECT_TRUE(status.m_attribute & CFile::directory);
+    CFileStatus untouched;
+    untouched.m_size = 99;
+    EXPECT_FALSE(CFile::GetStatus(dir / "missing", untouched));
+    EXPECT_EQ(untouched.m_size, 99u);
+    ::SetCurrentDirectoryW(L"C:\\");
+}
+
+TEST(Win32Status, SetStatusGivesTheAttributeByteAndTheThreeTimes) {
+    TempDir dir;
+    const std::string source = dir / "source.zip", piece = dir / "source.c01";
+    WriteFile(source, "s");
+    WriteFile(piece, "p");
+    const bool creationKept = CreationTimeCanBeSet(piece);
+    ASSERT_TRUE(SetTimes(source, {TicksFor(900'000'000, 0), TicksFor(1'100'000'000, 0),
+                                  TicksFor(1'000'000'000, 7'000'000)}));
+    ASSERT_TRUE(SetAttributes(source, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(source, status));
+    EXPECT_EQ(status.m_attribute, CFile::readOnly | CFile::hidden | CFile::archive);
+    CFile::SetStatus(piece, status);
+    EXPECT_EQ(AttributesOf(piece), AttributesOf(source));
+    const Ticks got = TimesOf(piece), wanted = TimesOf(source);
+    EXPECT_EQ(got.written, wanted.written);
+    EXPECT_EQ(got.accessed, wanted.accessed);
+    if (creationKept) {
+        EXPECT_EQ(got.created, wanted.created);
+    }
+
+    // The read-only bit alone, the rest as it was; a normal status takes every bit away.
+    CFile::SetReadOnly(piece, false);
+    EXPECT_EQ(AttributesOf(piece), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    CFile::SetReadOnly(piece, true);
+    EXPECT_EQ(AttributesOf(piece),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    status.m_attribute = CFile::normal;
+    CFile::SetStatus(piece, status);
+    // Wine marks every regular file for archiving; Windows leaves it plain.
+    EXPECT_EQ(AttributesOf(piece) & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL), 0u);
+    EXPECT_EQ(TimesOf(piece).written, wanted.written);
+
+    EXPECT_NO_THROW(CFile::SetReadOnly(dir / "missing", true));
+    EXPECT_EQ(AttributesOf(dir / "missing"), INVALID_FILE_ATTRIBUTES);
+    const auto failure = CatchFailure([&] { CFile::SetStatus(dir / "missing", status); });
+    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
+}
+
+}  // namespace
+}  // namespace vorel
