@@ -6,7 +6,7 @@ vorel_add_test(platform_tests
           platform/RuntimeTest_win32.cpp
   EXCLUDE_CASES "Paths/SplitPathTest.*"
 )
-vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp)
+vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp split/SplitTest_win32.cpp)
 vorel_add_test(cli_tests
   SOURCES cli/ParseArgsTest.cpp cli/TerminalMessagesTest.cpp cli/FullPathTest_win32.cpp
   LIBS vorel_cli
