@@ -1,0 +1,148 @@
+// vorel-cli.exe of the Windows build, run under Wine beside the Linux vorel-cli: the same sources
+// must give the same files byte for byte, and a read-only source pieces that the command prompt
+// joins back. The Makefile's test target names the exe in VOREL_WINDOWS_CLI.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures/Ci.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/WineCmd.h"
+
+namespace vorel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vorel::testing;
+
+// Why the comparison cannot run here, or empty when it can; the exe's path goes to *exe.
+std::string MissingWindowsCli(std::string* exe) {
+    const char* named = std::getenv("VOREL_WINDOWS_CLI");
+    if (named == nullptr || *named == '\0') return "VOREL_WINDOWS_CLI is not set (make test sets it)";
+    *exe = named;
+    if (!fs::exists(*exe)) return *exe + " is missing (make windows builds it)";
+    return WineCmd::MissingReason();
+}
+
+#define REQUIRE_WINDOWS_CLI(exe)                                                   \
+    std::string exe;                                                               \
+    do {                                                                           \
+        const std::string vorelMissing = MissingWindowsCli(&exe);                  \
+        if (!vorelMissing.empty()) {                                               \
+            if (UnderCi() && std::getenv("VOREL_WINDOWS_CLI") != nullptr) FAIL() << vorelMissing; \
+            GTEST_SKIP() << vorelMissing;                                          \
+        }                                                                          \
+        const std::string vorelPrefixError = WineCmd::EnsurePrefix();              \
+        ASSERT_TRUE(vorelPrefixError.empty()) << vorelPrefixError;                 \
+    } while (0)
+
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+struct Sample {
+    const char* name;
+    std::uint64_t size;
+};
+
+class WindowsCli : public ::testing::Test {
+protected:
+    // Lays the samples out twice, splits one set with each program, and expects the same files,
+    // the same output and the same exit status.
+    void ExpectSameSplit(const std::string& exe, const std::vector<Sample>& samples,
+                         const std::vector<std::string>& options) {
+        const fs::path linux = dir.path() / "linux", windows = dir.path() / "windows";
+        fs::create_directories(linux);
+        fs::create_directories(windows);
+        std::vector<std::string> args = options;
+        std::uint32_t seed = 1;
+        for (const Sample& s : samples) {
+            const std::string bytes = PatternBytes(s.size, seed++);
+            WriteFile((linux / s.name).string(), bytes);
+            WriteFile((windows / s.name).string(), bytes);
+            args.push_back(s.name);
+        }
+        std::vector<std::string> linuxArgv{VOREL_CLI_PATH}, windowsArgv{"wine", exe};
+        linuxArgv.insert(linuxArgv.end(), args.begin(), args.end());
+        windowsArgv.insert(windowsArgv.end(), args.begin(), args.end());
+
+        const auto fromLinux = WineCmd::RunCommand(linux, linuxArgv, dir.path() / "linux.out");
+        const auto fromWindows = WineCmd::RunCommand(windows, windowsArgv, dir.path() / "windows.out");
+        EXPECT_EQ(fromWindows.exitCode, fromLinux.exitCode);
+        EXPECT_EQ(fromWindows.output, fromLinux.output);
+        EXPECT_EQ(fromLinux.exitCode, 0) << fromLinux.output;
+
+        const auto expected = Listing(linux), got = Listing(windows);
+        EXPECT_EQ(expected.size(), samples.size() * 5);  // source, three pieces, script
+        std::vector<std::string> expectedNames, gotNames;
+        for (const auto& [name, bytes] : expected) expectedNames.push_back(name);
+        for (const auto& [name, bytes] : got) gotNames.push_back(name);
+        ASSERT_EQ(gotNames, expectedNames);
+        for (const auto& [name, bytes] : expected)
+            EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(WindowsCli, SplitsTheWorkedExampleAsTheLinuxProgramDoes) {
+    REQUIRE_WINDOWS_CLI(exe);
+    ExpectSameSplit(exe, {{"data.zip", 30}}, {"-s", "10"});
+}
+
+TEST_F(WindowsCli, SplitsHostileNamesAsTheLinuxProgramDoes) {
+    REQUIRE_WINDOWS_CLI(exe);
+    ExpectSameSplit(exe,
+                    {
+                        {"報告 100%!&(表).txt", 25},      // quoted, %% doubled, delayed expansion off
+                        {"a&copy nul pwned.txt&.zip", 25},  // operators that would run a command
+                        {"ソ", 25},                        // no extension, a trail byte 0x5C
+                        {"ｶﾀｶﾅ.txt", 25},                 // half-width katakana, single bytes
+                        {"a!PATH!b^c.zip", 25},
+                        {"-dash.bin", 25},                 // after "--"
+                    },
+                    {"-s", "10", "-y", "--"});
+}
+
+TEST_F(WindowsCli, AReadOnlySourceGivesAWritableFirstPieceAndTheCommandPromptRestoresIt) {
+    REQUIRE_WINDOWS_CLI(exe);
+    const std::string source = dir / "photo.jpg";
+    const std::string bytes = PatternBytes(25);
+    WriteFile(source, bytes);
+    const struct timespec times[2] = {{1'100'000'000, 0}, {1'000'000'000, 123'456'700}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    ASSERT_EQ(::chmod(source.c_str(), 0444), 0);
+
+    const auto run = WineCmd::RunCommand(dir.path(), {"wine", exe, "-s", "10", "photo.jpg"},
+                                         fs::temp_directory_path() / (dir.path().filename().string() + ".out"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* piece : {"photo.c00", "photo.c01", "photo.c02"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((dir / piece).c_str(), &info), 0) << piece;
+        if (std::string(piece) == "photo.c00") {
+            EXPECT_NE(info.st_mode & S_IWUSR, 0u) << piece;
+        } else {
+            EXPECT_EQ(info.st_mode & 0222, 0u) << piece;
+        }
+        EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec) << piece;
+        EXPECT_EQ(info.st_mtim.tv_nsec, times[1].tv_nsec) << piece;
+        EXPECT_EQ(info.st_atim.tv_sec, times[0].tv_sec) << piece;
+    }
+
+    // The script restores the source beside the pieces once the source is gone.
+    fs::rename(source, dir / "original.jpg");
+    const auto restore = WineCmd::Run(dir.path(), "photo.bat", false, dir.path().string() + ".cmd.out");
+    EXPECT_EQ(restore.exitCode, 0) << restore.output;
+    EXPECT_TRUE(ReadFile(source) == bytes) << "the restored file differs from the source";
+}
+
+}  // namespace
+}  // namespace vorel
