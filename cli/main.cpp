@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
     TerminalMessages messages(StandardOutput(), StandardError(), StandardInput(), options.overwrite,
                               StandardInputIsTerminal());
-    ProgressLine progressLine(std::cerr, StandardErrorColumns);
+    ProgressLine progressLine(StandardError(), StandardErrorColumns);
     const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
     const int status = RunSplitCommand(options, messages, drawProgress ? &progressLine : nullptr);
