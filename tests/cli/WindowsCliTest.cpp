@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,24 @@ TEST_F(WindowsCli, AReadOnlySourceGivesAWritableFirstPieceAndTheCommandPromptRes
     const auto restore = WineCmd::Run(dir.path(), "photo.bat", false, dir.path().string() + ".cmd.out");
     EXPECT_EQ(restore.exitCode, 0) << restore.output;
     EXPECT_TRUE(ReadFile(source) == bytes) << "the restored file differs from the source";
+}
+
+TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {
+    REQUIRE_WINDOWS_CLI(exe);
+    const std::string objdump = "x86_64-w64-mingw32-objdump";
+    const auto dump = WineCmd::RunCommand(dir.path(), {objdump, "-p", exe}, dir.path().string() + ".dump");
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    // The DLLs every Windows has in its system folder; the C++ and thread run-times are inside.
+    const std::set<std::string> system{"KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "bcrypt.dll",
+                                       "ADVAPI32.dll", "USER32.dll"};
+    std::set<std::string> named;
+    std::istringstream lines(dump.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("DLL Name: ");
+        if (at != std::string::npos) named.insert(line.substr(at + 10));
+    }
+    EXPECT_FALSE(named.empty()) << dump.output;
+    for (const std::string& dll : named) EXPECT_TRUE(system.count(dll)) << dll << " is no system DLL";
 }
 
 }  // namespace
