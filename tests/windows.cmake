@@ -7,6 +7,7 @@ vorel_add_test(platform_tests
   EXCLUDE_CASES "Paths/SplitPathTest.*"
 )
 vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp split/SplitTest_win32.cpp)
+vorel_add_test(settings_tests SOURCES settings/DivSizeFileTest_win32.cpp)
 vorel_add_test(cli_tests
   SOURCES cli/ParseArgsTest.cpp cli/TerminalMessagesTest.cpp cli/FullPathTest_win32.cpp
   LIBS vorel_cli

@@ -1,6 +1,6 @@
 // The split engine over the Win32 backend: the worked example byte for byte, the status the
-// pieces receive (attribute byte and times, natively), a second split over read-only pieces, a
-// piece that is another file's second name, and the settings file.
+// pieces receive (attribute byte and times, natively), a second split over read-only pieces, and
+// a piece that is another file's second name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,8 +25,7 @@ protected:
     // Splits path with divSize, answering the overwrite question with answer.
     void Split(const std::string& path, std::int32_t divSize, int answer = IDYES) {
         messages.answers.push_back(answer);
-        job.fileList[0] = path;
-        job.fileList[1].clear();
+        job.SetFileList({path});
         job.divSize = divSize;
         job.SplitFileList();
     }
@@ -112,23 +111,6 @@ TEST_F(Win32Split, APieceThatIsAnotherFilesSecondNameIsNeverWrittenThrough) {
     }
     EXPECT_EQ(ReadFile(precious), "keep me");
     EXPECT_EQ(ReadFile(source), PatternBytes(25));
-}
-
-TEST_F(Win32Split, TheSettingsFileIsMadeReadOnlyAndReadBack) {
-    job.startDir = dir.path().string();
-    job.LoadDivSize();
-    EXPECT_EQ(job.divSize, kDefaultDivSize);
-    EXPECT_EQ(ReadFile(dir / "dvs.x"), "[ DivSize ] =\r\n1457664\r\n");
-    EXPECT_EQ(AttributesOf(dir / "dvs.x") & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-
-    job.divSize = 730'112;
-    job.SaveDivSize();
-    SplitJob other(messages);
-    other.startDir = dir.path().string();
-    other.LoadDivSize();
-    EXPECT_EQ(other.divSize, 730'112);
-    EXPECT_EQ(AttributesOf(dir / "dvs.x") & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    ::SetCurrentDirectoryW(L"C:\\");
 }
 
 }  // namespace
