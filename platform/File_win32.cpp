@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/win32/Errors.h"
@@ -117,6 +119,85 @@ Opened OpenByFlags(const std::wstring& name, unsigned openFlags) {
     return {INVALID_HANDLE_VALUE, EEXIST};
 }
 
+
+// Handles for looking at a name: no access to the data, directories too, links as asked.
+HANDLE OpenToLookAt(const std::wstring& name, DWORD access, bool followLinks) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+FileIdentity IdentityOf(HANDLE handle, int* error) {
+    FileIdentity identity;
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {  // a device or a pipe: nothing more to know
+        *error = 0;
+        return identity;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(handle, &info) ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        *error = win32::ErrnoFromError(::GetLastError());
+        return identity;
+    }
+    *error = 0;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        identity.kind = FileIdentity::symbolicLink;
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        identity.kind = FileIdentity::directory;
+    } else {
+        identity.kind = FileIdentity::regular;
+    }
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // Windows keeps no permission bits: they are read as the C library reads them, from the
+    // read-only attribute.
+    identity.permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified = FromFiletime(info.ftLastWriteTime);
+    FILETIME changed;
+    changed.dwLowDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart);
+    changed.dwHighDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart >> 32);
+    identity.changed = FromFiletime(changed);
+    return identity;
+}
+
+// Sets attributes (the bits SetFileAttributesW takes) and the known times of an open handle.
+bool SetBasicInfo(HANDLE handle, DWORD attributes, const std::optional<FILETIME>& created,
+                  const std::optional<FILETIME>& accessed, const std::optional<FILETIME>& written) {
+    FILE_BASIC_INFO basic{};  // a zero time leaves that time as it is
+    auto ticks = [](const std::optional<FILETIME>& t) {
+        LARGE_INTEGER value{};
+        if (t) value.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(t->dwHighDateTime) << 32) | t->dwLowDateTime);
+        return value;
+    };
+    basic.CreationTime = ticks(created);
+    basic.LastAccessTime = ticks(accessed);
+    basic.LastWriteTime = ticks(written);
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Runs change (DeleteFileW, MoveFileExW) on name, which the system refuses for a read-only file
+// while POSIX allows it: the attribute is lifted for the change, through a handle kept open, and
+// given back where the file stays (the change failed, or the file has other names).
+bool WithoutReadOnly(const std::wstring& name, const std::function<bool()>& change) {
+    HANDLE handle = OpenToLookAt(name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, false);
+    if (handle == INVALID_HANDLE_VALUE) return change();
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool readOnly = ::GetFileInformationByHandle(handle, &info) &&
+                          (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+                          !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD settable = info.dwFileAttributes & (kKeptBits | kStatusBits);
+    if (readOnly) SetBasicInfo(handle, settable & ~FILE_ATTRIBUTE_READONLY, {}, {}, {});
+    const bool changed = change();
+    const DWORD error = ::GetLastError();
+    if (readOnly && (!changed || info.nNumberOfLinks > 1)) SetBasicInfo(handle, settable, {}, {}, {});
+    ::CloseHandle(handle);
+    ::SetLastError(error);
+    return changed;
+}
+
 }  // namespace
 
 CFile::~CFile() { Abort(); }
@@ -129,6 +210,67 @@ void CFile::Open(const std::string& path, unsigned openFlags) {
     const Opened opened = name ? OpenByFlags(*name, openFlags) : Opened{INVALID_HANDLE_VALUE, ENOENT};
     if (opened.handle == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(opened.error, path);
     m_fd = reinterpret_cast<std::intptr_t>(opened.handle);
+}
+
+void CFile::OpenToRead(const std::string& path) {
+    Abort();
+    m_path = path;
+    // Opening never waits on Windows, whatever the name is: what it is, Identity tells.
+    const std::wstring name = NameFor(path);
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) win32::ThrowLastError(path);
+    m_fd = reinterpret_cast<std::intptr_t>(handle);
+}
+
+void CFile::CreateNew(const std::string& path, std::uint32_t) {
+    // Windows keeps no permission bits: a new file takes the access rules of its folder, and its
+    // read-only attribute comes with the status it is given.
+    Abort();
+    m_path = path;
+    const std::wstring name = NameFor(path);
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) win32::ThrowLastError(path);
+    m_fd = reinterpret_cast<std::intptr_t>(handle);
+}
+
+FileIdentity CFile::Identity() const {
+    if (m_fd < 0) ThrowNotOpen();
+    int error = 0;
+    FileIdentity identity = IdentityOf(HandleOf(m_fd), &error);
+    if (error != 0) CFileException::ThrowOsError(error, m_path);
+    return identity;
+}
+
+bool CFile::TryLock() {
+    if (m_fd < 0) ThrowNotOpen();
+    // A lock on Windows keeps everybody else from the bytes it covers. One byte far beyond any
+    // end is locked instead, so that the lock stops only another split, not a reader.
+    OVERLAPPED where{};
+    where.Offset = 0xFFFFFFFE;
+    where.OffsetHigh = 0x7FFFFFFF;
+    if (::LockFileEx(HandleOf(m_fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where))
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    CFileException::ThrowOsError(win32::ErrnoFromError(error), m_path);
+}
+
+void CFile::Flush() {
+    if (m_fd < 0) ThrowNotOpen();
+    if (!::FlushFileBuffers(HandleOf(m_fd))) win32::ThrowLastError(m_path);
+}
+
+void CFile::SetStatus(const CFileStatus& status) {
+    if (m_fd < 0) ThrowNotOpen();
+    HANDLE handle = HandleOf(m_fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) win32::ThrowLastError(m_path);
+    const DWORD attributes = (info.dwFileAttributes & kKeptBits) | (status.m_attribute & kStatusBits);
+    if (!SetBasicInfo(handle, attributes, ToFiletime(status.m_ctime), ToFiletime(status.m_atime),
+                      ToFiletime(status.m_mtime)))
+        win32::ThrowLastError(m_path);
 }
 
 void CFile::ThrowNotOpen() const { throw CFileException(CFileException::invalidFile, EBADF, m_path); }
@@ -256,6 +398,96 @@ void CFile::SetReadOnly(const std::string& path, bool readOnly) {
     if (wanted == settable) return;
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
     if (!::SetFileAttributesW(name->c_str(), wanted)) win32::ThrowLastError(path);
+}
+
+BOOL CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
+    if (path.empty()) return FALSE;
+    const auto name = win32::SystemPath(path);
+    if (!name) return FALSE;
+    HANDLE handle = OpenToLookAt(*name, FILE_READ_ATTRIBUTES, links == Links::follow);
+    if (handle == INVALID_HANDLE_VALUE) return FALSE;
+    int error = 0;
+    FileIdentity found = IdentityOf(handle, &error);
+    ::CloseHandle(handle);
+    if (error != 0) return FALSE;
+    identity = found;
+    return TRUE;
+}
+
+BOOL CFile::Remove(const std::string& path) {
+    const std::wstring name = NameFor(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FALSE;
+        CFileException::ThrowOsError(win32::ErrnoFromError(error), path);
+    }
+    // A name, never a directory's contents; a link to a directory is a name too.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        CFileException::ThrowOsError(EISDIR, path);
+    const bool isDirectoryLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool removed = WithoutReadOnly(name, [&] {
+        return isDirectoryLink ? ::RemoveDirectoryW(name.c_str()) != 0 : ::DeleteFileW(name.c_str()) != 0;
+    });
+    if (!removed) win32::ThrowLastError(path);
+    return TRUE;
+}
+
+void CFile::Rename(const std::string& from, const std::string& to) {
+    const auto fromName = win32::SystemPath(from), toName = win32::SystemPath(to);
+    if (!fromName || !toName) CFileException::ThrowOsError(ENOENT, to);
+    // MoveFileExW replaces a link itself and never what it points at.
+    auto move = [&] {
+        return ::MoveFileExW(fromName->c_str(), toName->c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    };
+    if (move()) return;
+    // It refuses to replace a read-only file, which POSIX allows. The attribute is lifted by name
+    // (the target must not be open while it is replaced), and given back when the move still
+    // fails; a file with other names keeps them, without the attribute.
+    DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(toName->c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        ::SetFileAttributesW(toName->c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        if (move()) return;
+        error = ::GetLastError();
+        ::SetFileAttributesW(toName->c_str(), attributes);
+    }
+    CFileException::ThrowOsError(win32::ErrnoFromError(error), to);
+}
+
+void CFile::CheckMayReplace(const std::string& path) {
+    // Only a folder's access rules decide here, and the replacement meets them itself: the
+    // read-only attribute is the program's to lift, as it lifts it for an overwrite.
+    const auto name = win32::SystemPath(path);
+    if (!name) return;
+    HANDLE handle = OpenToLookAt(*name, FILE_READ_ATTRIBUTES, false);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    ::CloseHandle(handle);
+}
+
+std::string CFile::ResolveLinks(const std::string& path) {
+    const auto name = win32::SystemPath(path);
+    if (!name) return {};
+    HANDLE handle = OpenToLookAt(*name, 0, true);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::vector<wchar_t> final(MAX_PATH);
+    DWORD length = 0;
+    for (;;) {
+        length = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0 || length < final.size()) break;
+        final.resize(length + 1);
+    }
+    ::CloseHandle(handle);
+    if (length == 0) return {};
+    std::wstring resolved(final.data(), length);
+    if (resolved.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        resolved = L"\\\\" + resolved.substr(8);
+    } else if (resolved.rfind(L"\\\\?\\", 0) == 0) {
+        resolved = resolved.substr(4);
+    }
+    return win32::Narrow(resolved);
 }
 
 }  // namespace vorel

@@ -16,8 +16,9 @@ std::string TemporaryNameBeside(const std::string& target) {
     std::string suffix = ".";
     for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
 
-    std::string dir, fname, ext;
-    crt::_splitpath(target, nullptr, &dir, &fname, &ext);
+    std::string drive, dir, fname, ext;
+    crt::_splitpath(target, &drive, &dir, &fname, &ext);
+    dir.insert(0, drive);
     std::string name = dir + "." + fname + ext + suffix;
     if (!crt::PathFits(name)) name = dir + ".vorel" + suffix;
     return name;

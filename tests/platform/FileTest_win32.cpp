@@ -146,6 +146,102 @@ TEST(Win32File, AFileHeldExclusivelyElsewhereIsASharingViolation) {
     EXPECT_EQ(failure.m_lOsError, EBUSY);
 }
 
+TEST(Win32Names, CreateNewTakesOnlyAFreeName) {
+    TempDir dir;
+    const std::string taken = dir / "taken.c00", fresh = dir / "fresh.c00";
+    WriteFile(taken, "old");
+    CFile file;
+    const auto failure = CatchFailure([&] { file.CreateNew(taken, 0644); });
+    EXPECT_EQ(failure.m_lOsError, EEXIST);
+    EXPECT_EQ(ReadFile(taken), "old");
+
+    file.CreateNew(fresh, 0444);
+    file.Write("new", 3);
+    // Given through the open file, read-only does not keep it from being written.
+    CFileStatus status;
+    status.m_attribute = CFile::readOnly;
+    status.m_mtime = {1'000'000'000, 0, true};
+    file.SetStatus(status);
+    file.Write("er", 2);
+    file.SetStatus(status);  // the write moved the time on
+    file.Flush();
+    file.Close();
+    EXPECT_EQ(ReadFile(fresh), "newer");
+    EXPECT_EQ(AttributesOf(fresh) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(TimesOf(fresh).written, TicksFor(1'000'000'000, 0));
+}
+
+TEST(Win32Names, IdentityTellsNamesOfOneFileAndKindsApart) {
+    TempDir dir;
+    const std::string a = dir / "a.bin", b = dir / "b.bin", other = dir / "other.bin";
+    WriteFile(a, "same");
+    WriteFile(other, "same");
+    ASSERT_TRUE(::CreateHardLinkW(Wide(b).c_str(), Wide(a).c_str(), nullptr));
+
+    FileIdentity ofA, ofB, ofOther, ofDir;
+    ASSERT_TRUE(CFile::GetIdentity(a, ofA, CFile::Links::follow));
+    ASSERT_TRUE(CFile::GetIdentity(b, ofB, CFile::Links::dontFollow));
+    ASSERT_TRUE(CFile::GetIdentity(other, ofOther, CFile::Links::follow));
+    ASSERT_TRUE(CFile::GetIdentity(dir.path().string(), ofDir, CFile::Links::follow));
+    EXPECT_TRUE(ofA.SameFile(ofB));
+    EXPECT_FALSE(ofA.SameFile(ofOther));
+    EXPECT_EQ(ofA.kind, FileIdentity::regular);
+    EXPECT_EQ(ofA.size, 4u);
+    EXPECT_EQ(ofDir.kind, FileIdentity::directory);
+    EXPECT_FALSE(CFile::GetIdentity(dir / "missing", ofA, CFile::Links::follow));
+
+    CFile open;
+    open.OpenToRead(b);
+    EXPECT_TRUE(open.Identity().SameFile(ofOther) == false && open.Identity().SameFile(ofA));
+    CFile device;
+    device.OpenToRead("NUL");
+    EXPECT_EQ(device.Identity().kind, FileIdentity::other);
+    EXPECT_EQ(CFile::ResolveLinks(b), b);
+    EXPECT_EQ(CFile::ResolveLinks(dir / "missing"), "");
+}
+
+TEST(Win32Names, TheSourceLockStopsASecondSplitButNoReader) {
+    TempDir dir;
+    const std::string path = dir / "source.bin";
+    WriteFile(path, "0123456789");
+    CFile first, second, reader;
+    first.OpenToRead(path);
+    second.OpenToRead(path);
+    ASSERT_TRUE(first.TryLock());
+    EXPECT_FALSE(second.TryLock());
+    reader.Open(path, CFile::kReadExistingMode);
+    char bytes[10];
+    EXPECT_EQ(reader.Read(bytes, 10), 10u);
+    first.Close();
+    EXPECT_TRUE(second.TryLock());
+}
+
+TEST(Win32Names, RemoveAndRenameTakeReadOnlyNamesAndLeaveOtherNamesAsTheyWere) {
+    TempDir dir;
+    const std::string piece = dir / "x.c00", keep = dir / "keep.bin", script = dir / "x.bat";
+    WriteFile(piece, "piece");
+    ASSERT_TRUE(::CreateHardLinkW(Wide(keep).c_str(), Wide(piece).c_str(), nullptr));
+    ASSERT_TRUE(SetAttributes(piece, FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_TRUE(CFile::Remove(piece));
+    EXPECT_EQ(AttributesOf(piece), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFile(keep), "piece");
+    EXPECT_EQ(AttributesOf(keep) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(CFile::Remove(piece));
+    EXPECT_EQ(CatchFailure([&] { CFile::Remove(dir.path().string()); }).m_lOsError, EISDIR);
+
+    WriteFile(script, "old script");
+    ASSERT_TRUE(SetAttributes(script, FILE_ATTRIBUTE_READONLY));
+    const std::string fresh = dir / ".x.bat.abcdef";
+    WriteFile(fresh, "new script");
+    CFile::Rename(fresh, script);
+    EXPECT_EQ(ReadFile(script), "new script");
+    EXPECT_EQ(AttributesOf(fresh), INVALID_FILE_ATTRIBUTES);
+    const auto failure = CatchFailure([&] { CFile::Rename(dir / "missing", script); });
+    EXPECT_EQ(failure.m_strFileName, script);
+    EXPECT_EQ(ReadFile(script), "new script");
+}
+
 TEST(Win32Status, ReadsTheAttributeByteAndTheTimesAsTheSystemKeepsThem) {
     TempDir dir;
     const std::string path = dir / "f.zip";
