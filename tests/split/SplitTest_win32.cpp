@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "WorkedExample.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
 #include "platform/CodePage.h"
