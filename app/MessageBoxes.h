@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -13,6 +15,12 @@ class MessageService;
 // When a box service is set, every box goes there instead of the screen.
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                    unsigned type);
+
+// text with every line wider than width (as widthOf measures it) broken where a reader expects a
+// line to break: at a space (which then goes), after a '/' or a "、" or "。", and before a '('.
+// A stretch without such a place stays whole however wide it is: a box never breaks a word.
+QString BreakLongLines(const QString& text, const std::function<int(const QString&)>& widthOf,
+                       int width);
 
 // Where ShowMessageBox sends every box of the program instead of the screen, for a test build
 // of the program that answers them itself; null (the default) shows them.

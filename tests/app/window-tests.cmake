@@ -7,6 +7,7 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonAndImagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SplitProgressTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MessageBoxesTest.cpp
   LIBS vorel_ui)
 
 # The drag source of the end-to-end test: a stand-in for a file manager.
