@@ -2,12 +2,27 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QVariantMap>
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace vorel {
+
+namespace {
+
+// Whether the desktop session has a bus: its address in the environment, or the socket in the
+// user's runtime directory. Without one the bus library would start a bus of its own for
+// nobody to listen to.
+bool SessionBusExists() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+}  // namespace
 
 LauncherEntry::LauncherEntry(QString desktopEntry) : m_desktopEntry(std::move(desktopEntry)) {}
 
@@ -28,7 +43,9 @@ void LauncherEntry::Clear() {
 }
 
 void LauncherEntry::Send(double fraction, bool visible) {
-    // sessionBus() connects once and keeps its answer; without a bus it is simply not connected.
+    static const bool busExists = SessionBusExists();
+    if (!busExists) return;
+    // sessionBus() connects once and keeps its answer; a bus that refuses leaves it unconnected.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage update = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),

@@ -51,3 +51,6 @@ vorel_add_test(vorel_window_x_tests
 target_compile_definitions(vorel_window_x_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>"
   VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
 add_dependencies(vorel_window_x_tests vorel-test-program vorel-drag-source)
+
+# The launcher entry's progress on a private session bus.
+vorel_add_test(launcher_entry_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/LauncherEntryTest.cpp LIBS vorel_ui)
