@@ -270,5 +270,40 @@ TEST_F(WindowUnderX, SettingsDialogAndMessageBoxesAreCentredOverTheWindow) {
     expectCentred("設定");
 }
 
+TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaints) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
+    const std::string first = files + "/first.bin", slow = files + "/slow.bin";
+    WriteFile(first, PatternBytes(1'500'000, 1));
+    WriteFile(slow, PatternBytes(12'000'000, 2));  // 120 reads of 25 ms: 3 s
+    ASSERT_TRUE(StartProgram({first, slow}, false, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+    const Rect before = Client(window);
+    const std::string face = Pixels(before);
+
+    ASSERT_TRUE(Click(before));
+    const auto box = session.WaitForWindows({"分割中…"}, 20s);
+    ASSERT_TRUE(box) << session.Failure();
+    const Rect boxArea = Client((*box)[0]);
+    const std::string early = Pixels(boxArea);
+    std::this_thread::sleep_for(700ms);
+    const std::string later = Pixels(boxArea);
+    EXPECT_FALSE(early == later) << "the bar did not move";
+
+    // The window moves and is drawn again at its new place while the copy goes on.
+    ASSERT_TRUE(session.Do({"windowmove", window, "40", "40"}));
+    std::this_thread::sleep_for(700ms);
+    const Rect moved = Client(window);
+    EXPECT_NE(moved.x, before.x);
+    EXPECT_TRUE(Pixels(moved) == face) << "the moved window was not repainted";
+    EXPECT_EQ(Completions(), 1) << "still copying the second file";
+
+    ASSERT_TRUE(WaitFor([&] { return Completions() == 2; }, 60s)) << ReadFile(messageLog);
+    std::string joined;
+    for (int i = 0; i < 12; ++i) joined += ReadFile(files + "/slow.c" + (i < 10 ? "0" : "") + std::to_string(i));
+    EXPECT_TRUE(joined == PatternBytes(12'000'000, 2));
+    EXPECT_TRUE(WaitFor([&] { return session.Xdotool({"search", "--onlyvisible", "--name", "^分割中…$"}).out.empty(); }, 5s))
+        << "the progress box stays after the run";
+}
+
 }  // namespace
 }  // namespace vorel::testing
