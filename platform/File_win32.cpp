@@ -344,8 +344,25 @@ void CFile::Abort() noexcept {
 BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
     if (path.empty()) return FALSE;
     const auto name = win32::SystemPath(path);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!name || !::GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data)) return FALSE;
+    if (!name) return FALSE;
+    // The status of what the name leads to, as on POSIX: a link is followed, a dangling one is
+    // no file. Attribute access passes every sharing mode.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    HANDLE handle = OpenToLookAt(*name, FILE_READ_ATTRIBUTES, true);
+    if (handle == INVALID_HANDLE_VALUE) return FALSE;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    if (known) {
+        data.dwFileAttributes = info.dwFileAttributes;
+        data.ftCreationTime = info.ftCreationTime;
+        data.ftLastAccessTime = info.ftLastAccessTime;
+        data.ftLastWriteTime = info.ftLastWriteTime;
+        data.nFileSizeHigh = info.nFileSizeHigh;
+        data.nFileSizeLow = info.nFileSizeLow;
+    } else if (!::GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data)) {  // a device
+        return FALSE;
+    }
     status.m_ctime = FromFiletime(data.ftCreationTime);
     status.m_atime = FromFiletime(data.ftLastAccessTime);
     status.m_mtime = FromFiletime(data.ftLastWriteTime);
