@@ -83,7 +83,12 @@ protected:
         EXPECT_EQ(fromLinux.exitCode, 0) << fromLinux.output;
 
         const auto expected = Listing(linux), got = Listing(windows);
-        EXPECT_EQ(expected.size(), samples.size() * 5);  // source, three pieces, script
+        for (const Sample& s : samples) {  // so that the comparison is never one of two empty splits
+            const std::string name = s.name;
+            const auto dot = name.rfind('.');
+            EXPECT_TRUE(expected.count((dot == std::string::npos ? name : name.substr(0, dot)) + ".c02"))
+                << name << " was not split";
+        }
         std::vector<std::string> expectedNames, gotNames;
         for (const auto& [name, bytes] : expected) expectedNames.push_back(name);
         for (const auto& [name, bytes] : got) gotNames.push_back(name);
