@@ -122,10 +122,25 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             }
             continue;
         }
+        if (name == "--join" || name == "-o" || name == "--output") {
+            const bool join = name == "--join";
+            std::string value;
+            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
+            if (value.empty()) return UsageError{"option '" + name + "' needs a non-empty value"};
+            std::string& slot = join ? options.joinFile : options.output;
+            if (!slot.empty()) return UsageError{"give '" + name + "' only once"};
+            slot = value;
+            continue;
+        }
         if (auto error = noValue(); error && (name == "-y" || name == "--yes" || name == "-n" ||
                                               name == "--no" || name == "--save" ||
-                                              name == "--progress" || name == "--no-progress"))
+                                              name == "--progress" || name == "--no-progress" ||
+                                              name == "--no-checksum"))
             return *error;
+        if (name == "--no-checksum") {
+            options.checksum = false;
+            continue;
+        }
         if (name == "-y" || name == "--yes") {
             haveYes = true;
             options.overwrite = OverwriteAnswer::Yes;
@@ -148,6 +163,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
 
     if (haveYes && haveNo) return UsageError{"-y and -n cannot be given together"};
+    if (!options.joinFile.empty()) {
+        if (haveSize || options.save || !options.checksum)
+            return UsageError{"--join takes no divide size, --save or --no-checksum"};
+        if (!options.files.empty())
+            return UsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};
+        options.action = CliOptions::Action::Join;
+        return options;
+    }
+    if (!options.output.empty()) return UsageError{"-o is for --join only"};
     if (options.save && !options.divSize) return UsageError{"--save needs a size (-s or -p)"};
     if (options.files.empty() && !options.save) return UsageError{"no FILE given"};
     if (options.files.size() > static_cast<std::size_t>(kMaxListedFiles))

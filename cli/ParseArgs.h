@@ -12,13 +12,16 @@ namespace vorel::cli {
 enum class OverwriteAnswer { Ask, Yes, No };
 
 struct CliOptions {
-    enum class Action { Split, Help, Version };
+    enum class Action { Split, Join, Help, Version };
     Action action = Action::Split;
     std::optional<std::int32_t> divSize;  // from -s or -p; unset: read dvs.x
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
     std::optional<bool> progress;         // --progress / --no-progress; unset: when stderr is a terminal
     std::vector<std::string> files;       // as given, in order
+    bool checksum = true;                 // split: also write NAME.sha256 (--no-checksum: not)
+    std::string joinFile;                 // --join FILE: a rejoin script or any piece of a set
+    std::string output;                   // -o OUT with --join; empty: beside the pieces
 };
 
 // A command line that cannot be run; message is one line without the program name.

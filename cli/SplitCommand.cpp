@@ -27,6 +27,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
                     SplitProgress* progress) {
     SplitJob job(messages);
     job.progress = progress;
+    job.writeChecksum = options.checksum;
     try {
         job.startDir = crt::_getcwd();
         if (options.divSize) {

@@ -42,6 +42,10 @@ int TerminalMessages::MessageBox(const std::string& text, const std::string& cap
         m_out << FormatBox(text, caption) << std::flush;
         return IDOK;
     }
+    if (text.starts_with(messages::kJoinDone)) {
+        m_out << FormatBox(text, caption) << std::flush;
+        return IDOK;
+    }
     m_err << FormatBox(text, caption) << std::flush;
     return IDOK;
 }

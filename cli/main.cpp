@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/JoinCommand.h"
 #include "cli/ParseArgs.h"
 #include "cli/ProgressLine.h"
 #include "cli/SplitCommand.h"
@@ -16,9 +17,12 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] [--[no-]progress] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] FILE...
+       vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
+NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, of FILE:
+'sha256sum -c NAME.sha256' checks them.
 
 Divide size (without -s or -p it is read from dvs.x in the current directory, which is
 created with the default of 1457664 bytes when it is missing):
@@ -27,6 +31,7 @@ created with the default of 1457664 bytes when it is missing):
 
 // After the preset list.
 constexpr const char* kHelpTail = R"(      --save            also store the size in dvs.x; FILE may then be left out
+      --no-checksum     write no NAME.sha256
 
 Existing pieces:
   -y, --yes             overwrite them without asking
@@ -42,6 +47,18 @@ Progress:
                         time left is redrawn on standard error when it is a terminal,
                         and cleared before every message.
 
+Joining (on any system):
+      --join FILE       restore the file of a set of pieces: FILE is its NAME.bat or
+                        any of its pieces. Also joins the numbered pieces of other
+                        splitters, NAME.EXT.001, NAME.EXT.002, ... (with NAME.crc beside
+                        NAME.001 when there is one). The script is read, never run:
+                        only the lines this program writes are accepted. Every piece
+                        must be there and, but the last, of one size; the pieces are
+                        checked against NAME.sha256 (or NAME.crc) when it is there, and
+                        nothing is kept under the restored name when a check fails.
+  -o, --output OUT      write the restored file to OUT instead of beside the pieces
+                        -y and -n answer the question when the restored file exists.
+
   -h, --help            show this help and exit
       --version         show the version and exit
   --                    end of the options: every later argument is a FILE
@@ -51,9 +68,11 @@ Directories are skipped. At most 999 FILEs at a time. Every message is written a
 warnings, questions and failures to standard error. A file failure ends the run.
 
 Exit status:
-  0   every FILE was split
-  1   at least one FILE was refused, declined or skipped
-  2   a file failure ended the run
+  0   every FILE was split; --join: joined, and checked against NAME.sha256 or NAME.crc
+  1   at least one FILE was refused, declined or skipped; --join: joined, but the set
+      has no checksum file, so nothing could be checked
+  2   a file failure ended the run; --join: nothing joined (a check failed, the answer
+      was no, or a file failure)
   64  the command line could not be run
 )";
 
@@ -103,6 +122,7 @@ int main(int argc, char** argv) {
         StandardOutput() << "vorel-cli " << vorel::kVersion << "\n" << std::flush;
         return kExitSplit;
     case CliOptions::Action::Split:
+    case CliOptions::Action::Join:
         break;
     }
 
@@ -111,7 +131,10 @@ int main(int argc, char** argv) {
     ProgressLine progressLine(StandardError(), StandardErrorColumns);
     const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
-    const int status = RunSplitCommand(options, messages, drawProgress ? &progressLine : nullptr);
+    vorel::SplitProgress* progress = drawProgress ? &progressLine : nullptr;
+    const int status = options.action == CliOptions::Action::Join
+                           ? RunJoinCommand(options, messages, progress)
+                           : RunSplitCommand(options, messages, progress);
     progressLine.Clear();
     return status;
 }

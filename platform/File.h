@@ -158,6 +158,10 @@ public:
     std::uint64_t SeekToEnd();
     // Reads up to count bytes; fewer only at the end of the file. Throws on an error.
     std::uint32_t Read(void* buffer, std::uint32_t count);
+    // Reads up to count bytes at offset; fewer only at the end of the file. Several threads may
+    // read one open file this way at once. The file position is left alone on POSIX but not on
+    // Windows: a file shared between threads is read this way only. Throws on an error.
+    std::uint32_t ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count) const;
     // Writes all count bytes or throws (a full disk is diskFull).
     void Write(const void* buffer, std::uint32_t count);
     // Closes; throws when the system reports that the data could not be kept.

@@ -188,6 +188,23 @@ std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     return done;
 }
 
+std::uint32_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count) const {
+    if (m_fd < 0) ThrowNotOpen();
+    auto* bytes = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            sys::PRead(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            CFileException::ThrowOsError(errno, m_path);
+        }
+        if (got == 0) break;  // end of file
+        done += static_cast<std::uint32_t>(got);
+    }
+    return done;
+}
+
 void CFile::Write(const void* buffer, std::uint32_t count) {
     if (m_fd < 0) ThrowNotOpen();
     const auto* bytes = static_cast<const char*>(buffer);

@@ -314,6 +314,28 @@ std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     return done;
 }
 
+std::uint32_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count) const {
+    if (m_fd < 0) ThrowNotOpen();
+    auto* bytes = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        // The offset goes with the call, so reads of other threads do not disturb it; the file
+        // position moves, which is why every user of a shared file reads this way.
+        OVERLAPPED at{};
+        const std::uint64_t where = offset + done;
+        at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(HandleOf(m_fd), bytes + done, count - done, &got, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            win32::ThrowLastError(m_path);
+        }
+        if (got == 0) break;  // end of file
+        done += got;
+    }
+    return done;
+}
+
 void CFile::Write(const void* buffer, std::uint32_t count) {
     if (m_fd < 0) ThrowNotOpen();
     const auto* bytes = static_cast<const char*>(buffer);

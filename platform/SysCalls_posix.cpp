@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix/SysCalls.h"
 
@@ -63,6 +64,7 @@ int AccessAsEffectiveUser(const char* path, int mode) {
 const SysCalls kPosixCalls = {
     .open = OpenRetrying,
     .read = ::read,
+    .pread = ::pread,
     .write = ::write,
     .seek = ::lseek,
     .close = ::close,

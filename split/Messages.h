@@ -57,6 +57,64 @@ inline constexpr const char* kNameNotInCodePage932 =
     "ファイル名に、コードページ 932 (シフト JIS) で表せない文字が含まれています。\r\n"
     "このファイルは分割できません。";
 
+// The checksum file's name is 3 bytes longer than a piece's: it may not fit where they do.
+inline constexpr const char* kChecksumNameTooLong =
+    "ファイル名が長すぎるため、照合用ファイル (.sha256) を作れませんでした。\r\n"
+    "分割後のファイルと復元用バッチファイルは作ります。";
+
+// The join. Each is the body of a message about the file named on the command line or the
+// restored file; "(＜ " + path + " )" lines name the file concerned, as the overwrite question does.
+inline constexpr const char* kJoinNotASet =
+    "このファイルは、構成ファイルでも復元用バッチファイルでもありません。\r\n復元できません。";
+inline constexpr const char* kJoinScriptLineHead = "復元用バッチファイルの ";
+inline constexpr const char* kJoinScriptLineTail =
+    " 行目は、このプログラムが書く行ではありません。\r\n"
+    "バッチファイルは実行せず、復元もしません。";
+inline constexpr const char* kJoinScriptTooLarge =
+    "復元用バッチファイルが大きすぎます。このプログラムが書いたものではありません。\r\n"
+    "バッチファイルは実行せず、復元もしません。";
+inline constexpr const char* kJoinBadTargetName =
+    "復元するファイルの名前に、フォルダーを指す部分か使えない文字が含まれています。\r\n"
+    "フォルダーの外には書き込まないため、復元できません。";
+inline constexpr const char* kJoinTargetIsPartOfSet =
+    "復元するファイルの名前が、構成ファイルか復元用・照合用のファイルの名前と同じです。\r\n"
+    "構成ファイルが壊れるため、復元できません。";
+inline constexpr const char* kJoinPieceMissing = "構成ファイルが足りません。";
+inline constexpr const char* kJoinPieceNotAFile = "構成ファイルが、普通のファイルではありません。";
+inline constexpr const char* kJoinPieceSizes =
+    "構成ファイルの大きさがそろっていません。\r\n"
+    "最後のファイルのほかは、すべて同じ大きさのはずです。";
+inline constexpr const char* kJoinChecksumUnreadableHead = "照合用ファイルの ";
+inline constexpr const char* kJoinChecksumUnreadableTail = " 行目が読めません。";
+inline constexpr const char* kJoinChecksumNotThisSet =
+    "照合用ファイルの内容が、構成ファイルと合いません。";
+inline constexpr const char* kJoinCrcSizeHead = "構成ファイルの大きさの合計 (";
+inline constexpr const char* kJoinCrcSizeMiddle = " バイト) が、照合用ファイルにある大きさ (";
+inline constexpr const char* kJoinCrcSizeTail = " バイト) と違います。";
+inline constexpr const char* kJoinCannotRestore = "復元できません。";
+inline constexpr const char* kJoinTargetIsDirectory =
+    "復元するファイルと同じ名前のフォルダーか特殊なファイルがあります。";
+inline constexpr const char* kJoinOverwriteHead = "すでに､復元するファイルが存在しています｡\r\n(＜ ";
+inline constexpr const char* kJoinOverwriteTail = " )\r\n\r\n上書きしますか ？";
+inline constexpr const char* kJoinPieceDamaged =
+    "構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。";
+inline constexpr const char* kJoinCopyAgain =
+    "このファイルをもう一度コピーしてから復元してください。\r\n何も書き込んでいません。";
+inline constexpr const char* kJoinWholeShaMismatch =
+    "復元したファイルの SHA-256 が、照合用ファイルと一致しません。";
+inline constexpr const char* kJoinCrcMismatch =
+    "復元したファイルの CRC-32 が、照合用ファイルと一致しません。";
+inline constexpr const char* kJoinNothingKept = "復元したファイルは残していません。";
+inline constexpr const char* kJoinStopped = "復元を中止しました。復元したファイルは残していません。";
+inline constexpr const char* kJoinDone = "ファイルの復元が終了しました。";
+inline constexpr const char* kJoinVerifiedSha = "照合用ファイルの SHA-256 と一致しました。";
+inline constexpr const char* kJoinVerifiedCrc = "照合用ファイルの CRC-32 と一致しました。";
+inline constexpr const char* kJoinUnverified =
+    "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。";
+
+// "\r\n(＜ " + path + " )": the file a join message is about.
+inline std::string NamedFile(const std::string& path) { return "\r\n(＜ " + path + " )"; }
+
 // name + "について。\r\n\r\n" + body.
 inline std::string AboutFile(const std::string& name, const std::string& body) {
     return name + kAbout + body;

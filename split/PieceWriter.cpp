@@ -1,9 +1,13 @@
 // Copies the current source into its pieces and writes the rejoin script beside them.
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "platform/Runtime.h"
 #include "split/RejoinScript.h"
+#include "split/SourceChecksums.h"
 #include "split/SplitJob.h"
 
 namespace vorel {
@@ -16,7 +20,14 @@ void SplitJob::WritePieces() {
     // A source that cannot be opened any more ends the run before any piece is touched, so
     // that pieces of an earlier split stay whole.
     sourceFile.Open(sourcePath, CFile::kReadExistingMode);
+    // A checksum file of an earlier split would not describe the new pieces: it goes before
+    // the first of them is touched, and the new one is written only once they are complete.
+    checksumLines.clear();
+    std::optional<SourceChecksums> checksums;
     try {
+        if (crt::PathFits(ChecksumFileName())) CFile::Remove(ChecksumFileName());
+        if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath);
+        m_checksums = checksums ? &*checksums : nullptr;
         while (divSize < remainder) {
             WritePiece(index, divSize);
             remainder -= divSize;
@@ -28,8 +39,16 @@ void SplitJob::WritePieces() {
         // is not reported as split.
         if (sourceFile.GetLength() != sourceSize)
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
+        if (checksums) {
+            std::vector<std::string> names;
+            for (int i = 0; i < pieceCount; ++i) names.push_back(sourceTitle + ".c" + PieceSuffix(i));
+            checksumLines = checksums->Finish(names, sourceTitle + sourceExt);
+        }
+        m_checksums = nullptr;
         sourceFile.Close();
     } catch (...) {
+        m_checksums = nullptr;
+        checksums.reset();  // stops the hashing before the source closes
         sourceFile.Abort();
         throw;
     }
@@ -37,6 +56,7 @@ void SplitJob::WritePieces() {
 
 void SplitJob::WritePiece(int index, int size) {
     const std::string& pieceName = pieceNames[index];
+    if (m_checksums) m_checksums->AddPiece(readOffset, static_cast<std::uint32_t>(size));
     CFile::SetReadOnly(pieceName, false);  // an old read-only piece could not be opened
 
     CFile piece;

@@ -1,7 +1,9 @@
 #include "split/RejoinScript.h"
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Runtime.h"
@@ -60,6 +62,46 @@ std::string DoublePercent(std::string_view cp932) {
         if (c == '%') out += '%';
     }
     return out;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One operand of a copy line from position i: a quoted one with %% undone, or a bare word. The
+// position behind it goes to *end; nullopt when the operand is not one we write.
+std::optional<std::string> ReadOperand(std::string_view line, std::size_t i, std::size_t* end) {
+    if (i >= line.size()) return std::nullopt;
+    std::string text;
+    if (line[i] != '"') {
+        const std::size_t stop = line.find_first_of(" +", i);
+        *end = stop == std::string_view::npos ? line.size() : stop;
+        if (*end == i) return std::nullopt;
+        return std::string(line.substr(i, *end - i));
+    }
+    for (++i; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '%') {
+            if (i + 1 >= line.size() || line[i + 1] != '%') return std::nullopt;
+            ++i;
+        }
+        text += line[i];
+    }
+    if (i >= line.size()) return std::nullopt;
+    *end = i + 1;
+    return text;
+}
+
+std::string ShownLine(std::string_view line) {
+    std::optional<std::string> text = FromCodePage932(line);
+    return text ? *text : std::string(line);
 }
 
 }  // namespace
@@ -147,6 +189,57 @@ std::optional<std::string> BuildRejoinScript(std::string_view title, std::string
         script += "copy /b " + operand(n) + "+" + operand(t + ".c" + PieceSuffix(i)) + "\r\n";
     script += footer;
     return script;
+}
+
+}  // namespace vorel
+
+namespace vorel {
+
+std::variant<RejoinScriptContents, RejoinScriptError> ReadRejoinScript(std::string_view script) {
+    const std::vector<std::string_view> lines = SplitLines(script);
+    constexpr std::string_view kCopy = "copy /b ";
+
+    // The names come from the first copy line; the script is then built again from them.
+    std::size_t first = 0;
+    while (first < lines.size() && !lines[first].starts_with(kCopy)) ++first;
+    int copyLines = 0;
+    for (std::string_view line : lines)
+        if (line.starts_with(kCopy)) ++copyLines;
+    auto errorAt = [&](std::size_t index) {
+        return RejoinScriptError{index + 1, index < lines.size() ? ShownLine(lines[index]) : ""};
+    };
+    if (first == lines.size()) {
+        // No copy line: the first line that could not stand in any of our scripts.
+        std::size_t odd = 0;
+        while (odd < lines.size() && (lines[odd] == "@echo off" || lines[odd].empty() ||
+                                      lines[odd].starts_with("REM // -------- ")))
+            ++odd;
+        return errorAt(odd);
+    }
+
+    const std::string_view copy = lines[first];
+    std::size_t end = 0;
+    const auto piece = ReadOperand(copy, kCopy.size(), &end);
+    if (!piece || end >= copy.size() || copy[end] != ' ') return errorAt(first);
+    const auto name = ReadOperand(copy, end + 1, &end);
+    if (!name || end != copy.size()) return errorAt(first);
+    const auto pieceText = FromCodePage932(*piece);
+    const auto nameText = FromCodePage932(*name);
+    if (!pieceText || !nameText || !pieceText->ends_with(".c00")) return errorAt(first);
+
+    RejoinScriptContents contents;
+    contents.title = pieceText->substr(0, pieceText->size() - 4);
+    if (!nameText->starts_with(contents.title)) return errorAt(first);
+    contents.ext = nameText->substr(contents.title.size());
+    contents.pieceCount = copyLines;
+
+    const auto expected = BuildRejoinScript(contents.title, contents.ext, contents.pieceCount);
+    if (!expected) return errorAt(first);
+    const std::vector<std::string_view> wanted = SplitLines(*expected);
+    for (std::size_t i = 0; i < std::max(lines.size(), wanted.size()); ++i) {
+        if (i >= lines.size() || i >= wanted.size() || lines[i] != wanted[i]) return errorAt(i);
+    }
+    return contents;
 }
 
 }  // namespace vorel

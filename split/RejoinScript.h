@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace vorel {
 
@@ -41,5 +42,27 @@ const char* DescribeNameFault(NameFault fault);
 // of the name and the title).
 std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
                                              int pieceCount);
+
+// What a rejoin script restores: title + ext (system text, UTF-8) from its pieceCount pieces
+// title + ".c00" onwards.
+struct RejoinScriptContents {
+    std::string title;
+    std::string ext;
+    int pieceCount = 0;
+};
+
+// The first line of a script that this program would not have written there (1-based), and
+// that line as system text where it converts (else with its bytes as they are).
+struct RejoinScriptError {
+    std::size_t lineNumber = 0;
+    std::string line;
+};
+
+// Reads a rejoin script of ours (code page 932 bytes) without running anything in it. Only the
+// script that BuildRejoinScript writes for the names in its copy lines is accepted, byte for byte
+// but for the line ends (CR LF or LF: a transfer may have changed them); anything else, a line
+// more or less included, is an error naming the first line that differs. The names are not
+// checked as paths here: the caller must.
+std::variant<RejoinScriptContents, RejoinScriptError> ReadRejoinScript(std::string_view script);
 
 }  // namespace vorel

@@ -8,9 +8,12 @@
 #include "platform/File.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
+#include "split/ChecksumFile.h"
 #include "split/Progress.h"
 
 namespace vorel {
+
+class SourceChecksums;
 
 inline constexpr int kFileListSlots = 1000;   // so at most 999 listed paths and an end marker
 inline constexpr int kMaxListedFiles = kFileListSlots - 1;
@@ -43,6 +46,10 @@ public:
     void WritePiece(int index, int size);
     // Writes sourceDir + sourceTitle + ".bat" in code page 932. Throws CFileException.
     void WriteRejoinScript();
+    // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
+    void WriteChecksumFile();
+    // sourceDir + sourceTitle + ".sha256": the SHA-256 of every piece and of the source.
+    std::string ChecksumFileName() const;
 
     MessageService& Messages() { return m_messages; }
 
@@ -62,6 +69,9 @@ public:
     std::int32_t divSize = kDefaultDivSize;
     // Told which file is copied and how far it is, and asked whether to stop; null: nobody is.
     SplitProgress* progress = nullptr;
+    // Whether each split also writes its checksum file; the lines WritePieces computed for it.
+    bool writeChecksum = true;
+    std::vector<ChecksumLine> checksumLines;
 
 private:
     // Tells progress that readOffset bytes of the source are copied; unless final, only when
@@ -69,6 +79,7 @@ private:
     void ReportBytesDone(bool final);
 
     MessageService& m_messages;
+    SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
     std::chrono::steady_clock::time_point m_nextReport{};
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Runtime.h"
 #include "split/Messages.h"
@@ -17,10 +18,13 @@ namespace {
 constexpr std::uint64_t kFirstRefusedSize = std::uint64_t{1} << 31;
 
 // True when a file with extension ext would itself be overwritten by its own split into
-// pieceCount pieces: its name is the script's ("x.bat") or one of its pieces' ("x.c00", "x.C07").
+// pieceCount pieces: its name is the script's ("x.bat"), the checksum file's ("x.sha256") or one
+// of its pieces' ("x.c00", "x.C07").
 // The command prompt compares names without regard to case, so we do too.
 bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
     if (crt::EqualsIgnoringAsciiCase(ext, ".bat")) return true;
+    // Its checksum file too, which a split replaces even when it writes none.
+    if (crt::EqualsIgnoringAsciiCase(ext, ".sha256")) return true;
     if (ext.size() != 4 || ext[0] != '.' || (ext[1] != 'c' && ext[1] != 'C')) return false;
     if (ext[2] < '0' || ext[2] > '9' || ext[3] < '0' || ext[3] > '9') return false;
     int index = (ext[2] - '0') * 10 + (ext[3] - '0');
@@ -45,6 +49,12 @@ void SplitJob::SplitFileList() {
         if (NamePieces()) continue;
         if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
         WritePieces();
+        if (writeChecksum && crt::PathFits(ChecksumFileName())) {
+            WriteChecksumFile();
+        } else if (writeChecksum) {
+            m_messages.MessageBox(messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong),
+                                  messages::kWarningCaption, messages::kWarningType);
+        }
         WriteRejoinScript();
         messages::Warn(m_messages, messages::kSplitDone);
     }
@@ -98,12 +108,15 @@ BOOL SplitJob::NamePieces() {
     for (int i = 0; i < pieceCount; ++i)
         pieceNames[i] = sourceDir + sourceTitle + ".c" + PieceSuffix(i);
 
-    for (int i = 0; i < pieceCount; ++i) {
+    // The checksum file is replaced with the pieces, so an existing one is asked about as they are.
+    std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
+    outputs.push_back(ChecksumFileName());
+    for (const std::string& output : outputs) {
         CFileStatus scratch;
-        if (!CFile::GetStatus(pieceNames[i], scratch)) continue;
+        if (!CFile::GetStatus(output, scratch)) continue;
         std::string question = messages::AboutFile(
             sourceTitle + sourceExt,
-            std::string(messages::kOverwriteHead) + pieceNames[i] + messages::kOverwriteTail);
+            std::string(messages::kOverwriteHead) + output + messages::kOverwriteTail);
         int answer =
             m_messages.MessageBox(question, messages::kWarningCaption, messages::kQuestionType);
         return answer == IDNO ? TRUE : FALSE;

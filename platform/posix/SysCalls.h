@@ -14,6 +14,8 @@ namespace vorel::sys {
 struct SysCalls {
     int (*open)(const char* path, int flags, mode_t mode);  // retried on EINTR
     ssize_t (*read)(int fd, void* buffer, size_t count);
+    // A read at offset that leaves the file position alone; safe beside other threads' reads.
+    ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
     ssize_t (*write)(int fd, const void* buffer, size_t count);
     off_t (*seek)(int fd, off_t offset, int whence);
     int (*close)(int fd);
@@ -51,6 +53,9 @@ inline ssize_t Write(int fd, const void* buffer, size_t count) {
 }
 inline off_t Seek(int fd, off_t offset, int whence) { return Calls().seek(fd, offset, whence); }
 inline int Close(int fd) { return Calls().close(fd); }
+inline ssize_t PRead(int fd, void* buffer, size_t count, off_t offset) {
+    return Calls().pread(fd, buffer, count, offset);
+}
 inline int Stat(const char* path, struct statx* info) { return Calls().stat(path, info); }
 inline int FStat(int fd, struct stat* info) { return Calls().fstat(fd, info); }
 inline int Chmod(const char* path, mode_t mode) { return Calls().chmod(path, mode); }

@@ -10,6 +10,7 @@
 #include "fixtures/CliOutput.h"
 #include "fixtures/ExpectedOutput.h"
 #include "fixtures/Process.h"
+#include "fixtures/Sha256Oracle.h"
 #include "fixtures/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ExpectedScript;
+using testing::ExpectedChecksums;
 using testing::FailureShown;
 using testing::kDoneLine;
 using testing::PatternBytes;
@@ -67,6 +69,7 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
         {"data.c01", data.substr(1000, 1000)},
         {"data.c02", data.substr(2000)},
         {"data.bat", ExpectedScript("data", ".bin", 3)},
+        {"data.sha256", ExpectedChecksums("data", ".bin", data, 1000)},
         {"sub", "<dir>"},
     };
     EXPECT_EQ(Listing(work.path()), expected) << "-s without --save leaves dvs.x alone";
@@ -137,9 +140,11 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
             {"other.c00", other.substr(0, 1000)},
             {"other.c01", other.substr(1000)},
             {"other.bat", ExpectedScript("other", ".bin", 2)},
+            {"other.sha256", ExpectedChecksums("other", ".bin", other, 1000)},
         };
         EXPECT_EQ(Listing(work.path()), expected);
-        for (const char* piece : {"other.c00", "other.c01", "other.bat"}) fs::remove(work.path() / piece);
+        for (const char* piece : {"other.c00", "other.c01", "other.bat", "other.sha256"})
+            fs::remove(work.path() / piece);
     }
 }
 
@@ -188,8 +193,10 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [-y | -n] [--[no-]progress] FILE...\n", 0), 0u);
-    for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "Exit status", "64"})
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] FILE...\n"
+                             "       vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]\n", 0), 0u);
+    for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--join",
+                             "--output", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304)\n"
                             "                        or 720KB (730112)\n"
@@ -207,7 +214,8 @@ TEST_F(VorelCliRun, PiecesPastTheTenthAreNamedWithTwoDigits) {
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     std::map<std::string, std::string> expected = {{"data.bin", data},
-                                                   {"data.bat", ExpectedScript("data", ".bin", 12)}};
+                                                   {"data.bat", ExpectedScript("data", ".bin", 12)},
+                                                   {"data.sha256", ExpectedChecksums("data", ".bin", data, 100)}};
     for (int i = 0; i < 12; ++i) expected[testing::PieceName("data", i)] = data.substr(i * 100, 100);
     EXPECT_EQ(Listing(work.path()), expected);
     EXPECT_TRUE(expected.contains("data.c11"));

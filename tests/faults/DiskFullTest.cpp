@@ -107,6 +107,7 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         RecordingMessages messages;
         SplitJob job(messages);
         job.divSize = s.divSize;
+        job.writeChecksum = false;  // the room is measured for the pieces and the script
         job.fileList[0] = disk / "first.bin";
         job.fileList[1] = source;
         job.fileList[2].clear();
@@ -146,8 +147,9 @@ TEST(DiskFull, TheCliStopsWithStatus2AndTheRetrySucceeds) {
         LayOut(disk, s, data, first);
         const std::string source = disk / (s.title + ".bin");
         const Fingerprint before = FingerprintOf(source);
-        const std::vector<std::string> args{"-s", std::to_string(s.divSize), "-y", "first.bin",
-                                            s.title + ".bin"};
+        // The room is measured for the pieces and the script.
+        const std::vector<std::string> args{"-s", std::to_string(s.divSize), "-y", "--no-checksum",
+                                            "first.bin", s.title + ".bin"};
 
         const CliResult run = RunCli(disk.path(), args);
 

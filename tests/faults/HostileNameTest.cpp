@@ -139,10 +139,15 @@ std::set<std::string> Names(const fs::path& dir) {
     return names;
 }
 
-// The outputs of one restorable case: three pieces and the script.
+// Whether the checksum file's name, 3 bytes longer than a piece's, still fits.
+bool ChecksumNameFits(const std::string& name) { return TitleOf(name).size() + 7 <= 255; }
+
+// The outputs of one restorable case: three pieces, the script and the checksum file.
 std::set<std::string> Outputs(const std::string& name) {
     const std::string title = TitleOf(name);
-    return {name, title + ".c00", title + ".c01", title + ".c02", title + ".bat"};
+    std::set<std::string> outputs{name, title + ".c00", title + ".c01", title + ".c02", title + ".bat"};
+    if (ChecksumNameFits(name)) outputs.insert(title + ".sha256");
+    return outputs;
 }
 
 // A Wine drive letter that points at dir for the life of the object: a 255-byte name only
@@ -210,6 +215,26 @@ TEST_F(HostileNames, AreRefusedWithNothingWritten) {
     }
 }
 
+TEST_F(HostileNames, JoinBackWithVorelCliFromTheScript) {
+    const std::vector<HostileName> corpus = Corpus();
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        const HostileName& c = corpus[i];
+        if (c.fate != Fate::restores) continue;
+        SCOPED_TRACE(c.label);
+        const SplitCase split = SplitAlone(dir.path(), i, c);
+        ASSERT_EQ(split.run.exitStatus, 0) << split.run.err;
+        fs::remove(split.home / c.name);
+
+        const CliResult join = RunCli(split.home, {"--join", TitleOf(c.name) + ".bat"});
+
+        // Where the checksum file's name did not fit, there is nothing to check.
+        EXPECT_EQ(join.exitStatus, ChecksumNameFits(c.name) ? 0 : 1) << join.err;
+        EXPECT_TRUE(join.out.starts_with("警告: ファイルの復元が終了しました。\n")) << join.out;
+        EXPECT_TRUE(ReadFile((split.home / c.name).string()) == split.source) << "restored bytes differ";
+        EXPECT_EQ(Names(split.home), Outputs(c.name));
+    }
+}
+
 TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
     VOREL_REQUIRE_WINE();
     const std::vector<HostileName> corpus = Corpus();
@@ -232,6 +257,10 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
         EXPECT_EQ(split.run.exitStatus, 0) << split.run.err;
         EXPECT_EQ(split.run.out, kDoneLine);
         EXPECT_EQ(Names(split.home), Outputs(c.name));
+        if (!ChecksumNameFits(c.name)) {
+            EXPECT_EQ(split.run.err, "警告: " + c.name + "について。\n\nファイル名が長すぎるため、照合用ファイル "
+                                     "(.sha256) を作れませんでした。\n分割後のファイルと復元用バッチファイルは作ります。\n");
+        }
 
         // The pieces and the script, copied to a short directory of their own.
         const fs::path runDir = runTop / ("c" + TwoDigits(static_cast<int>(i)));
@@ -270,6 +299,7 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
             SCOPED_TRACE(c.label);
             std::set<std::string> expected = Outputs(c.name);
             expected.erase(TitleOf(c.name) + ".bat");
+            expected.erase(TitleOf(c.name) + ".sha256");
             expected.insert("run.bat");
             EXPECT_EQ(Names(r.run), expected) << "the script made or lost something";
             EXPECT_TRUE(ReadFile((r.run / c.name).string()) == r.source) << "restored bytes differ";

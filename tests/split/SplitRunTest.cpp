@@ -217,8 +217,9 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
         EXPECT_EQ(box.type, kOkType);
     }
     EXPECT_EQ(Listing(), (std::set<std::string>{"one.zip", "one.c00", "one.c01", "one.c02", "one.bat",
-                                                "small.txt", "many.bin", "two.zip", "two.c00",
-                                                "two.c01", "two.bat", "stale.zip"}));
+                                                "one.sha256", "small.txt", "many.bin", "two.zip",
+                                                "two.c00", "two.c01", "two.bat", "two.sha256",
+                                                "stale.zip"}));
 }
 
 TEST_F(SplitRun, FileListTakesAt999AndEndsAfterThem) {

@@ -5,6 +5,7 @@
 // nothing else appears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "SplitFixture.h"
 #include "fixtures/ExpectedOutput.h"
+#include "fixtures/Sha256Oracle.h"
 #include "fixtures/WineCmd.h"
 
 namespace vorel {
@@ -92,6 +94,7 @@ protected:
             for (int p = 0; p < PieceCount(cases[i]); ++p)
                 fs::copy_file(src / PieceName(title, p), run / PieceName(title, p));
             fs::copy_file(src / (title + ".bat"), run / "run.bat");
+            fs::copy_file(src / (title + ".sha256"), run / (title + ".sha256"));
             m_sources.push_back(ReadFile(sources[i]));
         }
     }
@@ -101,12 +104,17 @@ protected:
     void ExpectRestored(const std::vector<Case>& cases) {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].label);
-            std::set<std::string> expected{"run.bat", cases[i].name};
             const std::string title = Title(cases[i].name);
+            std::set<std::string> expected{"run.bat", cases[i].name, title + ".sha256"};
             for (int p = 0; p < PieceCount(cases[i]); ++p) expected.insert(PieceName(title, p));
             EXPECT_EQ(ListingOf(RunDir(i)), expected);
             EXPECT_TRUE(ReadFile((RunDir(i) / cases[i].name).string()) == m_sources[i])
                 << "the restored file differs from the source";
+            // The recipient's check after the script: every piece and the restored file.
+            std::string checked;
+            EXPECT_EQ(Sha256sumCheck(RunDir(i), title + ".sha256", &checked), 0) << checked;
+            EXPECT_EQ(std::count(checked.begin(), checked.end(), '\n'), PieceCount(cases[i]) + 1) << checked;
+            EXPECT_TRUE(checked.ends_with(std::string(cases[i].name) + ": OK\n")) << checked;
         }
     }
 

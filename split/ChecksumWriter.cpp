@@ -1,0 +1,50 @@
+// NAME.sha256: hashed beside the copy, written after the last piece and before the script.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ReplacingFile.h"
+#include "split/ChecksumFile.h"
+#include "split/RejoinScript.h"
+#include "split/SourceChecksums.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+
+SourceChecksums::SourceChecksums(const CFile& source, const std::string& path)
+    : m_source(std::make_shared<CFile>()) {
+    m_source->OpenToRead(path);
+    if (!m_source->Identity().SameFile(source.Identity()))
+        throw CFileException(CFileException::endOfFile, 0, path);
+}
+
+void SourceChecksums::AddPiece(std::uint64_t offset, std::uint64_t size) {
+    m_pieces.Add(m_source, offset, size);
+    m_whole.Add(m_source, offset, size);
+}
+
+std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>& pieceNames,
+                                                  const std::string& sourceName) {
+    const auto pieces = m_pieces.Finish().sha256;
+    const auto whole = m_whole.Finish().sha256;
+    std::vector<ChecksumLine> lines;
+    for (std::size_t i = 0; i < pieces.size() && i < pieceNames.size(); ++i)
+        lines.push_back({pieces[i], pieceNames[i]});
+    lines.push_back({whole.front(), sourceName});
+    return lines;
+}
+
+std::string SplitJob::ChecksumFileName() const { return sourceDir + sourceTitle + ".sha256"; }
+
+void SplitJob::WriteChecksumFile() {
+    // No wider permission than the source's: the digests tell about its content.
+    FileIdentity source;
+    const std::uint32_t permissions =
+        CFile::GetIdentity(sourcePath, source, CFile::Links::follow) ? source.permissions & 0666 : 0666;
+    const std::string text = FormatChecksumFile(checksumLines);
+    ReplacingFile file(ChecksumFileName(), permissions);
+    file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    file.Commit();
+}
+
+}  // namespace vorel

@@ -1,0 +1,301 @@
+// Which pieces make which file: the set found from any of its files, checked before anything
+// is written.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Runtime.h"
+#include "split/ChecksumFile.h"
+#include "split/Join.h"
+#include "split/Messages.h"
+#include "split/RejoinScript.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+namespace {
+
+// Our largest script (100 pieces of a 255-byte name, every character doubled) is far below this;
+// the checksum files too.
+constexpr std::uint64_t kMaxScriptBytes = 1 << 20;
+constexpr std::uint64_t kMaxChecksumBytes = 1 << 20;
+constexpr int kMaxNumberedIndex = 999;
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = AsciiLower(c);
+    return lower;
+}
+
+bool Exists(const std::string& path) {
+    CFileStatus status;
+    return CFile::GetStatus(path, status) != FALSE;
+}
+
+std::string ThreeDigits(int index) {
+    std::string digits = "00" + crt::_itoa(index, 10);
+    return digits.substr(digits.size() - 3);
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The whole of a small regular file; nullopt when it is longer than limit or no regular file (a
+// FIFO is opened without waiting and never read). Throws CFileException.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::uint64_t limit) {
+    CFile file;
+    file.OpenToRead(path);
+    const FileIdentity identity = file.Identity();
+    if (identity.kind != FileIdentity::regular || identity.generated) return std::nullopt;
+    const std::uint64_t length = file.GetLength();
+    if (length > limit) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    bytes.resize(file.Read(bytes.data(), static_cast<std::uint32_t>(length)));
+    file.Close();
+    return bytes;
+}
+
+class Planner {
+public:
+    explicit Planner(const std::string& path) {
+        std::string drive, title, ext;
+        crt::_splitpath(path, &drive, &m_plan.dir, &title, &ext);
+        m_plan.dir.insert(0, drive);
+        m_given = title + ext;
+    }
+
+    std::variant<JoinPlan, JoinRefusal> Plan(const std::string& path) {
+        std::string title, ext;
+        crt::_splitpath(path, nullptr, nullptr, &title, &ext);
+        const std::string lower = LowerAscii(ext);
+        const bool ourPiece = lower.size() == 4 && lower.starts_with(".c") && IsDigits(lower.substr(2));
+        const bool numbered = lower.size() == 4 && IsDigits(lower.substr(1));
+
+        if (lower == ".bat") return FromScript(path);
+        if (ourPiece || lower == ".sha256") {
+            const std::string script = m_plan.dir + title + ".bat";
+            if (Exists(script)) return FromScript(script);
+            return FromPieces(title);
+        }
+        if (numbered || lower == ".crc") {
+            if (Exists(m_plan.dir + title + ".crc")) return FromNumbered(title, true);
+            if (numbered) return FromNumbered(title, false);
+        }
+        return Refuse(messages::kJoinNotASet);
+    }
+
+private:
+    JoinRefusal Refuse(const std::string& body) const { return {messages::AboutFile(m_given, body)}; }
+    JoinRefusal RefuseAbout(const std::string& body, const std::string& path) const {
+        return Refuse(body + messages::NamedFile(path) + "\r\n\r\n" + messages::kJoinCannotRestore);
+    }
+
+    std::string OurPiece(const std::string& title, int index) const {
+        return m_plan.dir + title + ".c" + PieceSuffix(index);
+    }
+
+    std::variant<JoinPlan, JoinRefusal> FromScript(const std::string& scriptPath) {
+        m_plan.kind = JoinSetKind::ours;
+        m_plan.scriptPath = scriptPath;
+        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes);
+        if (!bytes) return Refuse(messages::kJoinScriptTooLarge);
+        const auto read = ReadRejoinScript(*bytes);
+        if (const auto* error = std::get_if<RejoinScriptError>(&read)) {
+            return Refuse(messages::kJoinScriptLineHead + std::to_string(error->lineNumber) +
+                          messages::kJoinScriptLineTail + messages::NamedFile(error->line));
+        }
+        const auto& contents = std::get<RejoinScriptContents>(read);
+        if (!IsBareFileName(contents.title + ".c00")) return Refuse(messages::kJoinBadTargetName);
+        m_plan.targetName = contents.title + contents.ext;
+        for (int i = 0; i < contents.pieceCount; ++i) m_plan.pieces.push_back({OurPiece(contents.title, i)});
+        if (auto refusal = ReadSha256(contents.title)) return *refusal;
+        return Finish();
+    }
+
+    // Without a script: NAME.sha256 lists the pieces when it is there, else they run from .c00
+    // up to the last one present, and a gap before it is missing.
+    std::variant<JoinPlan, JoinRefusal> FromPieces(const std::string& title) {
+        m_plan.kind = JoinSetKind::ours;
+        if (!IsBareFileName(title + ".c00")) return Refuse(messages::kJoinBadTargetName);
+        m_plan.targetName = title;
+        if (auto refusal = ReadSha256(title)) return *refusal;
+
+        int count = 0;
+        for (const ChecksumLine& line : m_sha256Lines) {
+            for (int i = 0; i < kMaxPieces; ++i)
+                if (line.name == title + ".c" + PieceSuffix(i)) count = std::max(count, i + 1);
+        }
+        if (!m_sha256Lines.empty() && !IsPieceName(title, m_sha256Lines.back().name))
+            m_plan.targetName = m_sha256Lines.back().name;
+        if (count == 0) {
+            for (int i = 0; i < kMaxPieces; ++i)
+                if (Exists(OurPiece(title, i))) count = i + 1;
+        }
+        if (count == 0) count = 1;  // names .c00 as the missing piece
+        for (int i = 0; i < count; ++i) m_plan.pieces.push_back({OurPiece(title, i)});
+        return Finish();
+    }
+
+    bool IsPieceName(const std::string& title, const std::string& name) const {
+        if (name.size() != title.size() + 4 || !name.starts_with(title)) return false;
+        const std::string_view ext = std::string_view(name).substr(title.size());
+        return ext.starts_with(".c") && IsDigits(ext.substr(2));
+    }
+
+    // NAME.EXT.001 onwards (or .000, when there is one), up to the last present.
+    std::variant<JoinPlan, JoinRefusal> FromNumbered(const std::string& base, bool withCrc) {
+        m_plan.kind = withCrc ? JoinSetKind::numberedWithCrc : JoinSetKind::numbered;
+        if (!IsBareFileName(base + ".001")) return Refuse(messages::kJoinBadTargetName);
+        m_plan.targetName = base;
+        if (withCrc) {
+            m_plan.checksumPath = m_plan.dir + base + ".crc";
+            const std::optional<std::string> text = ReadSmallFile(m_plan.checksumPath, kMaxChecksumBytes);
+            const auto parsed = text ? ParseCrcFile(*text) : std::variant<CrcFile, CrcFileError>(CrcFileError{1});
+            if (const auto* error = std::get_if<CrcFileError>(&parsed))
+                return RefuseChecksumLine(error->lineNumber == 0 ? 1 : error->lineNumber);
+            m_plan.crc = std::get<CrcFile>(parsed);
+            m_plan.targetName = m_plan.crc->fileName;
+        }
+        const int first = Exists(m_plan.dir + base + ".000") ? 0 : 1;
+        int last = first;
+        for (int i = first; i <= kMaxNumberedIndex; ++i)
+            if (Exists(m_plan.dir + base + "." + ThreeDigits(i))) last = i;
+        for (int i = first; i <= last; ++i) m_plan.pieces.push_back({m_plan.dir + base + "." + ThreeDigits(i)});
+        return Finish();
+    }
+
+    JoinRefusal RefuseChecksumLine(std::size_t lineNumber) const {
+        return RefuseAbout(messages::kJoinChecksumUnreadableHead + std::to_string(lineNumber) +
+                               messages::kJoinChecksumUnreadableTail,
+                           m_plan.checksumPath);
+    }
+
+    // Reads NAME.sha256 when there is one; a refusal when it cannot be read.
+    std::optional<JoinRefusal> ReadSha256(const std::string& title) {
+        const std::string path = m_plan.dir + title + ".sha256";
+        if (!Exists(path)) return std::nullopt;
+        m_plan.checksumPath = path;
+        const std::optional<std::string> text = ReadSmallFile(path, kMaxChecksumBytes);
+        if (!text) return RefuseChecksumLine(1);
+        auto parsed = ParseChecksumFile(*text);
+        if (const auto* error = std::get_if<ChecksumFileError>(&parsed)) return RefuseChecksumLine(error->lineNumber);
+        m_sha256Lines = std::move(std::get<std::vector<ChecksumLine>>(parsed));
+        return std::nullopt;
+    }
+
+    std::string NameOf(const std::string& path) const { return path.substr(m_plan.dir.size()); }
+
+    // The checks every kind of set shares.
+    std::variant<JoinPlan, JoinRefusal> Finish() {
+        if (!IsBareFileName(m_plan.targetName) || !crt::PathFits(m_plan.dir + m_plan.targetName))
+            return Refuse(messages::kJoinBadTargetName);
+        if (IsPartOfSet(m_plan, m_plan.dir + m_plan.targetName)) return Refuse(messages::kJoinTargetIsPartOfSet);
+
+        for (JoinPiece& piece : m_plan.pieces) {
+            FileIdentity identity;
+            if (!CFile::GetIdentity(piece.path, identity, CFile::Links::follow))
+                return RefuseAbout(messages::kJoinPieceMissing, piece.path);
+            if (identity.kind != FileIdentity::regular) return RefuseAbout(messages::kJoinPieceNotAFile, piece.path);
+            piece.size = identity.size;
+        }
+        const std::uint64_t size = m_plan.pieces.front().size;
+        for (std::size_t i = 0; i < m_plan.pieces.size(); ++i) {
+            const JoinPiece& piece = m_plan.pieces[i];
+            const bool last = i + 1 == m_plan.pieces.size();
+            const bool fits = last ? piece.size <= size && (piece.size > 0 || i == 0) : piece.size == size;
+            if (!fits) return RefuseAbout(messages::kJoinPieceSizes, piece.path);
+            m_plan.totalSize += piece.size;
+        }
+
+        if (m_plan.crc && m_plan.crc->size != m_plan.totalSize) {
+            return RefuseAbout(messages::kJoinCrcSizeHead + std::to_string(m_plan.totalSize) +
+                                   messages::kJoinCrcSizeMiddle + std::to_string(m_plan.crc->size) +
+                                   messages::kJoinCrcSizeTail,
+                               m_plan.checksumPath);
+        }
+        return MatchSha256();
+    }
+
+    // Every line must name a piece or the restored file, and together they must cover every byte.
+    std::variant<JoinPlan, JoinRefusal> MatchSha256() {
+        if (m_plan.checksumPath.empty() || m_plan.crc) return m_plan;
+        m_plan.pieceSha256.assign(m_plan.pieces.size(), std::nullopt);
+        for (const ChecksumLine& line : m_sha256Lines) {
+            bool known = false;
+            if (line.name == m_plan.targetName && !m_plan.targetSha256) {
+                m_plan.targetSha256 = line.digest;
+                known = true;
+            }
+            for (std::size_t i = 0; i < m_plan.pieces.size() && !known; ++i) {
+                if (line.name != NameOf(m_plan.pieces[i].path) || m_plan.pieceSha256[i]) continue;
+                m_plan.pieceSha256[i] = line.digest;
+                known = true;
+            }
+            if (!known) return RefuseAbout(messages::kJoinChecksumNotThisSet, m_plan.checksumPath);
+        }
+        const bool everyPiece = std::all_of(m_plan.pieceSha256.begin(), m_plan.pieceSha256.end(),
+                                            [](const auto& digest) { return digest.has_value(); });
+        if (!everyPiece && !m_plan.targetSha256)
+            return RefuseAbout(messages::kJoinChecksumNotThisSet, m_plan.checksumPath);
+        if (!everyPiece) m_plan.pieceSha256.clear();
+        return m_plan;
+    }
+
+    JoinPlan m_plan;
+    std::string m_given;
+    std::vector<ChecksumLine> m_sha256Lines;
+};
+
+}  // namespace
+
+bool IsPartOfSet(const JoinPlan& plan, const std::string& path) {
+    // Some file systems (and the command prompt) do not tell case apart: neither do we here.
+    const std::string wanted = LowerAscii(LexicallyNormal(path));
+    auto same = [&](const std::string& other) { return LowerAscii(LexicallyNormal(other)) == wanted; };
+    if (!plan.scriptPath.empty() && same(plan.scriptPath)) return true;
+    if (!plan.checksumPath.empty() && same(plan.checksumPath)) return true;
+    return std::any_of(plan.pieces.begin(), plan.pieces.end(),
+                       [&](const JoinPiece& piece) { return same(piece.path); });
+}
+
+bool IsBareFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+std::string LexicallyNormal(std::string_view path) {
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string_view> steps;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view step = path.substr(0, slash);
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+        if (step.empty() || step == ".") continue;
+        if (step == ".." && !steps.empty() && steps.back() != "..") {
+            steps.pop_back();
+        } else if (step != ".." || !absolute) {
+            steps.push_back(step);
+        }
+    }
+    std::string normal = absolute ? "/" : "";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) normal += '/';
+        normal += steps[i];
+    }
+    return normal.empty() ? "." : normal;
+}
+
+std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path) {
+    Planner planner(path);
+    return planner.Plan(path);
+}
+
+}  // namespace vorel

@@ -1,0 +1,168 @@
+// The join: the pieces copied into a temporary file beside the restored one while worker
+// threads check them, and the file put in place only when every check has passed.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/Runtime.h"
+#include "platform/ReplacingFile.h"
+#include "split/Join.h"
+#include "split/Messages.h"
+#include "split/RangeHasher.h"
+
+namespace vorel {
+namespace {
+
+constexpr std::uint32_t kCopyChunk = 1 << 20;
+
+std::string NameOf(const std::string& path) {
+    std::string title, ext;
+    crt::_splitpath(path, nullptr, nullptr, &title, &ext);
+    return title + ext;
+}
+
+class Joiner {
+public:
+    Joiner(const JoinPlan& plan, std::string target, MessageService& messages, SplitProgress* progress)
+        : m_plan(plan),
+          m_target(std::move(target)),
+          m_name(NameOf(m_target)),
+          m_messages(messages),
+          m_progress(progress) {}
+
+    JoinOutcome Run() {
+        if (IsPartOfSet(m_plan, m_target)) return Warn(messages::kJoinTargetIsPartOfSet);
+        // An existing file (or a link) is replaced as a name after a yes; anything else never.
+        FileIdentity existing;
+        if (CFile::GetIdentity(m_target, existing, CFile::Links::dontFollow)) {
+            if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
+                return Warn(std::string(messages::kJoinTargetIsDirectory) + messages::NamedFile(m_target) +
+                            "\r\n\r\n" + messages::kJoinCannotRestore);
+            const int answer = m_messages.MessageBox(
+                messages::AboutFile(m_name, messages::kJoinOverwriteHead + m_target + messages::kJoinOverwriteTail),
+                messages::kWarningCaption, messages::kQuestionType);
+            if (answer == IDNO) return JoinOutcome::declined;
+            CFile::CheckMayReplace(m_target);
+        }
+
+        // The restored file gets the first piece's permission bits, no wider.
+        FileIdentity first;
+        const std::uint32_t permissions =
+            CFile::GetIdentity(m_plan.pieces.front().path, first, CFile::Links::follow) ? first.permissions & 0666
+                                                                                        : 0666;
+        std::optional<ReplacingFile> output(std::in_place, m_target, permissions);
+        std::optional<RangeHasher> pieceSha, wholeSha, wholeCrc;
+        if (!m_plan.pieceSha256.empty()) {
+            // Every piece has its line: checking them (on several threads) checks every byte.
+            pieceSha.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
+        } else if (m_plan.targetSha256) {
+            wholeSha.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256);
+        }
+        if (m_plan.crc) wholeCrc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32);
+
+        if (m_progress) m_progress->FileStarted(0, 1, m_target, m_plan.totalSize);
+        std::vector<char> buffer(kCopyChunk);
+        std::uint64_t copied = 0;
+        for (const JoinPiece& planned : m_plan.pieces) {
+            auto piece = std::make_shared<CFile>();
+            piece->OpenToRead(planned.path);
+            // A piece that changed since the plan measured it would restore a different file.
+            const FileIdentity identity = piece->Identity();
+            if (identity.kind != FileIdentity::regular) throw CFileException(CFileException::invalidFile, 0, planned.path);
+            if (identity.size != planned.size) throw CFileException(CFileException::endOfFile, 0, planned.path);
+            for (auto* hasher : {&pieceSha, &wholeSha, &wholeCrc})
+                if (*hasher) (*hasher)->Add(piece, 0, planned.size);
+            std::uint64_t done = 0;
+            while (done < planned.size) {
+                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, planned.size - done));
+                // At an offset, as the checking threads read the same file.
+                if (piece->ReadAt(done, buffer.data(), want) < want)
+                    throw CFileException(CFileException::endOfFile, 0, planned.path);
+                output->Write(buffer.data(), want);
+                done += want;
+                copied += want;
+                if (!m_progress) continue;
+                Report(copied, false);
+                if (m_progress->StopRequested()) {
+                    output.reset();
+                    m_messages.MessageBox(messages::AboutFile(m_name, messages::kJoinStopped),
+                                          messages::kWarningCaption, messages::kWarningType);
+                    return JoinOutcome::stopped;
+                }
+            }
+        }
+        if (m_progress) Report(copied, true);
+
+        if (pieceSha) {
+            const auto digests = pieceSha->Finish().sha256;
+            for (std::size_t i = 0; i < digests.size(); ++i) {
+                if (digests[i] == *m_plan.pieceSha256[i]) continue;
+                output.reset();
+                return Warn(std::string(messages::kJoinPieceDamaged) + messages::NamedFile(m_plan.pieces[i].path) +
+                            "\r\n\r\n" + messages::kJoinCopyAgain);
+            }
+        }
+        if (wholeSha && wholeSha->Finish().sha256.front() != *m_plan.targetSha256) {
+            output.reset();
+            return Warn(std::string(messages::kJoinWholeShaMismatch) + messages::NamedFile(m_plan.checksumPath) +
+                        "\r\n\r\n" + messages::kJoinNothingKept);
+        }
+        if (wholeCrc) {
+            if (wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
+                output.reset();
+                return Warn(std::string(messages::kJoinCrcMismatch) + messages::NamedFile(m_plan.checksumPath) +
+                            "\r\n\r\n" + messages::kJoinNothingKept);
+            }
+        }
+        output->Commit();
+
+        const bool verified = !m_plan.checksumPath.empty();
+        const char* how = !verified ? messages::kJoinUnverified
+                          : m_plan.crc ? messages::kJoinVerifiedCrc
+                                       : messages::kJoinVerifiedSha;
+        m_messages.MessageBox(std::string(messages::kJoinDone) + "\r\n" + how + messages::NamedFile(m_target),
+                              messages::kWarningCaption, messages::kWarningType);
+        return verified ? JoinOutcome::verified : JoinOutcome::unverified;
+    }
+
+private:
+    // About 30 reports a second, as the split makes them.
+    void Report(std::uint64_t done, bool final) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!final && now < m_nextReport) return;
+        m_nextReport = now + std::chrono::milliseconds(33);
+        m_progress->BytesDone(done, m_plan.totalSize);
+    }
+
+    JoinOutcome Warn(const std::string& body) {
+        m_messages.MessageBox(messages::AboutFile(m_name, body), messages::kWarningCaption, messages::kWarningType);
+        return JoinOutcome::refused;
+    }
+
+    const JoinPlan& m_plan;
+    std::string m_target;
+    std::string m_name;
+    MessageService& m_messages;
+    SplitProgress* m_progress;
+    std::chrono::steady_clock::time_point m_nextReport{};
+};
+
+}  // namespace
+
+JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, SplitProgress* progress) {
+    const auto planned = PlanJoin(request.path);
+    if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
+        messages.MessageBox(refusal->text, messages::kWarningCaption, messages::kWarningType);
+        return JoinOutcome::refused;
+    }
+    const JoinPlan& plan = std::get<JoinPlan>(planned);
+    Joiner joiner(plan, request.output.empty() ? plan.dir + plan.targetName : request.output, messages,
+                  progress);
+    return joiner.Run();
+}
+
+}  // namespace vorel

@@ -1,0 +1,72 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Digest.h"
+#include "platform/File.h"
+
+namespace vorel {
+
+// Hashes ranges of open files on worker threads, beside whatever the caller does meanwhile (the
+// copy). The files are read with CFile::ReadAt, so the caller may go on using them.
+class RangeHasher {
+public:
+    enum class Mode {
+        eachRange,   // one digest per range, the ranges spread over several threads
+        allInOrder,  // one digest of every range in the order added, on one thread
+    };
+    enum class Algorithm { sha256, crc32 };
+
+    RangeHasher(Mode mode, Algorithm algorithm);
+    // Stops the workers at their next chunk and waits for them.
+    ~RangeHasher();
+    RangeHasher(const RangeHasher&) = delete;
+    RangeHasher& operator=(const RangeHasher&) = delete;
+
+    // Queues size bytes of file from offset. The file must stay open until Finish returns or
+    // the hasher is destroyed. Waits while many ranges are queued, so that the caller, which
+    // may open a file for each range, keeps few open.
+    void Add(std::shared_ptr<const CFile> file, std::uint64_t offset, std::uint64_t size);
+
+    struct Results {
+        std::vector<Sha256Digest> sha256;  // eachRange: one per range in the order added;
+        std::vector<std::uint32_t> crc32;  // allInOrder: one
+    };
+    // Waits for every queued range. Rethrows the first failure of a worker (a CFileException
+    // of a read, or a range that ended early: endOfFile naming the file).
+    Results Finish();
+
+private:
+    struct Task {
+        std::size_t index;
+        std::shared_ptr<const CFile> file;
+        std::uint64_t offset;
+        std::uint64_t size;
+    };
+    void Work();
+    void Hash(const Task& task, Sha256& sha, std::uint32_t& crc, std::vector<char>& buffer);
+
+    Mode m_mode;
+    Algorithm m_algorithm;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Task> m_queue;
+    std::size_t m_added = 0;
+    bool m_closed = false;
+    std::atomic<bool> m_stop{false};
+    std::exception_ptr m_failure;
+    Results m_results;
+    std::vector<std::thread> m_workers;
+    // allInOrder: the running state, used by the one worker only.
+    std::unique_ptr<Sha256> m_wholeSha;
+    std::uint32_t m_wholeCrc = 0;
+};
+
+}  // namespace vorel

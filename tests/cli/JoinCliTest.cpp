@@ -1,0 +1,162 @@
+// vorel-cli --join, run as a recipient runs it: sets made by vorel-cli itself, by coreutils'
+// split, and a .001 + .crc set as other splitters write it; the exit status says what was checked.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "faults/FaultSupport.h"
+#include "fixtures/Process.h"
+#include "fixtures/Sha256Oracle.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+namespace fs = std::filesystem;
+
+std::string Done(const std::string& how, const std::string& path) {
+    return "警告: ファイルの復元が終了しました。\n" + how + "\n(＜ " + path + " )\n";
+}
+const std::string kBySha = "照合用ファイルの SHA-256 と一致しました。";
+const std::string kByCrc = "照合用ファイルの CRC-32 と一致しました。";
+const std::string kUnchecked = "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。";
+const std::string kUncheckedNote = "vorel-cli: joined, but nothing could be checked: the set has no checksum file\n";
+
+class JoinCli : public ::testing::Test {
+protected:
+    // data cut by coreutils' split into name.001, name.002, ...
+    void SplitByCoreutils(const std::string& name, const std::string& data, int pieceSize) {
+        WriteFile(work / name, data);
+        ASSERT_EQ(RunProcess({"split", "-d", "-a", "3", "--numeric-suffixes=1", "-b", std::to_string(pieceSize),
+                              name, name + "."},
+                             {.dir = work.path()})
+                      .exitStatus,
+                  0);
+        fs::remove(work.path() / name);
+    }
+
+    TempDir work;
+};
+
+TEST_F(JoinCli, EveryKindOfSetRoundTrips) {
+    // Ours, split by vorel-cli and joined from its script.
+    const std::string data = PatternBytes(25'000, 3);
+    WriteFile(work / "data.bin", data);
+    ASSERT_EQ(RunCli(work.path(), {"-s", "10000", "data.bin"}).exitStatus, 0);
+    fs::rename(work.path() / "data.bin", work.path() / "original");
+    const CliResult ours = RunCli(work.path(), {"--join", "data.bat"});
+    EXPECT_EQ(ours.exitStatus, 0) << ours.err;
+    EXPECT_EQ(ours.out, Done(kBySha, work / "data.bin"));
+    EXPECT_EQ(ours.err, "");
+    EXPECT_TRUE(ReadFile(work / "data.bin") == data);
+
+    // The same set to another place, from a piece.
+    fs::create_directory(work.path() / "out");
+    const CliResult elsewhere = RunCli(work.path(), {"--join", "data.c02", "-o", "out/copy.bin"});
+    EXPECT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
+    EXPECT_TRUE(ReadFile(work / "out/copy.bin") == data);
+
+    // Raw numbered pieces by coreutils' split: nothing to check, exit status 1.
+    const std::string movie = PatternBytes(7'777, 4);
+    SplitByCoreutils("movie.mkv", movie, 1000);
+    ASSERT_TRUE(fs::exists(work.path() / "movie.mkv.008"));
+    const CliResult numbered = RunCli(work.path(), {"--join", "movie.mkv.003"});
+    EXPECT_EQ(numbered.exitStatus, 1) << numbered.err;
+    EXPECT_EQ(numbered.out, Done(kUnchecked, work / "movie.mkv"));
+    EXPECT_EQ(numbered.err, kUncheckedNote);
+    EXPECT_TRUE(ReadFile(work / "movie.mkv") == movie);
+
+    // NAME.001 + NAME.crc, as the format has it: checked by CRC-32.
+    const std::string photo = PatternBytes(2'500, 5);
+    SplitByCoreutils("photo", photo, 1000);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08lX",
+                  crc32(0, reinterpret_cast<const Bytef*>(photo.data()), static_cast<uInt>(photo.size())));
+    WriteFile(work / "photo.crc", "filename=photo.jpg\r\nsize=2500\r\ncrc32=" + std::string(crc) + "\r\n");
+    const CliResult withCrc = RunCli(work.path(), {"--join", "photo.crc"});
+    EXPECT_EQ(withCrc.exitStatus, 0) << withCrc.err;
+    EXPECT_EQ(withCrc.out, Done(kByCrc, work / "photo.jpg"));
+    EXPECT_TRUE(ReadFile(work / "photo.jpg") == photo);
+}
+
+TEST_F(JoinCli, ADamagedSetExitsWith2AndKeepsNothing) {
+    const std::string data = PatternBytes(25'000, 6);
+    WriteFile(work / "data.bin", data);
+    ASSERT_EQ(RunCli(work.path(), {"-s", "10000", "data.bin"}).exitStatus, 0);
+    fs::remove(work.path() / "data.bin");
+    std::string piece = ReadFile(work / "data.c01");
+    piece[5000] = static_cast<char>(piece[5000] ^ 0x80);
+    WriteFile(work / "data.c01", piece);
+    const auto before = Contents(work.path());
+
+    const CliResult run = RunCli(work.path(), {"--join", "data.bat"});
+
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("構成ファイルが壊れています。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(work / "data.c01"), std::string::npos) << "names the piece to copy again";
+    EXPECT_EQ(Contents(work.path()), before);
+}
+
+TEST_F(JoinCli, AnExistingFileIsTheOverwriteQuestion) {
+    const std::string movie = PatternBytes(3'000, 7);
+    SplitByCoreutils("movie.mkv", movie, 1000);
+    WriteFile(work / "movie.mkv", "mine");
+    const std::string question = "警告: movie.mkvについて。\n\nすでに､復元するファイルが存在しています｡\n(＜ " +
+                                 (work / "movie.mkv") + " )\n\n上書きしますか ？\n";
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"-n", {"--join", "movie.mkv.001", "-n"}, 2,
+         question + "vorel-cli: answered no (-n)\nvorel-cli: nothing joined: the restored file exists\n"},
+        {"not a terminal", {"--join", "movie.mkv.001"}, 2,
+         question + "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"
+                    "vorel-cli: nothing joined: the restored file exists\n"},
+        {"-y", {"-y", "--join", "movie.mkv.001"}, 1, question + "vorel-cli: answered yes (-y)\n" + kUncheckedNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CliResult run = RunCli(work.path(), c.args);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_TRUE(ReadFile(work / "movie.mkv") == movie);
+}
+
+TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {
+    WriteFile(work / "data.bin", PatternBytes(2'500));
+    ASSERT_EQ(RunCli(work.path(), {"-s", "1000", "--no-checksum", "data.bin"}).exitStatus, 0);
+    EXPECT_TRUE(fs::exists(work.path() / "data.bat"));
+    EXPECT_FALSE(fs::exists(work.path() / "data.sha256"));
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--join", "data.bat", "-s", "10"}, "--join takes no divide size, --save or --no-checksum"},
+        {{"--join", "data.bat", "--no-checksum"}, "--join takes no divide size, --save or --no-checksum"},
+        {{"--join", "data.bat", "other.bat"}, "--join takes one FILE: 'other.bat' is one more"},
+        {{"-o", "x", "data.bin"}, "-o is for --join only"},
+        {{"--join"}, "option '--join' needs a value"},
+        {{"--no-checksum=1", "data.bin"}, "option '--no-checksum' takes no value"},
+    };
+    const auto before = Contents(work.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliResult run = RunCli(work.path(), c.args);
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.err, "vorel-cli: " + c.message + "\nTry 'vorel-cli --help' for more information.\n");
+    }
+    EXPECT_EQ(Contents(work.path()), before);
+}
+
+}  // namespace
+}  // namespace vorel

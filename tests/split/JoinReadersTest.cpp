@@ -1,0 +1,241 @@
+// The three files the join reads and never runs: our rejoin script, NAME.sha256 and other
+// splitters' NAME.crc. Each accepts exactly its forms; everything else names the line at fault.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "split/ChecksumFile.h"
+#include "split/CrcFile.h"
+#include "split/RejoinScript.h"
+#include "fixtures/ExpectedOutput.h"
+
+namespace vorel {
+namespace {
+
+std::string Cp932(const std::string& text) { return ToCodePage932(text).value(); }
+
+std::string WithLf(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+// --- The rejoin script ---------------------------------------------------------------------
+
+TEST(ReadRejoinScript, TakesWhatTheBuilderWrites) {
+    const struct {
+        const char* label;
+        std::string title, ext;
+        int count;
+    } cases[] = {
+        {"plain", "data", ".zip", 3},
+        {"no extension", "README", "", 2},
+        {"a hundred pieces", "hundred", ".dat", 100},
+        {"quoted for a space", "my data", ".zip", 2},
+        {"percent doubled", "100%", ".bin", 2},
+        {"exclamation mark: the setlocal line", "wow!", ".bin", 4},
+        {"double-byte ending in 0x5C, and specials", "ソ%ポ!タ^", ".txt", 3},
+        {"a command in the name", "a&copy nul pwned.txt&", ".zip", 2},
+        {"several dots", "archive.tar", ".gz", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string script = BuildRejoinScript(c.title, c.ext, c.count).value();
+        for (const std::string& form : {script, WithLf(script)}) {
+            const auto read = ReadRejoinScript(form);
+            ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read))
+                << "line " << std::get<RejoinScriptError>(read).lineNumber;
+            const auto& contents = std::get<RejoinScriptContents>(read);
+            EXPECT_EQ(contents.title, c.title);
+            EXPECT_EQ(contents.ext, c.ext);
+            EXPECT_EQ(contents.pieceCount, c.count);
+        }
+    }
+    // The worked example, spelled out.
+    const auto read = ReadRejoinScript(Cp932(testing::kWorkedExampleScript));
+    ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read));
+    EXPECT_EQ(std::get<RejoinScriptContents>(read).pieceCount, 3);
+}
+
+TEST(ReadRejoinScript, RefusesEveryLineItNeverWrites) {
+    const std::string example = testing::kWorkedExampleScript;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string text = example;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::string text;  // system text
+        std::size_t line;
+        std::string shown;
+    } cases[] = {
+        {"a del line before the copies", replace("\r\ncopy /b data.c00", "\r\ndel *\r\ncopy /b data.c00"), 4, "del *"},
+        {"a del line at the end", example + "del *\r\n", 9, "del *"},
+        {"a command after a copy", replace("data.zip+data.c01", "data.zip+data.c01 & del *"), 5,
+         "copy /b data.zip+data.c01 & del *"},
+        {"a target outside the folder", replace("data.zip\r\n", "..\\data.zip\r\n"), 4,
+         "copy /b data.c00 ..\\data.zip"},
+        {"a piece of another name", replace("data.zip+data.c02", "data.zip+other.c02"), 6,
+         "copy /b data.zip+other.c02"},
+        {"a piece missing from the order", replace("copy /b data.zip+data.c01\r\n", ""), 5,
+         "copy /b data.zip+data.c02"},
+        {"a copy line twice", replace("copy /b data.zip+data.c01\r\n",
+                                      "copy /b data.zip+data.c01\r\ncopy /b data.zip+data.c01\r\n"), 6,
+         "copy /b data.zip+data.c01"},
+        {"echo left on", replace("@echo off", "@echo on"), 1, "@echo on"},
+        {"a header about another file", replace("\"data.zip\"", "\"evil.zip\""), 2,
+         "REM // -------- \"evil.zip\" ファイルを復元するためのバッチファイル"},
+        {"a single percent", replace("copy /b data.c00 data.zip", "copy /b \"da%ta.c00\" \"da%ta.zip\""), 4,
+         "copy /b \"da%ta.c00\" \"da%ta.zip\""},
+        {"no copy line at all", "@echo off\r\ndel *\r\n", 2, "del *"},
+        {"empty", "", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = ReadRejoinScript(Cp932(c.text));
+        ASSERT_TRUE(std::holds_alternative<RejoinScriptError>(read));
+        EXPECT_EQ(std::get<RejoinScriptError>(read).lineNumber, c.line);
+        EXPECT_EQ(std::get<RejoinScriptError>(read).line, c.shown);
+    }
+}
+
+// A script whose names would leave the folder is a script the builder writes (it never sees
+// such names): the reader gives them back and the join's name checks refuse them.
+TEST(ReadRejoinScript, GivesBackNamesWithADirectoryForTheNameChecks) {
+    const std::string script = BuildRejoinScript("../x", "", 2).value();
+    const auto read = ReadRejoinScript(script);
+    ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read));
+    EXPECT_EQ(std::get<RejoinScriptContents>(read).title, "../x");
+}
+
+// --- NAME.sha256 ---------------------------------------------------------------------------
+
+constexpr const char* kHexA = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr const char* kHexB = "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1";
+
+Sha256Digest Digest(const char* hex) {
+    Sha256Digest digest{};
+    EXPECT_TRUE(FromHex(hex, digest));
+    return digest;
+}
+
+TEST(ChecksumFile, WritesTheFormTheToolsRead) {
+    const std::vector<ChecksumLine> lines = {{Digest(kHexA), "data.c00"}, {Digest(kHexB), "data file.zip"}};
+    EXPECT_EQ(FormatChecksumFile(lines),
+              std::string(kHexA) + "  data.c00\n" + kHexB + "  data file.zip\n");
+    const auto read = ParseChecksumFile(FormatChecksumFile(lines));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ChecksumLine>>(read));
+    EXPECT_EQ(std::get<std::vector<ChecksumLine>>(read), lines);
+}
+
+TEST(ChecksumFile, ReadsEveryFormOfLine) {
+    std::string upper = kHexA;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        const char* label;
+        std::string text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"text mode", std::string(kHexA) + "  a.c00\n", {"a.c00"}},
+        {"binary mode", std::string(kHexA) + " *a.c00\n", {"a.c00"}},
+        {"upper-case digits", upper + "  a.c00\n", {"a.c00"}},
+        {"CR LF, no final line end", std::string(kHexA) + "  a.c00\r\n" + kHexA + "  a.zip", {"a.c00", "a.zip"}},
+        {"spaces inside and at the end of a name", std::string(kHexA) + "  a b .zip \n", {"a b .zip "}},
+        {"escaped backslash and line break", "\\" + std::string(kHexA) + "  a\\\\b\\nc\n", {"a\\b\nc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = ParseChecksumFile(c.text);
+        ASSERT_TRUE(std::holds_alternative<std::vector<ChecksumLine>>(read));
+        std::vector<std::string> names;
+        for (const auto& line : std::get<std::vector<ChecksumLine>>(read)) {
+            EXPECT_EQ(line.digest, Digest(kHexA));
+            names.push_back(line.name);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST(ChecksumFile, NamesTheFirstLineItCannotRead) {
+    const std::string good = std::string(kHexA) + "  a.c00\n";
+    const struct {
+        const char* label;
+        std::string text;
+        std::size_t line;
+    } cases[] = {
+        {"empty", "", 1},
+        {"an empty line", good + "\n" + good, 2},
+        {"one digit short", good + std::string(kHexA).substr(1) + "  a.c01\n", 2},
+        {"not hex", good + "g" + std::string(kHexA).substr(1) + "  a.c01\n", 2},
+        {"one space only", std::string(kHexA) + " a.c00\n", 1},
+        {"no name", std::string(kHexA) + "  \n", 1},
+        {"a tagged line", "SHA256 (a.c00) = " + std::string(kHexA) + "\n", 1},
+        {"a bad escape", "\\" + std::string(kHexA) + "  a\\tb\n", 1},
+        {"a comment", good + "# made by hand\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = ParseChecksumFile(c.text);
+        ASSERT_TRUE(std::holds_alternative<ChecksumFileError>(read));
+        EXPECT_EQ(std::get<ChecksumFileError>(read).lineNumber, c.line);
+    }
+}
+
+// --- NAME.crc ------------------------------------------------------------------------------
+
+TEST(CrcFile, ReadsItsThreeLinesInAnyOrder) {
+    const struct {
+        const char* label;
+        std::string text;
+        CrcFile expected;
+    } cases[] = {
+        {"as written", "filename=photo.jpg\r\nsize=3000000\r\ncrc32=1A2B3C4D\r\n", {"photo.jpg", 3000000, 0x1A2B3C4D}},
+        {"other order, LF, lower-case", "crc32=deadbeef\nsize=0\nfilename=a b.txt\n", {"a b.txt", 0, 0xDEADBEEF}},
+        {"other keys and empty lines", "\nversion=2\nfilename=x\nsize=9223372036854775807\ncrc32=00000000",
+         {"x", 9223372036854775807u, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = ParseCrcFile(c.text);
+        ASSERT_TRUE(std::holds_alternative<CrcFile>(read)) << std::get<CrcFileError>(read).lineNumber;
+        const CrcFile& crc = std::get<CrcFile>(read);
+        EXPECT_EQ(crc.fileName, c.expected.fileName);
+        EXPECT_EQ(crc.size, c.expected.size);
+        EXPECT_EQ(crc.crc32, c.expected.crc32);
+    }
+}
+
+TEST(CrcFile, RefusesWhatItCannotTrust) {
+    const std::string name = "filename=a\n", size = "size=10\n", crc = "crc32=0000000A\n";
+    const struct {
+        const char* label;
+        std::string text;
+        std::size_t line;  // 0: a line is missing
+    } cases[] = {
+        {"no size", name + crc, 0},
+        {"no name", size + crc, 0},
+        {"no crc", name + size, 0},
+        {"size twice", name + size + size + crc, 3},
+        {"name twice", name + name + size + crc, 2},
+        {"empty name", "filename=\n" + size + crc, 1},
+        {"negative size", name + "size=-1\n" + crc, 2},
+        {"size beyond 2^63 - 1", name + "size=9223372036854775808\n" + crc, 2},
+        {"size with a unit", name + "size=10k\n" + crc, 2},
+        {"seven hex digits", name + size + "crc32=0000000\n", 3},
+        {"not hex", name + size + "crc32=0000000G\n", 3},
+        {"a line without =", name + size + crc + "garbage\n", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = ParseCrcFile(c.text);
+        ASSERT_TRUE(std::holds_alternative<CrcFileError>(read));
+        EXPECT_EQ(std::get<CrcFileError>(read).lineNumber, c.line);
+    }
+}
+
+}  // namespace
+}  // namespace vorel

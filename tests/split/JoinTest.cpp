@@ -1,0 +1,368 @@
+// The join, through the engine: every kind of set joins byte for byte, and every damaged set
+// ends with one warning, nothing under the restored file's name and the pieces as they were.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures/RecordingMessages.h"
+#include "fixtures/Sha256Oracle.h"
+#include "fixtures/TempDir.h"
+#include "platform/CodePage.h"
+#include "fixtures/FaultInjection.h"
+#include "split/Join.h"
+#include "split/RejoinScript.h"
+#include "split/SplitJob.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+namespace fs = std::filesystem;
+
+std::string Three(int i) { return std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i); }
+
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] =
+            entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+            : entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
+    return files;
+}
+
+class Join : public ::testing::Test {
+public:  // the case tables' lay-out functions use these
+    // Splits name (size pattern bytes) with the engine, as a split run does, and removes the source.
+    std::string SplitOurs(const std::string& name, std::uint64_t size, std::int32_t divSize) {
+        const std::string data = PatternBytes(size, 7);
+        WriteFile(dir / name, data);
+        RecordingMessages splitMessages;
+        SplitJob job(splitMessages);
+        job.divSize = divSize;
+        job.fileList[0] = dir / name;
+        job.fileList[1].clear();
+        job.SplitFileList();
+        EXPECT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
+        fs::remove(dir.path() / name);
+        return data;
+    }
+
+    // name.001... (or from .000) of piece bytes each; returns the data.
+    std::string Numbered(const std::string& name, std::uint64_t size, std::uint64_t piece, int first = 1) {
+        const std::string data = PatternBytes(size, 9);
+        for (std::uint64_t at = 0, i = first; at < size; at += piece, ++i)
+            WriteFile(dir / (name + "." + Three(static_cast<int>(i))), data.substr(at, piece));
+        return data;
+    }
+
+    std::string CrcSet(const std::string& base, const std::string& fileName, std::uint64_t size,
+                       std::uint64_t piece, std::uint64_t claimedSize = 0) {
+        const std::string data = Numbered(base, size, piece);
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08lX", crc);
+        WriteFile(dir / (base + ".crc"), "filename=" + fileName + "\r\nsize=" +
+                                             std::to_string(claimedSize ? claimedSize : size) +
+                                             "\r\ncrc32=" + hex + "\r\n");
+        return data;
+    }
+
+    JoinOutcome Run(const std::string& given, const std::string& output = "") {
+        return JoinFile({dir / given, output}, messages);
+    }
+
+    TempDir dir;
+    RecordingMessages messages;
+};
+
+TEST_F(Join, EveryKindOfSetJoinsByteForByte) {
+    const struct {
+        const char* label;
+        std::function<std::string(Join&)> make;  // lays out the set, returns the restored bytes
+        const char* given;
+        const char* restored;
+        JoinOutcome outcome;
+        const char* how;  // the completion's second line
+    } cases[] = {
+        {"ours, from the script", [](Join& j) { return j.SplitOurs("data.zip", 30, 10); }, "data.bat",
+         "data.zip", JoinOutcome::verified, "照合用ファイルの SHA-256 と一致しました。"},
+        {"ours, from a middle piece", [](Join& j) { return j.SplitOurs("data.zip", 30, 10); }, "data.c01",
+         "data.zip", JoinOutcome::verified, "照合用ファイルの SHA-256 と一致しました。"},
+        {"ours, a hundred pieces of several chunks",
+         [](Join& j) { return j.SplitOurs("big.bin", 100 * 250'000 - 3, 250'000); }, "big.bat", "big.bin",
+         JoinOutcome::verified, "照合用ファイルの SHA-256 と一致しました。"},
+        {"ours, a quoted name", [](Join& j) { return j.SplitOurs("報告 100%!&(表).txt", 25, 10); },
+         "報告 100%!&(表).bat", "報告 100%!&(表).txt", JoinOutcome::verified,
+         "照合用ファイルの SHA-256 と一致しました。"},
+        {"ours without the script: the name from the checksum file",
+         [](Join& j) {
+             auto data = j.SplitOurs("data.zip", 30, 10);
+             fs::remove(j.dir.path() / "data.bat");
+             return data;
+         },
+         "data.c02", "data.zip", JoinOutcome::verified, "照合用ファイルの SHA-256 と一致しました。"},
+        {"ours with neither: the title, unchecked",
+         [](Join& j) {
+             auto data = j.SplitOurs("data.zip", 30, 10);
+             fs::remove(j.dir.path() / "data.bat");
+             fs::remove(j.dir.path() / "data.sha256");
+             return data;
+         },
+         "data.c00", "data", JoinOutcome::unverified,
+         "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
+        {"numbered from .001", [](Join& j) { return j.Numbered("movie.mkv", 2500, 1000); }, "movie.mkv.002",
+         "movie.mkv", JoinOutcome::unverified,
+         "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
+        {"numbered from .000", [](Join& j) { return j.Numbered("movie.mkv", 2000, 1000, 0); }, "movie.mkv.000",
+         "movie.mkv", JoinOutcome::unverified,
+         "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
+        {"numbered, one piece", [](Join& j) { return j.Numbered("tiny.txt", 10, 1000); }, "tiny.txt.001",
+         "tiny.txt", JoinOutcome::unverified,
+         "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
+        {".001 and .crc, from a piece", [](Join& j) { return j.CrcSet("photo", "photo.jpg", 2500, 1000); },
+         "photo.003", "photo.jpg", JoinOutcome::verified, "照合用ファイルの CRC-32 と一致しました。"},
+        {".001 and .crc, from the .crc", [](Join& j) { return j.CrcSet("photo", "photo.jpg", 3000, 1000); },
+         "photo.crc", "photo.jpg", JoinOutcome::verified, "照合用ファイルの CRC-32 と一致しました。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        messages.boxes.clear();
+        const std::string data = c.make(*this);
+        auto before = Contents(dir.path());
+
+        EXPECT_EQ(Run(c.given), c.outcome);
+
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].text, std::string("ファイルの復元が終了しました。\r\n") + c.how +
+                                              "\r\n(＜ " + (dir / c.restored) + " )");
+        EXPECT_EQ(messages.boxes[0].caption, "警告");
+        before[c.restored] = data;
+        EXPECT_TRUE(Contents(dir.path()) == before) << "the restored file and nothing else";
+    }
+}
+
+TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
+    auto flip = [](Join& j, const std::string& name, std::size_t at) {
+        std::string bytes = ReadFile(j.dir / name);
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+        WriteFile(j.dir / name, bytes);
+    };
+    auto script = [](Join& j, const std::string& title, const std::string& ext) {
+        j.SplitOurs("data.zip", 30, 10);
+        WriteFile(j.dir / "data.bat", BuildRejoinScript(title, ext, 3).value());
+    };
+    const struct {
+        const char* label;
+        std::function<void(Join&)> make;
+        const char* given;
+        std::string restored;  // must not exist afterwards
+        std::string text;      // the one warning
+    } cases[] = {
+        {"one flipped byte in a piece",
+         [&](Join& j) { j.SplitOurs("data.zip", 30, 10), flip(j, "data.c01", 4); }, "data.bat", "data.zip",
+         "data.zipについて。\r\n\r\n構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。\r\n(＜ " +
+             (dir / "data.c01") + " )\r\n\r\nこのファイルをもう一度コピーしてから復元してください。\r\n何も書き込んでいません。"},
+        {"a truncated last piece",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             fs::resize_file(j.dir.path() / "data.c02", 9);
+         },
+         "data.c00", "data.zip",
+         "data.zipについて。\r\n\r\n構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。\r\n(＜ " +
+             (dir / "data.c02") + " )\r\n\r\nこのファイルをもう一度コピーしてから復元してください。\r\n何も書き込んでいません。"},
+        {"a missing middle piece",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             fs::remove(j.dir.path() / "data.c01");
+         },
+         "data.bat", "data.zip",
+         "data.batについて。\r\n\r\n構成ファイルが足りません。\r\n(＜ " + (dir / "data.c01") + " )\r\n\r\n復元できません。"},
+        {"a missing last piece, named by the checksum file",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             fs::remove(j.dir.path() / "data.bat");
+             fs::remove(j.dir.path() / "data.c02");
+         },
+         "data.c00", "data.zip",
+         "data.c00について。\r\n\r\n構成ファイルが足りません。\r\n(＜ " + (dir / "data.c02") + " )\r\n\r\n復元できません。"},
+        {"a missing middle piece of a numbered set",
+         [](Join& j) {
+             j.Numbered("m.mkv", 3500, 1000);
+             fs::remove(j.dir.path() / "m.mkv.002");
+         },
+         "m.mkv.001", "m.mkv",
+         "m.mkv.001について。\r\n\r\n構成ファイルが足りません。\r\n(＜ " + (dir / "m.mkv.002") + " )\r\n\r\n復元できません。"},
+        {"a middle piece of another size",
+         [](Join& j) {
+             j.Numbered("m.mkv", 3500, 1000);
+             fs::resize_file(j.dir.path() / "m.mkv.002", 999);
+         },
+         "m.mkv.004", "m.mkv",
+         "m.mkv.004について。\r\n\r\n構成ファイルの大きさがそろっていません。\r\n最後のファイルのほかは、すべて同じ大きさのはずです。\r\n(＜ " +
+             (dir / "m.mkv.002") + " )\r\n\r\n復元できません。"},
+        {"a script with a line this program never writes",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             std::string text = ReadFile(j.dir / "data.bat");
+             text.insert(text.find("copy"), "del *\r\n");
+             WriteFile(j.dir / "data.bat", text);
+         },
+         "data.bat", "data.zip",
+         "data.batについて。\r\n\r\n復元用バッチファイルの 4 行目は、このプログラムが書く行ではありません。\r\n"
+         "バッチファイルは実行せず、復元もしません。\r\n(＜ del * )"},
+        {"a script whose target is ../x",
+         [&](Join& j) { script(j, "../" + j.dir.path().filename().string() + "-x", ""); }, "data.bat",
+         "../" + dir.path().filename().string() + "-x",
+         "data.batについて。\r\n\r\n復元するファイルの名前に、フォルダーを指す部分か使えない文字が含まれています。\r\n"
+         "フォルダーの外には書き込まないため、復元できません。"},
+        {"a script whose target is an absolute path",
+         [&](Join& j) { script(j, (j.dir / "elsewhere") + "/x", ".zip"); }, "data.bat", "elsewhere/x.zip",
+         "data.batについて。\r\n\r\n復元するファイルの名前に、フォルダーを指す部分か使えない文字が含まれています。\r\n"
+         "フォルダーの外には書き込まないため、復元できません。"},
+        {"a script whose target is its own first piece", [&](Join& j) { script(j, "data", ".c00"); },
+         "data.bat", "data.zip",
+         "data.batについて。\r\n\r\n復元するファイルの名前が、構成ファイルか復元用・照合用のファイルの名前と同じです。\r\n"
+         "構成ファイルが壊れるため、復元できません。"},
+        {"a .crc with the wrong size", [](Join& j) { j.CrcSet("photo", "photo.jpg", 2500, 1000, 2501); },
+         "photo.001", "photo.jpg",
+         "photo.001について。\r\n\r\n構成ファイルの大きさの合計 (2500 バイト) が、照合用ファイルにある大きさ (2501 バイト) と違います。\r\n(＜ " +
+             (dir / "photo.crc") + " )\r\n\r\n復元できません。"},
+        {"a .crc set with a flipped byte",
+         [&](Join& j) { j.CrcSet("photo", "photo.jpg", 2500, 1000), flip(j, "photo.003", 0); }, "photo.001",
+         "photo.jpg",
+         "photo.jpgについて。\r\n\r\n復元したファイルの CRC-32 が、照合用ファイルと一致しません。\r\n(＜ " +
+             (dir / "photo.crc") + " )\r\n\r\n復元したファイルは残していません。"},
+        {"a .crc naming a file in another folder", [](Join& j) { j.CrcSet("photo", "../photo.jpg", 2500, 1000); },
+         "photo.001", "../photo.jpg",
+         "photo.001について。\r\n\r\n復元するファイルの名前に、フォルダーを指す部分か使えない文字が含まれています。\r\n"
+         "フォルダーの外には書き込まないため、復元できません。"},
+        {"a checksum file of only the source's line, which does not match",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             WriteFile(j.dir / "data.sha256", Sha256Hex("other bytes") + "  data.zip\n");
+         },
+         "data.bat", "data.zip",
+         "data.zipについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
+             (dir / "data.sha256") + " )\r\n\r\n復元したファイルは残していません。"},
+        {"a checksum file about other files",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             WriteFile(j.dir / "data.sha256", Sha256Hex("x") + "  other.c00\n");
+         },
+         "data.bat", "data.zip",
+         "data.batについて。\r\n\r\n照合用ファイルの内容が、構成ファイルと合いません。\r\n(＜ " + (dir / "data.sha256") +
+             " )\r\n\r\n復元できません。"},
+        {"a checksum file that cannot be read",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             WriteFile(j.dir / "data.sha256", ReadFile(j.dir / "data.sha256") + "garbage\n");
+         },
+         "data.bat", "data.zip",
+         "data.batについて。\r\n\r\n照合用ファイルの 5 行目が読めません。\r\n(＜ " + (dir / "data.sha256") +
+             " )\r\n\r\n復元できません。"},
+        {"not a set at all", [](Join& j) { WriteFile(j.dir / "notes.txt", "text"); }, "notes.txt", "notes",
+         "notes.txtについて。\r\n\r\nこのファイルは、構成ファイルでも復元用バッチファイルでもありません。\r\n復元できません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        messages.boxes.clear();
+        c.make(*this);
+        const auto before = Contents(dir.path());
+
+        EXPECT_EQ(Run(c.given), JoinOutcome::refused);
+
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].text, c.text);
+        EXPECT_EQ(messages.boxes[0].type, 48u);
+        EXPECT_FALSE(fs::exists(fs::path(dir / c.restored))) << "nothing under the restored name";
+        EXPECT_TRUE(Contents(dir.path()) == before) << "the pieces as they were, and nothing new";
+    }
+}
+
+TEST_F(Join, AnExistingFileIsAskedAboutAndReplacedOnlyAsAName) {
+    const std::string data = SplitOurs("data.zip", 30, 10);
+    TempDir outside;
+    WriteFile(outside / "precious", "keep me");
+    fs::permissions(outside / "precious", fs::perms::owner_read);
+
+    // No: nothing changes.
+    WriteFile(dir / "data.zip", "old");
+    messages.answers = {IDNO};
+    EXPECT_EQ(Run("data.bat"), JoinOutcome::declined);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, "data.zipについて。\r\n\r\nすでに､復元するファイルが存在しています｡\r\n(＜ " +
+                                          (dir / "data.zip") + " )\r\n\r\n上書きしますか ？");
+    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(ReadFile(dir / "data.zip"), "old");
+
+    // Yes, over a link to a file elsewhere: the link is replaced, what it points at is not touched.
+    fs::remove(dir.path() / "data.zip");
+    fs::create_symlink(outside / "precious", dir.path() / "data.zip");
+    messages.boxes.clear();
+    messages.answers = {IDYES};
+    EXPECT_EQ(Run("data.bat"), JoinOutcome::verified);
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "data.zip"));
+    EXPECT_EQ(ReadFile(dir / "data.zip"), data);
+    EXPECT_EQ(ReadFile(outside / "precious"), "keep me");
+
+    // A folder of that name is never replaced.
+    fs::remove(dir.path() / "data.zip");
+    fs::create_directory(dir.path() / "data.zip");
+    messages.boxes.clear();
+    EXPECT_EQ(Run("data.bat"), JoinOutcome::refused);
+    EXPECT_EQ(messages.boxes[0].text, "data.zipについて。\r\n\r\n復元するファイルと同じ名前のフォルダーか特殊なファイルがあります。\r\n(＜ " +
+                                          (dir / "data.zip") + " )\r\n\r\n復元できません。");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "data.zip"));
+}
+
+TEST_F(Join, OutputElsewhereButNeverOverItsOwnPieces) {
+    const std::string data = SplitOurs("data.zip", 30, 10);
+    TempDir other;
+    EXPECT_EQ(Run("data.bat", other / "restored.bin"), JoinOutcome::verified);
+    EXPECT_EQ(ReadFile(other / "restored.bin"), data);
+
+    const auto before = Contents(dir.path());
+    for (const std::string& own : {dir / "data.c01", dir.path().string() + "/./sub/../DATA.C02", dir / "data.sha256"}) {
+        SCOPED_TRACE(own);
+        messages.boxes.clear();
+        EXPECT_EQ(Run("data.bat", own), JoinOutcome::refused);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_NE(messages.boxes[0].text.find("構成ファイルが壊れるため"), std::string::npos);
+    }
+    EXPECT_TRUE(Contents(dir.path()) == before);
+}
+
+TEST_F(Join, AFailedReadLeavesNoTemporaryFile) {
+    SplitOurs("data.zip", 250'000, 100'000);
+    const auto before = Contents(dir.path());
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::ReadAt, .nth = 1, .error = EIO, .pathContains = "data.c01"});
+    try {
+        Run("data.bat");
+        ADD_FAILURE() << "the failed read went unnoticed";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::hardIO);
+        EXPECT_EQ(failure.m_strFileName, dir / "data.c01");
+    }
+    EXPECT_TRUE(Contents(dir.path()) == before) << "no restored file, no temporary file";
+}
+
+TEST(JoinNames, BareNamesOnly) {
+    for (const char* good : {"a", "data.zip", "..a", "a..", ".hidden", "報告 100%!&(表).txt", "-y"})
+        EXPECT_TRUE(IsBareFileName(good)) << good;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/abs", "a\\b", "..\\x", "tab\tname", "del\x7f"})
+        EXPECT_FALSE(IsBareFileName(bad)) << bad;
+    EXPECT_EQ(LexicallyNormal("/a/./b//c/../d"), "/a/b/d");
+    EXPECT_EQ(LexicallyNormal("/../a"), "/a");
+    EXPECT_EQ(LexicallyNormal("a/../../b"), "../b");
+}
+
+}  // namespace
+}  // namespace vorel
