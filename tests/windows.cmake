@@ -9,7 +9,8 @@ vorel_add_test(platform_tests
 vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp split/SplitTest_win32.cpp)
 vorel_add_test(settings_tests SOURCES settings/DivSizeFileTest_win32.cpp)
 vorel_add_test(cli_tests
-  SOURCES cli/ParseArgsTest.cpp cli/TerminalMessagesTest.cpp cli/FullPathTest_win32.cpp
+  SOURCES cli/ParseArgsTest.cpp cli/ProgressLineTest.cpp cli/TerminalMessagesTest.cpp
+          cli/FullPathTest_win32.cpp
   LIBS vorel_cli
   EXCLUDE_CASES "FullPath.*"
 )
