@@ -56,14 +56,19 @@ constexpr RadioTemplate kRadios[] = {
 };
 
 constexpr bool EveryPresetRadioHasItsPreset() {
-    for (const RadioTemplate& radio : kRadios)
-        if (!radio.preset.empty() && FindDivSizePreset(radio.preset) == nullptr) return false;
+    for (const RadioTemplate& radio : kRadios) {
+        if (radio.preset.empty()) continue;
+        bool found = false;
+        for (const DivSizePreset& preset : kDivSizePresets)
+            found = found || crt::EqualsIgnoringAsciiCase(preset.name, radio.preset);
+        if (!found) return false;
+    }
     return true;
 }
 static_assert(EveryPresetRadioHasItsPreset(), "a radio button names a preset the table lacks");
 
 // The size of a preset radio button.
-constexpr std::int32_t PresetBytes(const RadioTemplate& radio) {
+std::int32_t PresetBytes(const RadioTemplate& radio) {
     return FindDivSizePreset(radio.preset)->bytes;
 }
 
