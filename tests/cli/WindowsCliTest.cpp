@@ -151,6 +151,31 @@ TEST_F(WindowsCli, AReadOnlySourceGivesAWritableFirstPieceAndTheCommandPromptRes
     EXPECT_TRUE(ReadFile(source) == bytes) << "the restored file differs from the source";
 }
 
+TEST_F(WindowsCli, JoinsThePiecesOfTheLinuxProgramAndChecksTheirSha256) {
+    REQUIRE_WINDOWS_CLI(exe);
+    const std::string bytes = PatternBytes(250'001);
+    WriteFile(dir / "set.bin", bytes);
+    const auto split = WineCmd::RunCommand(dir.path(), {VOREL_CLI_PATH, "-s", "100000", "set.bin"},
+                                           dir.path().string() + ".split.out");
+    ASSERT_EQ(split.exitCode, 0) << split.output;
+    ASSERT_TRUE(fs::exists(dir / "set.sha256"));
+    fs::rename(dir / "set.bin", dir / "original.bin");
+
+    const auto join = WineCmd::RunCommand(dir.path(), {"wine", exe, "--join", "set.bat"},
+                                          dir.path().string() + ".join.out");
+    EXPECT_EQ(join.exitCode, 0) << join.output;
+    EXPECT_TRUE(ReadFile(dir / "set.bin") == bytes) << "the joined file differs from the source";
+
+    // A piece that changed after the split fails the check.
+    fs::remove(dir / "set.bin");
+    std::string piece = ReadFile(dir / "set.c01");
+    piece[5] ^= 1;
+    WriteFile(dir / "set.c01", piece);
+    const auto bad = WineCmd::RunCommand(dir.path(), {"wine", exe, "--join", "set.bat"},
+                                         dir.path().string() + ".bad.out");
+    EXPECT_NE(bad.exitCode, 0) << bad.output;
+}
+
 TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {
     REQUIRE_WINDOWS_CLI(exe);
     const std::string objdump = "x86_64-w64-mingw32-objdump";
