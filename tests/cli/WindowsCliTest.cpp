@@ -107,14 +107,28 @@ TEST_F(WindowsCli, SplitsTheWorkedExampleAsTheLinuxProgramDoes) {
 
 TEST_F(WindowsCli, SplitsHostileNamesAsTheLinuxProgramDoes) {
     REQUIRE_WINDOWS_CLI(exe);
+    // The names of the hostile-name corpus that both systems can hold, in one run.
     ExpectSameSplit(exe,
                     {
                         {"報告 100%!&(表).txt", 25},      // quoted, %% doubled, delayed expansion off
                         {"a&copy nul pwned.txt&.zip", 25},  // operators that would run a command
+                        {"x & type run.bat & y.bin", 25},
                         {"ソ", 25},                        // no extension, a trail byte 0x5C
+                        {"ソ表能十予.bin", 25},
+                        {"ポ榎怖芸.txt", 25},               // trail bytes 0x7C
+                        {"タ運豹賛.dat", 25},               // trail bytes 0x5E
+                        {"ソ%ポ!タ^.txt", 25},
                         {"ｶﾀｶﾅ.txt", 25},                 // half-width katakana, single bytes
                         {"a!PATH!b^c.zip", 25},
+                        {"%~dp0.bin", 25},
+                        {"%1.bin", 25},
+                        {" lead.bin", 25},
+                        {".hidden", 25},
+                        {"a=b;c,d.bin", 25},
+                        {"it's [a]{b} back`tick.bin", 25},
                         {"-dash.bin", 25},                 // after "--"
+                        {"-s 10.bin", 25},
+                        {"-", 25},
                     },
                     {"-s", "10", "-y", "--"});
 }
