@@ -5,6 +5,7 @@
 namespace vorel {
 
 const char* const kProgramHelp = R"(Usage: vorel [--home] [FILE...]
+       vorel --join FILE
 Without FILE, open the Vorel window: drop files on it and press Go to cut each into
 pieces NAME.c00, NAME.c01, ... and write NAME.bat, the script that joins them back.
 
@@ -16,6 +17,11 @@ FILE is done. The file managers' "Vorel" actions start it this way.
 The divide size is read from dvs.x in the current directory (the window's settings
 dialog changes it); the default of 1457664 bytes is written when the file is missing.
 
+      --join FILE  restore the file of a set of pieces instead: FILE is its NAME.bat or
+                 any of its pieces (or NAME.EXT.001 of other splitters). The pieces are
+                 checked against NAME.sha256 (or NAME.crc) when it is there, and nothing
+                 is kept when a check fails; boxes tell the outcome, as vorel-cli --join
+                 does on a terminal. The file managers' join actions start it this way.
       --home     start in the home directory, as from the desktop's menu: dvs.x is
                  read there; relative FILEs are still taken from the current directory
   -h, --help     show this help and exit
@@ -28,7 +34,9 @@ vorel-cli does the same split from a terminal, without a window.
 ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args) {
     ProgramOptions options;
     bool optionsEnded = false;
-    for (const std::string& arg : args) {
+    bool join = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             if (arg.empty()) return ProgramUsageError{"empty file name"};
             options.files.push_back(arg);
@@ -50,7 +58,24 @@ ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args) {
             options.home = true;
             continue;
         }
+        if (arg == "--join" || arg.starts_with("--join=")) {
+            if (join) return ProgramUsageError{"give '--join' only once"};
+            join = true;
+            if (arg.size() > 6) {
+                options.joinFile = arg.substr(7);
+            } else if (i + 1 < args.size()) {
+                options.joinFile = args[++i];
+            }
+            if (options.joinFile.empty()) return ProgramUsageError{"option '--join' needs a FILE"};
+            continue;
+        }
         return ProgramUsageError{"unknown option '" + arg + "'"};
+    }
+    if (join) {
+        if (!options.files.empty())
+            return ProgramUsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};
+        options.action = ProgramOptions::Action::Join;
+        return options;
     }
     if (!options.files.empty()) options.action = ProgramOptions::Action::Split;
     return options;
@@ -61,6 +86,7 @@ void StartInHome(ProgramOptions& options, const std::string& homeDir) {
     const std::string here = crt::_getcwd();
     if (crt::_chdir(homeDir) != 0) return;
     for (std::string& file : options.files) file = FullPath(file, here);
+    if (!options.joinFile.empty()) options.joinFile = FullPath(options.joinFile, here);
 }
 
 std::string FullPath(const std::string& path, const std::string& dir) {

@@ -7,10 +7,11 @@ namespace vorel {
 
 // What the desktop program was asked to do on its command line.
 struct ProgramOptions {
-    enum class Action { Window, Split, Help, Version };
+    enum class Action { Window, Split, Join, Help, Version };
     Action action = Action::Window;
     std::vector<std::string> files;  // as given, in order (Split)
     bool home = false;               // --home: start in the home directory
+    std::string joinFile;            // --join FILE: a rejoin script or any piece (Join)
 };
 
 // A command line the program cannot run; message is one line without the program name.

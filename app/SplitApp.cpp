@@ -70,8 +70,9 @@ int RunProgram(int argc, char** argv) {
     StartInHome(options, QFile::encodeName(QDir::homePath()).toStdString());
     CSplitApp& program = AfxGetApp();
     program.filesToSplit = options.files;
+    program.fileToJoin = options.joinFile;
     program.InitInstance();
-    return 0;
+    return program.exitStatus;
 }
 
 CSplitApp::CSplitApp() {
@@ -85,7 +86,12 @@ BOOL CSplitApp::InitInstance() {
     CSplitDlg dlg;
     m_pMainWnd = &dlg;
     // Whichever way the window ended, the program ends with it.
-    if (filesToSplit.empty()) {
+    if (!fileToJoin.empty()) {
+        // As vorel-cli --join: 0 joined and checked, 1 joined unchecked, 2 nothing joined.
+        dlg.JoinAtOnce(fileToJoin);
+        const auto outcome = dlg.joinOutcome();
+        exitStatus = !outcome ? 2 : *outcome == JoinOutcome::verified ? 0 : *outcome == JoinOutcome::unverified ? 1 : 2;
+    } else if (filesToSplit.empty()) {
         dlg.DoModal();
     } else {
         dlg.SplitAtOnce(filesToSplit);

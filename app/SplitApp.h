@@ -37,6 +37,9 @@ public:
 
     // The files named on the command line, in order; empty: the window is shown.
     std::vector<std::string> filesToSplit;
+    // With fileToJoin set instead, restores its set (vorel --join); exitStatus tells how.
+    std::string fileToJoin;
+    int exitStatus = 0;
 
     // The application's command table: handles ID_HELP. false for a command it does not know.
     bool OnCmdMsg(int id);

@@ -162,6 +162,19 @@ void CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     Dispatch([this] { OnDestroy(); });
 }
 
+void CSplitDlg::JoinAtOnce(const std::string& path) {
+    // No settings file is read or written: the join needs no divide size.
+    setWindowIcon(appIcon);
+    job.startDir = crt::_getcwd();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    progressDialog->SetJoining();
+    const JoinRequest request{FullPath(path, job.startDir), ""};
+    Dispatch([this, &request] {
+        RunOnWorker([this, &request](SplitProgress& progress) { m_joinOutcome = JoinFile(request, *this, &progress); });
+    });
+}
+
 BOOL CSplitDlg::OnInitDialog() {
     setWindowIcon(appIcon);
     job.startDir = crt::_getcwd();

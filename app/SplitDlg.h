@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/MessageService.h"
+#include "split/Join.h"
 #include "split/SplitJob.h"
 
 class QCloseEvent;
@@ -63,6 +65,10 @@ public:
     // relative one taken from the start directory) as a drop would, splits them as Go does and destroys the window. A command line
     // that lists no file gets a warning.
     void SplitAtOnce(const std::vector<std::string>& paths);
+    // Restores the file of the set path belongs to (vorel --join), the window hidden: its boxes
+    // and its progress box come up as for a split. joinOutcome() tells how it ended.
+    void JoinAtOnce(const std::string& path);
+    std::optional<JoinOutcome> joinOutcome() const { return m_joinOutcome; }
     void OnPaint();
     // Enter, Escape and the dialog's own accept and reject close nothing.
     void OnOK() {}
@@ -89,6 +95,8 @@ public:
     // events; the engine's boxes are shown here, on the window's thread. Returns when the run
     // has ended and rethrows the failure that ended it.
     void RunSplit();
+    // Runs work on a worker thread in the same way, with the window's progress for it.
+    void RunOnWorker(const std::function<void(SplitProgress&)>& work);
     bool IsSplitting() const { return m_splitting; }
     // Asks the running split to stop at its next chunk; the progress box says it is stopping.
     void RequestStop();
@@ -125,6 +133,7 @@ private:
     QTimer* m_progressDelay = nullptr;
     std::unique_ptr<LauncherEntry> m_launcher;
     std::uint64_t m_fileSize = 0;
+    std::optional<JoinOutcome> m_joinOutcome;  // unset: no join ran, or a file failure ended it
 };
 
 }  // namespace vorel

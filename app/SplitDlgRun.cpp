@@ -41,19 +41,26 @@ private:
 };
 
 void CSplitDlg::RunSplit() {
+    RunOnWorker([this](SplitProgress& progress) {
+        job.progress = &progress;
+        job.SplitFileList();
+    });
+    job.progress = nullptr;
+}
+
+void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     m_splitting = true;
     m_closeWhenStopped = false;
     m_stopRequested = false;
     RunProgress progress(*this);
-    job.progress = &progress;
 
     // The window's own event loop goes on inside this one until the worker has ended; the
     // handlers refuse drops, the popup and Go meanwhile.
     QEventLoop waiting;
     std::exception_ptr failure;
-    std::thread worker([this, &failure, &waiting] {
+    std::thread worker([&work, &progress, &failure, &waiting] {
         try {
-            job.SplitFileList();
+            work(progress);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -63,7 +70,6 @@ void CSplitDlg::RunSplit() {
     waiting.exec();
     worker.join();
 
-    job.progress = nullptr;
     m_splitting = false;
     HideProgress();
     m_launcher->Clear();

@@ -45,9 +45,10 @@ void CSplitProgressDlg::ShowFile(int index, int count, const QString& name) {
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle,
                                                            nameLabel->width()));
     nameLabel->setToolTip(name);
-    countLabel->setText(QStringLiteral("%1 / %2 個目のファイルを分割しています。")
-                            .arg(index + 1)
-                            .arg(count));
+    countLabel->setText(m_joining ? QStringLiteral("構成ファイルを結合して、ファイルを復元しています。")
+                                  : QStringLiteral("%1 / %2 個目のファイルを分割しています。")
+                                        .arg(index + 1)
+                                        .arg(count));
     bar->setValue(0);
     cancelButton->setEnabled(true);
 }
@@ -58,7 +59,12 @@ void CSplitProgressDlg::ShowBytes(std::uint64_t done, std::uint64_t size) {
 
 void CSplitProgressDlg::ShowStopping() {
     cancelButton->setEnabled(false);
-    countLabel->setText(QStringLiteral("分割を中止しています…"));
+    countLabel->setText(m_joining ? QStringLiteral("復元を中止しています…") : QStringLiteral("分割を中止しています…"));
+}
+
+void CSplitProgressDlg::SetJoining() {
+    m_joining = true;
+    setWindowTitle(QStringLiteral("復元中…"));
 }
 
 int CSplitProgressDlg::BarValue(std::uint64_t done, std::uint64_t size) {

@@ -25,6 +25,8 @@ public:
     void ShowBytes(std::uint64_t done, std::uint64_t size);
     // After a cancel: the button is disabled and the line says the split is stopping.
     void ShowStopping();
+    // The box speaks of restoring a file instead of splitting files (vorel --join).
+    void SetJoining();
 
     // The bar's range: per mille, so that sizes beyond an int's range fit.
     static constexpr int kBarRange = 1000;
@@ -44,6 +46,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_joining = false;
+
+protected:
     void showEvent(QShowEvent* event) override;
 };
 

@@ -19,6 +19,7 @@ struct ArgsCase {
     Action action;
     std::vector<std::string> files;
     bool home = false;
+    std::string joinFile;
 };
 
 void PrintTo(const ArgsCase& c, std::ostream* out) { *out << c.name; }
@@ -33,6 +34,7 @@ TEST_P(ProgramArgsCases, GiveTheActionAndTheFilesInOrder) {
     EXPECT_EQ(options->action, c.action);
     EXPECT_EQ(options->files, c.files);
     EXPECT_EQ(options->home, c.home);
+    EXPECT_EQ(options->joinFile, c.joinFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,14 +48,19 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"ShortHelp", {"-h"}, Action::Help, {}},
         ArgsCase{"Version", {"--version"}, Action::Version, {}},
         ArgsCase{"HomeWithFiles", {"--home", "a", "--", "--home"}, Action::Split, {"a", "--home"}, true},
-        ArgsCase{"HomeAloneOpensTheWindow", {"--home"}, Action::Window, {}, true}),
+        ArgsCase{"HomeAloneOpensTheWindow", {"--home"}, Action::Window, {}, true},
+        ArgsCase{"JoinTakesItsFile", {"--join", "data.bat"}, Action::Join, {}, false, "data.bat"},
+        ArgsCase{"JoinWithEqualsAndHome", {"--home", "--join=-x.c00"}, Action::Join, {}, true, "-x.c00"}),
     [](const ::testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramArgs, UnknownOptionsAndEmptyNamesAreUsageErrors) {
     for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"a", "-x"}, "unknown option '-x'"},
              {{"--size=5"}, "unknown option '--size=5'"},
-             {{"a", ""}, "empty file name"}}) {
+             {{"a", ""}, "empty file name"},
+             {{"--join"}, "option '--join' needs a FILE"},
+             {{"--join", "a.bat", "b.bat"}, "--join takes one FILE: 'b.bat' is one more"},
+             {{"--join", "a.bat", "--join", "b.bat"}, "give '--join' only once"}}) {
         const ParsedProgramArgs parsed = ParseProgramArgs(args);
         ASSERT_TRUE(std::holds_alternative<ProgramUsageError>(parsed)) << message;
         EXPECT_EQ(std::get<ProgramUsageError>(parsed).message, message);

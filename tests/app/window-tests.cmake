@@ -54,3 +54,8 @@ add_dependencies(vorel_window_x_tests vorel-test-program vorel-drag-source)
 
 # The launcher entry's progress on a private session bus.
 vorel_add_test(launcher_entry_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/LauncherEntryTest.cpp LIBS vorel_ui)
+
+# vorel --join through the self-answering build, on the offscreen platform.
+vorel_add_test(vorel_join_program_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/JoinProgramTest.cpp)
+target_compile_definitions(vorel_join_program_tests PRIVATE VOREL_PROGRAM="$<TARGET_FILE:vorel-self-answering>")
+add_dependencies(vorel_join_program_tests vorel-self-answering)
