@@ -57,6 +57,7 @@ fuzz: test-deps
 bench: build
 	bench/split-vs-coreutils $(BUILD)/cli/vorel-cli
 	bench/many-small-files $(BUILD)/cli/vorel-cli
+	bench/join-vs-cat $(BUILD)/cli/vorel-cli
 
 # vorel-cli.exe for 64-bit Windows, statically linked: it needs no DLL beside it.
 $(WIN_BUILD)/build.ninja:
