@@ -148,6 +148,9 @@ public:
     bool TryLock();
     // Makes the data written so far durable (fsync). Throws.
     void Flush();
+    // Starts writing count bytes from offset to the disk without waiting, so that a later Flush
+    // has less to wait for. A hint: where the system has no such call, or it fails, nothing happens.
+    void StartWriteBack(std::uint64_t offset, std::uint64_t count) noexcept;
     // Gives the open file the status's read-only bit and its access and write times, as the
     // static SetStatus does by name, but through the file itself: no name is looked up. Throws.
     void SetStatus(const CFileStatus& status);

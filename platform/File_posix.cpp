@@ -220,6 +220,10 @@ void CFile::Write(const void* buffer, std::uint32_t count) {
     }
 }
 
+void CFile::StartWriteBack(std::uint64_t offset, std::uint64_t count) noexcept {
+    if (m_fd >= 0) sys::StartWriteBack(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count));
+}
+
 void CFile::Close() {
     if (m_fd < 0) return;
     const int fd = m_fd;

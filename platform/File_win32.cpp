@@ -336,6 +336,10 @@ std::uint32_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t co
     return done;
 }
 
+void CFile::StartWriteBack(std::uint64_t, std::uint64_t) noexcept {
+    // Windows writes behind on its own; Flush waits for what is left.
+}
+
 void CFile::Write(const void* buffer, std::uint32_t count) {
     if (m_fd < 0) ThrowNotOpen();
     const auto* bytes = static_cast<const char*>(buffer);

@@ -57,9 +57,15 @@ void ReplacingFile::Fail(const CFileException& failure) {
 void ReplacingFile::Write(const void* buffer, std::uint32_t count) {
     try {
         m_file.Write(buffer, count);
+        m_written += count;
     } catch (const CFileException& failure) {
         Fail(failure);
     }
+}
+
+void ReplacingFile::StartWriteBack() noexcept {
+    m_file.StartWriteBack(m_writtenBack, m_written - m_writtenBack);
+    m_writtenBack = m_written;
 }
 
 void ReplacingFile::Commit() {

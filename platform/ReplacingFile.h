@@ -21,6 +21,8 @@ public:
 
     // Writes all count bytes or throws.
     void Write(const void* buffer, std::uint32_t count);
+    // Starts writing what was written so far to the disk, so that Commit waits for less (a hint).
+    void StartWriteBack() noexcept;
     // Flushes, closes and renames the file over target (whatever name target was: a link is
     // replaced, never followed). Throws; the temporary file is then gone.
     void Commit();
@@ -34,6 +36,8 @@ private:
     std::string m_temporary;
     CFile m_file;
     bool m_committed = false;
+    std::uint64_t m_written = 0;
+    std::uint64_t m_writtenBack = 0;
 };
 
 // A name in target's folder that nothing has, for a file that will be renamed to target:

@@ -59,6 +59,10 @@ int AccessAsEffectiveUser(const char* path, int mode) {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
 
+int StartWriteBackOf(int fd, off_t offset, off_t count) {
+    return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+}
+
 }  // namespace
 
 const SysCalls kPosixCalls = {
@@ -82,6 +86,7 @@ const SysCalls kPosixCalls = {
     .rename = ::rename,
     .access = AccessAsEffectiveUser,
     .realpath = ::realpath,
+    .startWriteBack = StartWriteBackOf,
 };
 
 }  // namespace vorel::sys

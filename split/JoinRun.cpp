@@ -17,7 +17,8 @@
 namespace vorel {
 namespace {
 
-constexpr std::uint32_t kCopyChunk = 1 << 20;
+constexpr std::uint32_t kCopyChunk = 128 << 10;
+constexpr std::uint64_t kWriteBackStep = 8 << 20;
 
 std::string NameOf(const std::string& path) {
     std::string title, ext;
@@ -67,6 +68,7 @@ public:
         if (m_progress) m_progress->FileStarted(0, 1, m_target, m_plan.totalSize);
         std::vector<char> buffer(kCopyChunk);
         std::uint64_t copied = 0;
+        std::uint64_t writtenBack = 0;
         for (const JoinPiece& planned : m_plan.pieces) {
             auto piece = std::make_shared<CFile>();
             piece->OpenToRead(planned.path);
@@ -85,6 +87,11 @@ public:
                 output->Write(buffer.data(), want);
                 done += want;
                 copied += want;
+                // The disk works while the copy goes on, instead of all of it at the rename.
+                if (copied - writtenBack >= kWriteBackStep) {
+                    output->StartWriteBack();
+                    writtenBack = copied;
+                }
                 if (!m_progress) continue;
                 Report(copied, false);
                 if (m_progress->StopRequested()) {

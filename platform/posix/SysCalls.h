@@ -37,6 +37,9 @@ struct SysCalls {
     int (*access)(const char* path, int mode);
     // The path the links at path resolve to, into resolved (PATH_MAX bytes); null on failure.
     char* (*realpath)(const char* path, char* resolved);
+    // Starts writing a range of an open file to the disk without waiting for it (Linux's
+    // sync_file_range with SYNC_FILE_RANGE_WRITE).
+    int (*startWriteBack)(int fd, off_t offset, off_t count);
 };
 
 // The plain system calls, each reporting failure by -1 and errno as the system does.
@@ -72,5 +75,6 @@ inline int Unlink(const char* path) { return Calls().unlink(path); }
 inline int Rename(const char* from, const char* to) { return Calls().rename(from, to); }
 inline int Access(const char* path, int mode) { return Calls().access(path, mode); }
 inline char* RealPath(const char* path, char* resolved) { return Calls().realpath(path, resolved); }
+inline int StartWriteBack(int fd, off_t offset, off_t count) { return Calls().startWriteBack(fd, offset, count); }
 
 }  // namespace vorel::sys
