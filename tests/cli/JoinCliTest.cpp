@@ -131,6 +131,30 @@ TEST_F(JoinCli, AnExistingFileIsTheOverwriteQuestion) {
     EXPECT_TRUE(ReadFile(work / "movie.mkv") == movie);
 }
 
+TEST_F(JoinCli, TheChecksumFileIsAskedAboutAndNeverLeftStale) {
+    const std::string data = PatternBytes(2'500, 8);
+    WriteFile(work / "data.bin", data);
+    WriteFile(work / "data.sha256", "mine\n");
+
+    // Alone, it is the overwrite question, as a piece would be.
+    const CliResult declined = RunCli(work.path(), {"-s", "1000", "-n", "data.bin"});
+    EXPECT_EQ(declined.exitStatus, 1);
+    EXPECT_EQ(declined.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
+                                (work / "data.sha256") + " など )\n\n上書きしますか ？\nvorel-cli: answered no (-n)\n");
+    EXPECT_EQ(ReadFile(work / "data.sha256"), "mine\n");
+    EXPECT_FALSE(fs::exists(work.path() / "data.c00"));
+
+    // A split without one removes the old one: it would not describe the new pieces.
+    ASSERT_EQ(RunCli(work.path(), {"-s", "1000", "-y", "data.bin"}).exitStatus, 0);
+    EXPECT_EQ(ReadFile(work / "data.sha256"), ExpectedChecksums("data", ".bin", data, 1000));
+    ASSERT_EQ(RunCli(work.path(), {"-s", "500", "-y", "--no-checksum", "data.bin"}).exitStatus, 0);
+    EXPECT_FALSE(fs::exists(work.path() / "data.sha256"));
+    fs::remove(work.path() / "data.bin");
+    const CliResult join = RunCli(work.path(), {"--join", "data.bat"});
+    EXPECT_EQ(join.exitStatus, 1) << join.err;
+    EXPECT_TRUE(ReadFile(work / "data.bin") == data);
+}
+
 TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {
     WriteFile(work / "data.bin", PatternBytes(2'500));
     ASSERT_EQ(RunCli(work.path(), {"-s", "1000", "--no-checksum", "data.bin"}).exitStatus, 0);
