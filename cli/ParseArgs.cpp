@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <string_view>
 
 #include "settings/DivSizeFile.h"
@@ -12,20 +11,21 @@ namespace vorel::cli {
 
 namespace {
 
-// Only plain decimal digits in 1..INT32_MAX: a size must not be guessed from a typo.
-std::optional<std::int32_t> ParseSize(std::string_view text) {
+// Only plain decimal digits in 1..kMaxDivSize: a size must not be guessed from a typo.
+std::optional<std::int64_t> ParseSize(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    std::int64_t value = 0;
+    std::uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (static_cast<std::uint64_t>(kMaxDivSize) - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
     if (value < 1) return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int64_t>(value);
 }
 
-std::optional<std::int32_t> ParsePreset(std::string_view text) {
+std::optional<std::int64_t> ParsePreset(std::string_view text) {
     const DivSizePreset* preset = FindDivSizePreset(text);
     if (preset == nullptr) return std::nullopt;
     return preset->bytes;
@@ -118,7 +118,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
                     return UsageError{"unknown preset '" + value + "': choose " +
                                       PresetNameList()};
                 return UsageError{"invalid size '" + value +
-                                  "': give a whole number of bytes from 1 to 2147483647"};
+                                  "': give a whole number of bytes from 1 to " +
+                                  std::to_string(kMaxDivSize)};
             }
             continue;
         }

@@ -14,7 +14,7 @@ enum class OverwriteAnswer { Ask, Yes, No };
 struct CliOptions {
     enum class Action { Split, Join, Help, Version };
     Action action = Action::Split;
-    std::optional<std::int32_t> divSize;  // from -s or -p; unset: read dvs.x
+    std::optional<std::int64_t> divSize;  // from -s or -p; unset: read dvs.x
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
     std::optional<bool> progress;         // --progress / --no-progress; unset: when stderr is a terminal

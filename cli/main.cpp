@@ -26,7 +26,8 @@ NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, 
 
 Divide size (without -s or -p it is read from dvs.x in the current directory, which is
 created with the default of 1457664 bytes when it is missing):
-  -s, --size BYTES      the divide size in bytes, a whole number from 1 to 2147483647
+  -s, --size BYTES      the divide size in bytes, a whole number from 1 to
+                        9223372036854775807
 )";
 
 // After the preset list.

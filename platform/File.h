@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "platform/Types.h"
@@ -167,6 +168,14 @@ public:
     std::uint32_t ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count) const;
     // Writes all count bytes or throws (a full disk is diskFull).
     void Write(const void* buffer, std::uint32_t count);
+    // Copies up to count bytes of this file, from offset on, to target at its file position
+    // (advanced by the copy), inside the system: no byte passes through the program, and a file
+    // system that shares extents between files shares them. Returns the bytes copied, which
+    // may be fewer than asked for and are 0 only at the end of this file; nullopt when the
+    // system cannot copy between these two files (nothing was copied: the caller copies through
+    // a buffer instead). Throws on any other failure, naming target when it ran out of room.
+    std::optional<std::uint64_t> CopyRangeTo(CFile& target, std::uint64_t offset,
+                                             std::uint64_t count);
     // Closes; throws when the system reports that the data could not be kept.
     void Close();
     // Closes and ignores any error; for cleanup on a failure path.

@@ -224,6 +224,37 @@ void CFile::StartWriteBack(std::uint64_t offset, std::uint64_t count) noexcept {
     if (m_fd >= 0) sys::StartWriteBack(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count));
 }
 
+std::optional<std::uint64_t> CFile::CopyRangeTo(CFile& target, std::uint64_t offset,
+                                                std::uint64_t count) {
+    if (m_fd < 0) ThrowNotOpen();
+    if (target.m_fd < 0) target.ThrowNotOpen();
+    auto position = static_cast<off_t>(offset);
+    for (;;) {
+        const ssize_t copied = sys::CopyFileRange(m_fd, &position, target.m_fd,
+                                                  static_cast<size_t>(count));
+        if (copied >= 0) return static_cast<std::uint64_t>(copied);
+        const int error = errno;
+        switch (error) {
+        case EINTR:
+            continue;
+        // Another file system, a kernel without the call, or files it cannot copy between.
+        case EXDEV:
+        case EINVAL:
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return std::nullopt;
+        // The target could not take the bytes.
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EROFS:
+            CFileException::ThrowOsError(error, target.m_path);
+        default:
+            CFileException::ThrowOsError(error, m_path);
+        }
+    }
+}
+
 void CFile::Close() {
     if (m_fd < 0) return;
     const int fd = m_fd;

@@ -354,6 +354,14 @@ void CFile::Write(const void* buffer, std::uint32_t count) {
     }
 }
 
+// Windows offers no copy between two open files that leaves their positions to the caller: the
+// caller copies through its buffer.
+std::optional<std::uint64_t> CFile::CopyRangeTo(CFile& target, std::uint64_t, std::uint64_t) {
+    if (m_fd < 0) ThrowNotOpen();
+    if (target.m_fd < 0) target.ThrowNotOpen();
+    return std::nullopt;
+}
+
 void CFile::Close() {
     if (m_fd < 0) return;
     HANDLE handle = HandleOf(m_fd);

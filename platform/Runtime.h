@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ void _splitpath(const std::string& path, std::string* drive, std::string* dir, s
 
 // value in the given radix (2 to 36); a minus sign only in radix 10, as the run-time library does.
 std::string _itoa(int value, int radix = 10);
+// The same for a 64-bit value.
+std::string _i64toa(std::int64_t value, int radix = 10);
 
 // The lenient conversion: leading white space, an optional sign, decimal digits up to the first
 // other character; no digits give 0. outOfRange says the digits went beyond int, in which case
@@ -24,6 +27,14 @@ struct LenientNumber {
 };
 LenientNumber ParseLenient(std::string_view text);
 inline int atoi(std::string_view text) { return ParseLenient(text).value; }
+
+// The same conversion into 64 bits: outOfRange when the digits go beyond std::int64_t.
+struct LenientNumber64 {
+    std::int64_t value = 0;
+    bool outOfRange = false;
+};
+LenientNumber64 ParseLenient64(std::string_view text);
+inline std::int64_t _atoi64(std::string_view text) { return ParseLenient64(text).value; }
 
 // The process's current directory, of any length; empty when it cannot be read.
 std::string _getcwd();

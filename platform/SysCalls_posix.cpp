@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,6 +64,10 @@ int StartWriteBackOf(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }
 
+ssize_t CopyToPosition(int fdIn, off_t* offsetIn, int fdOut, size_t count) {
+    return ::copy_file_range(fdIn, offsetIn, fdOut, nullptr, count, 0);
+}
+
 }  // namespace
 
 const SysCalls kPosixCalls = {
@@ -87,6 +92,8 @@ const SysCalls kPosixCalls = {
     .access = AccessAsEffectiveUser,
     .realpath = ::realpath,
     .startWriteBack = StartWriteBackOf,
+    .copyFileRange = CopyToPosition,
+    .statFs = ::statvfs,
 };
 
 }  // namespace vorel::sys

@@ -68,13 +68,13 @@ void LoadDivSize(SplitJob& job) {
     }
 
     // A damaged number keeps the default; the file stays as the user left it until the next save.
-    const crt::LenientNumber number = crt::ParseLenient(NumberLine(text));
+    const crt::LenientNumber64 number = crt::ParseLenient64(NumberLine(text));
     if (!number.outOfRange && number.value >= 1) job.divSize = number.value;
 }
 
 void SaveDivSize(const SplitJob& job) {
     std::string text(kHeaderLine);
-    text += crt::_itoa(job.divSize, 10);
+    text += crt::_i64toa(job.divSize, 10);
     text += kLineEnd;
 
     crt::_chdir(job.startDir);

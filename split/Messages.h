@@ -33,8 +33,6 @@ inline constexpr const char* kSplitDone = "ファイルの分割が終了しま�
 // Refusals made before anything is written.
 inline constexpr const char* kSourceMissing = "ファイルが見つかりません。\r\nこのファイルは分割できません。";
 inline constexpr const char* kSourceIsDirectory = "フォルダーは分割できません。";
-inline constexpr const char* kSourceTooLarge =
-    "ファイルサイズが 2,147,483,648 バイト以上です。\r\nこのファイルは分割できません。";
 inline constexpr const char* kNameIsOwnPiece =
     "ファイル名が、分割後のファイル名か復元用バッチファイルの名前と同じです。\r\n"
     "分割すると元のファイルが壊れるため、分割できません。";

@@ -1,4 +1,5 @@
 // Copies the current source into its pieces and writes the rejoin script beside them.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -15,8 +16,9 @@ namespace vorel {
 void SplitJob::WritePieces() {
     readOffset = 0;
     m_nextReport = {};
-    std::int32_t remainder = static_cast<std::int32_t>(sourceSize);
+    std::uint64_t remainder = sourceSize;
     int index = 0;
+    m_kernelCopy = true;
     // A source that cannot be opened any more ends the run before any piece is touched, so
     // that pieces of an earlier split stay whole.
     sourceFile.Open(sourcePath, CFile::kReadExistingMode);
@@ -28,12 +30,13 @@ void SplitJob::WritePieces() {
         if (crt::PathFits(ChecksumFileName())) CFile::Remove(ChecksumFileName());
         if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath);
         m_checksums = checksums ? &*checksums : nullptr;
-        while (divSize < remainder) {
+        const auto pieceSize = static_cast<std::uint64_t>(divSize);
+        while (pieceSize < remainder) {
             WritePiece(index, divSize);
-            remainder -= divSize;
+            remainder -= pieceSize;
             ++index;
         }
-        WritePiece(index, remainder);
+        WritePiece(index, static_cast<std::int64_t>(remainder));
         ReportBytesDone(true);
         // A source that grew since it was measured would be restored without its new end: it
         // is not reported as split.
@@ -54,30 +57,43 @@ void SplitJob::WritePieces() {
     }
 }
 
-void SplitJob::WritePiece(int index, int size) {
+void SplitJob::WritePiece(int index, std::int64_t size) {
     const std::string& pieceName = pieceNames[index];
-    if (m_checksums) m_checksums->AddPiece(readOffset, static_cast<std::uint32_t>(size));
+    if (m_checksums) m_checksums->AddPiece(readOffset, static_cast<std::uint64_t>(size));
     CFile::SetReadOnly(pieceName, false);  // an old read-only piece could not be opened
 
     CFile piece;
     piece.Open(pieceName, CFile::kWriteMode);
-    // One chunk: read at readOffset, append to the piece. A short read means the source shrank
-    // since it was measured; the stale rest of copyBuffer must never reach the piece.
-    auto copyChunk = [&](std::uint32_t count) {
-        sourceFile.Seek(readOffset, CFile::begin);
+    // Through the buffer: read at readOffset, append to the piece. A short read means the source
+    // shrank since it was measured; the stale rest of copyBuffer must never reach the piece.
+    auto copyThroughBuffer = [&](std::uint32_t count) {
+        sourceFile.Seek(static_cast<std::int64_t>(readOffset), CFile::begin);
         if (sourceFile.Read(copyBuffer.data(), count) < count)
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
         piece.SeekToEnd();
         piece.Write(copyBuffer.data(), count);
-        readOffset += count;
-        ReportBytesDone(false);
+        return count;
     };
-    auto left = static_cast<std::uint32_t>(size);
-    while (left > kCopyBufferSize) {
-        copyChunk(kCopyBufferSize);
-        left -= kCopyBufferSize;
+    // Inside the system, in bounded steps so that the copy never runs long between two chunks.
+    // A copy that ends early leaves the rest to the buffer, which tells a source that shrank
+    // from a file system that merely copies nothing.
+    auto copyInKernel = [&](std::uint64_t count) -> std::uint64_t {
+        const std::optional<std::uint64_t> copied = sourceFile.CopyRangeTo(piece, readOffset, count);
+        if (copied && *copied > 0) return *copied;
+        m_kernelCopy = false;
+        return 0;
+    };
+
+    auto left = static_cast<std::uint64_t>(size);
+    while (left > 0) {
+        std::uint64_t done = 0;
+        if (m_kernelCopy) done = copyInKernel(std::min<std::uint64_t>(left, kKernelCopyChunk));
+        if (!m_kernelCopy)
+            done = copyThroughBuffer(static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kCopyBufferSize)));
+        readOffset += done;
+        left -= done;
+        ReportBytesDone(false);
     }
-    copyChunk(left);
     piece.Close();
 
     // The first piece never becomes read-only: the script's first copy would pass the bit on to

@@ -19,7 +19,12 @@ inline constexpr int kFileListSlots = 1000;   // so at most 999 listed paths and
 inline constexpr int kMaxListedFiles = kFileListSlots - 1;
 inline constexpr int kMaxPieces = 100;
 inline constexpr std::uint32_t kCopyBufferSize = 100'000;
-inline constexpr std::int32_t kDefaultDivSize = 1'457'664;
+// The most one copy inside the system moves at a time: between two such chunks the copy can be
+// watched and stopped.
+inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
+inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
+// Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
+inline constexpr std::int64_t kMaxDivSize = INT64_MAX;
 
 // The split state the main window holds for the whole run: the dropped files, the divide size,
 // the start directory, the copy buffer and the fields of the source being split.
@@ -43,7 +48,7 @@ public:
     // Copies the source into its pieces, giving each the source's status. Throws CFileException.
     void WritePieces();
     // Copies piece index of size bytes (1 to divSize) from readOffset on.
-    void WritePiece(int index, int size);
+    void WritePiece(int index, std::int64_t size);
     // Writes sourceDir + sourceTitle + ".bat" in code page 932. Throws CFileException.
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
@@ -56,17 +61,17 @@ public:
     std::array<std::string, kFileListSlots> fileList;
     std::array<char, kCopyBufferSize> copyBuffer{};
     CFile sourceFile;
-    std::uint32_t readOffset = 0;
+    std::uint64_t readOffset = 0;
     std::array<std::string, kFileListSlots> pieceNames;
-    std::int32_t pieceCount = 0;
-    std::uint32_t sourceSize = 0;
+    std::int64_t pieceCount = 0;
+    std::uint64_t sourceSize = 0;
     CFileStatus fileStatus;
     std::string sourcePath;
     std::string sourceDir;
     std::string sourceTitle;
     std::string sourceExt;
     std::string startDir;
-    std::int32_t divSize = kDefaultDivSize;
+    std::int64_t divSize = kDefaultDivSize;
     // Told which file is copied and how far it is, and asked whether to stop; null: nobody is.
     SplitProgress* progress = nullptr;
     // Whether each split also writes its checksum file; the lines WritePieces computed for it.
@@ -81,6 +86,9 @@ private:
     MessageService& m_messages;
     SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
     std::chrono::steady_clock::time_point m_nextReport{};
+    // Whether the current source is still copied inside the system; false once the system could
+    // not, and then for the rest of the source.
+    bool m_kernelCopy = true;
 };
 
 }  // namespace vorel

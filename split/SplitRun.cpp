@@ -14,8 +14,10 @@
 namespace vorel {
 namespace {
 
-// Sizes are signed 32-bit throughout the split: 2 GiB and more cannot be split.
-constexpr std::uint64_t kFirstRefusedSize = std::uint64_t{1} << 31;
+// a / b rounded up, for b >= 1; never overflows.
+constexpr std::uint64_t DivideRoundingUp(std::uint64_t a, std::uint64_t b) {
+    return a / b + (a % b != 0 ? 1 : 0);
+}
 
 // True when a file with extension ext would itself be overwritten by its own split into
 // pieceCount pieces: its name is the script's ("x.bat"), the checksum file's ("x.sha256") or one
@@ -88,19 +90,20 @@ BOOL SplitJob::CheckSourceSize() {
         length = measure.GetLength();
         measure.Close();
     }
-    if (length >= kFirstRefusedSize) return refuse(messages::kSourceTooLarge);
-
-    sourceSize = static_cast<std::uint32_t>(length);
-    const auto size = static_cast<std::int32_t>(sourceSize);
-    const std::int32_t minDivSize = size / kMaxPieces + (size % kMaxPieces != 0 ? 1 : 0);
-    pieceCount = size / divSize + (size % divSize != 0 ? 1 : 0);
+    // The arithmetic is unsigned 64-bit: a file holds at most 2^63 - 1 bytes, so the piece
+    // count and the minimum divide size fit an int64_t as well.
+    sourceSize = length;
+    const std::uint64_t minDivSize = DivideRoundingUp(sourceSize, kMaxPieces);
+    const std::uint64_t count = DivideRoundingUp(sourceSize, static_cast<std::uint64_t>(divSize));
+    pieceCount = static_cast<std::int64_t>(count);
 
     if (IsOwnOutput(sourceExt, pieceCount < kMaxPieces ? pieceCount : kMaxPieces))
         return refuse(messages::kNameIsOwnPiece);
 
-    if (pieceCount <= 1) return refuse(messages::kNoSplit);
-    if (divSize >= minDivSize) return FALSE;
-    return refuse(std::string(messages::kTooManyPiecesHead) + crt::_itoa(minDivSize, 10) +
+    if (count <= 1) return refuse(messages::kNoSplit);
+    if (static_cast<std::uint64_t>(divSize) >= minDivSize) return FALSE;
+    return refuse(std::string(messages::kTooManyPiecesHead) +
+                  crt::_i64toa(static_cast<std::int64_t>(minDivSize), 10) +
                   messages::kTooManyPiecesTail);
 }
 

@@ -6,6 +6,7 @@
 // stand-in that does not know it yet passes it through unchanged.
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -40,6 +41,10 @@ struct SysCalls {
     // Starts writing a range of an open file to the disk without waiting for it (Linux's
     // sync_file_range with SYNC_FILE_RANGE_WRITE).
     int (*startWriteBack)(int fd, off_t offset, off_t count);
+    // copy_file_range from *offsetIn of fdIn (advanced by what was copied) to fdOut at its
+    // own position.
+    ssize_t (*copyFileRange)(int fdIn, off_t* offsetIn, int fdOut, size_t count);
+    int (*statFs)(const char* path, struct statvfs* info);
 };
 
 // The plain system calls, each reporting failure by -1 and errno as the system does.
@@ -76,5 +81,9 @@ inline int Rename(const char* from, const char* to) { return Calls().rename(from
 inline int Access(const char* path, int mode) { return Calls().access(path, mode); }
 inline char* RealPath(const char* path, char* resolved) { return Calls().realpath(path, resolved); }
 inline int StartWriteBack(int fd, off_t offset, off_t count) { return Calls().startWriteBack(fd, offset, count); }
+inline ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, size_t count) {
+    return Calls().copyFileRange(fdIn, offsetIn, fdOut, count);
+}
+inline int StatFs(const char* path, struct statvfs* info) { return Calls().statFs(path, info); }
 
 }  // namespace vorel::sys

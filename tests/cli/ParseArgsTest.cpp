@@ -30,7 +30,7 @@ struct GoodCase {
     const char* name;
     Args args;
     Action action;
-    std::optional<std::int32_t> divSize;
+    std::optional<std::int64_t> divSize;
     bool save;
     OverwriteAnswer overwrite;
     Args files;
@@ -49,7 +49,9 @@ const GoodCase kGoodCases[] = {
     {"SizeLong", {"--size", "5000", "a"}, Action::Split, 5000, false, kAsk, {"a"}},
     {"SizeLongWithEquals", {"--size=5000", "a"}, Action::Split, 5000, false, kAsk, {"a"}},
     {"SmallestSize", {"-s", "1", "a"}, Action::Split, 1, false, kAsk, {"a"}},
-    {"LargestSize", {"-s", "2147483647", "a"}, Action::Split, 2'147'483'647, false, kAsk, {"a"}},
+    {"BeyondInt", {"-s", "2147483648", "a"}, Action::Split, 2'147'483'648, false, kAsk, {"a"}},
+    {"Fat32Size", {"-s", "4294967295", "a"}, Action::Split, 4'294'967'295, false, kAsk, {"a"}},
+    {"LargestSize", {"-s", "9223372036854775807", "a"}, Action::Split, INT64_MAX, false, kAsk, {"a"}},
     {"LeadingZerosAreStillDecimal", {"-s", "010", "a"}, Action::Split, 10, false, kAsk, {"a"}},
     {"Preset230MB", {"-p", "230MB", "a"}, Action::Split, 226'250'752, false, kAsk, {"a"}},
     {"Preset144MB", {"-p", "1.44MB", "a"}, Action::Split, 1'457'664, false, kAsk, {"a"}},
@@ -97,7 +99,8 @@ const BadCase kBadCases[] = {
     {"Nothing", {}, "no FILE given"},
     {"OptionsButNoFile", {"-y", "-s", "5"}, "no FILE given"},
     {"SizeZero", {"-s", "0", "a"}, "invalid size '0'"},
-    {"SizeBeyondInt", {"-s", "2147483648", "a"}, "invalid size '2147483648'"},
+    {"SizeBeyondInt64", {"-s", "9223372036854775808", "a"}, "invalid size '9223372036854775808'"},
+    {"SizeBeyondUnsignedInt64", {"-s", "18446744073709551617", "a"}, "invalid size '18446744073709551617'"},
     {"SizeFarBeyond", {"-s", "99999999999999999999", "a"}, "invalid size '99999999999999999999'"},
     {"SizeNegative", {"-s", "-5", "a"}, "invalid size '-5'"},
     {"SizePlusSign", {"-s", "+5", "a"}, "invalid size '+5'"},

@@ -183,7 +183,7 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
     EXPECT_EQ(bad.exitStatus, 64);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
-              "vorel-cli: invalid size '0': give a whole number of bytes from 1 to 2147483647\n"
+              "vorel-cli: invalid size '0': give a whole number of bytes from 1 to 9223372036854775807\n"
               "Try 'vorel-cli --help' for more information.\n");
     EXPECT_TRUE(fs::is_empty(work.path())) << "a usage error touches nothing";
 

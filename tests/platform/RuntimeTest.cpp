@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -115,6 +116,52 @@ TEST(EqualsIgnoringAsciiCase, FoldsAsciiLettersOnly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(crt::EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
+TEST(I64toa, WritesEverySixtyFourBitValue) {
+    struct {
+        std::int64_t value;
+        int radix;
+        const char* text;
+    } cases[] = {
+        {0, 10, "0"},
+        {2'147'483'647, 10, "2147483647"},
+        {2'147'483'648, 10, "2147483648"},
+        {4'294'967'295, 10, "4294967295"},
+        {4'294'967'296, 10, "4294967296"},
+        {INT64_MAX, 10, "9223372036854775807"},
+        {INT64_MIN, 10, "-9223372036854775808"},
+        {-1, 16, "ffffffffffffffff"},
+        {std::int64_t{1} << 40, 16, "10000000000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(crt::_i64toa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
+    }
+}
+
+TEST(ParseLenient64, SameRulesWithSixtyFourBitLimits) {
+    struct {
+        const char* text;
+        std::int64_t value;
+        bool outOfRange;
+    } cases[] = {
+        {"  42kB", 42, false},
+        {"", 0, false},
+        {"-12", -12, false},
+        {"2147483648", 2'147'483'648, false},
+        {"4294967296", 4'294'967'296, false},
+        {"9223372036854775807", INT64_MAX, false},
+        {"-9223372036854775808", INT64_MIN, false},
+        {"9223372036854775808", INT64_MAX, true},
+        {"18446744073709551616", INT64_MAX, true},
+        {"-9223372036854775809", INT64_MIN, true},
+        {"99999999999999999999999999", INT64_MAX, true},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = crt::ParseLenient64(c.text);
+        EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(parsed.outOfRange, c.outOfRange) << '"' << c.text << '"';
+    }
 }
 
 TEST(CurrentDirectory, ChangesAndReadsBackPathsLongerThan256Bytes) {

@@ -57,7 +57,7 @@ struct LoadCase {
     const char* name;
     std::optional<std::string> content;  // nullopt: no file
     bool readOnly;
-    std::int32_t divSize;
+    std::int64_t divSize;
     bool rewritten;  // true: the default file is written; false: the file is left as it was
 };
 
@@ -71,7 +71,10 @@ const LoadCase kLoadCases[] = {
     {"EmptyFirstLine", "\r\n5000\r\n", false, 5000, false},
     {"BlanksBeforeAndLettersAfter", "[ DivSize ] =\r\n  42kB\r\n", false, 42, false},
     {"LinesAfterTheNumberIgnored", "[ DivSize ] =\r\n5000\r\n77\r\nrest", false, 5000, false},
-    {"LargestSize", "[ DivSize ] =\r\n2147483647\r\n", false, 2'147'483'647, false},
+    {"LargestOldSize", "[ DivSize ] =\r\n2147483647\r\n", false, 2'147'483'647, false},
+    {"BeyondInt", "[ DivSize ] =\r\n2147483648\r\n", false, 2'147'483'648, false},
+    {"BeyondUnsignedInt", "[ DivSize ] =\r\n4294967296\r\n", false, 4'294'967'296, false},
+    {"LargestSize", "[ DivSize ] =\r\n9223372036854775807\r\n", false, INT64_MAX, false},
     // Damaged numbers give the default and the file stays as it is.
     {"NoSecondLineEnd", "[ DivSize ] =\r\n5000", false, 1'457'664, false},
     {"NoLineEndAtAll", "5000", false, 1'457'664, false},
@@ -82,8 +85,9 @@ const LoadCase kLoadCases[] = {
     {"NoDigits", "[ DivSize ] =\r\nkB\r\n", false, 1'457'664, false},
     {"Zero", "[ DivSize ] =\r\n0\r\n", false, 1'457'664, false},
     {"Negative", "[ DivSize ] =\r\n-5000\r\n", false, 1'457'664, false},
-    {"JustBeyondInt", "[ DivSize ] =\r\n2147483648\r\n", false, 1'457'664, false},
-    {"FarBeyondInt", "[ DivSize ] =\r\n99999999999999999999999\r\n", false, 1'457'664, false},
+    {"JustBeyondInt64", "[ DivSize ] =\r\n9223372036854775808\r\n", false, 1'457'664, false},
+    {"BeyondUnsignedInt64", "[ DivSize ] =\r\n18446744073709551617\r\n", false, 1'457'664, false},
+    {"FarBeyondInt64", "[ DivSize ] =\r\n99999999999999999999999\r\n", false, 1'457'664, false},
     {"BelowIntMin", "[ DivSize ] =\r\n-2147483649\r\n", false, 1'457'664, false},
 };
 
@@ -123,7 +127,7 @@ struct SaveCase {
     const char* name;
     std::optional<std::string> content;  // the file before the save; nullopt: none
     bool readOnly;
-    std::int32_t divSize;
+    std::int64_t divSize;
     std::string expected;
 };
 
@@ -135,7 +139,10 @@ const SaveCase kSaveCases[] = {
      "[ DivSize ] =\r\n1250304\r\n"},
     {"UnchangedValueStillWritten", "[ DivSize ] =\r\n  42kB\r\n", false, 42,
      "[ DivSize ] =\r\n42\r\n"},
-    {"LargestSize", std::nullopt, false, 2'147'483'647, "[ DivSize ] =\r\n2147483647\r\n"},
+    {"LargestOldSize", std::nullopt, false, 2'147'483'647, "[ DivSize ] =\r\n2147483647\r\n"},
+    {"BeyondInt", std::nullopt, false, 2'147'483'648, "[ DivSize ] =\r\n2147483648\r\n"},
+    {"Fat32", std::nullopt, false, 4'294'967'295, "[ DivSize ] =\r\n4294967295\r\n"},
+    {"LargestSize", std::nullopt, false, INT64_MAX, "[ DivSize ] =\r\n9223372036854775807\r\n"},
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -155,7 +162,7 @@ TEST_P(SaveDivSizeTest, WritesTheWholeFileAndLeavesItReadOnly) {
     SaveDivSize(job);
 
     EXPECT_EQ(ReadFile(path), c.expected);
-    EXPECT_EQ(fs::file_size(path), 17 + crt::_itoa(c.divSize).size());
+    EXPECT_EQ(fs::file_size(path), 17 + crt::_i64toa(c.divSize).size());
     EXPECT_TRUE(IsReadOnly(path));
     if (c.content) {
         // Only the write bits change: who may read stays as the user set it.
@@ -174,11 +181,14 @@ TEST_F(DivSizeFileTest, SaveOf5000Is21Bytes) {
 }
 
 TEST_F(DivSizeFileTest, SavedValueIsLoadedBack) {
-    job.divSize = 226'250'752;
-    SaveDivSize(job);
-    job.divSize = 1;
-    LoadDivSize(job);
-    EXPECT_EQ(job.divSize, 226'250'752);
+    for (std::int64_t size : {std::int64_t{226'250'752}, std::int64_t{1} << 31,
+                              std::int64_t{4'294'967'295}, std::int64_t{1} << 32, INT64_MAX}) {
+        job.divSize = size;
+        SaveDivSize(job);
+        job.divSize = 1;
+        LoadDivSize(job);
+        EXPECT_EQ(job.divSize, size);
+    }
 }
 
 // A start directory where the file can be neither opened nor created: the default stays, and

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,11 +24,16 @@ std::string PieceName(const TempDir& dir, const std::string& title, int index) {
     return dir / testing::PieceName(title, index);
 }
 
-TEST_F(Pieces, SizesAndChunks) {
+// Makes every copy inside the system report that it cannot copy: the buffer does the work.
+void CopyThroughTheBufferOnly() {
+    fault::Install({.op = fault::Op::CopyRange, .error = ENOSYS, .sticky = true});
+}
+
+TEST_F(Pieces, SizesAndChunksThroughTheBuffer) {
     struct Case {
         const char* name;
         std::uint64_t size;
-        std::int32_t divSize;
+        std::int64_t divSize;
         std::vector<std::uint64_t> pieces;
         int chunks;
     };
@@ -51,9 +58,12 @@ TEST_F(Pieces, SizesAndChunks) {
         ASSERT_EQ(job.NamePieces(), FALSE);
 
         fault::Clear();
+        CopyThroughTheBufferOnly();
         job.WritePieces();
 
-        // Each chunk: one seek and one read on the source, one seek and one write on the piece.
+        // Each chunk: one seek and one read on the source, one seek and one write on the piece;
+        // the system is asked to copy once, for the first piece.
+        EXPECT_EQ(fault::CallCount(fault::Op::CopyRange), 1);
         EXPECT_EQ(fault::CallCount(fault::Op::Read), c.chunks);
         EXPECT_EQ(fault::CallCount(fault::Op::Write), c.chunks);
         EXPECT_EQ(fault::CallCount(fault::Op::Seek), 2 * c.chunks);
@@ -67,6 +77,111 @@ TEST_F(Pieces, SizesAndChunks) {
             offset += c.pieces[i];
         }
         EXPECT_FALSE(std::filesystem::exists(PieceName(local, "s", static_cast<int>(c.pieces.size()))));
+    }
+}
+
+TEST_F(Pieces, CopiedInsideTheSystemInBoundedChunks) {
+    constexpr std::uint64_t kChunk = kKernelCopyChunk;
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::int64_t divSize;
+        int copies;  // calls into the system's copy
+    };
+    const Case cases[] = {
+        {"one call per small piece", 3000, 1000, 3},
+        {"a piece of exactly one chunk", 2 * kChunk, std::int64_t{kChunk}, 2},
+        {"one byte over a chunk", 2 * kChunk + 2, std::int64_t{kChunk + 1}, 4},
+        {"a short last piece", kChunk + 10, std::int64_t{kChunk}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        const std::string source = local / "s.bin";
+        const std::string bytes = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
+        WriteFile(source, bytes);
+        job.sourcePath = source;
+        job.divSize = c.divSize;
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.NamePieces(), FALSE);
+
+        fault::Clear();
+        job.WritePieces();
+
+        EXPECT_EQ(fault::CallCount(fault::Op::CopyRange), c.copies);
+        EXPECT_EQ(fault::CallCount(fault::Op::Read), 0) << "no byte passes through the program";
+        EXPECT_EQ(fault::CallCount(fault::Op::Write), 0);
+        EXPECT_EQ(job.readOffset, c.size);
+        std::string joined;
+        for (int i = 0; i < job.pieceCount; ++i) {
+            const std::string piece = ReadFile(PieceName(local, "s", i));
+            EXPECT_EQ(piece.size(), i + 1 < job.pieceCount ? std::uint64_t(c.divSize)
+                                                           : c.size - i * std::uint64_t(c.divSize));
+            joined += piece;
+        }
+        EXPECT_TRUE(joined == bytes);
+    }
+}
+
+// Where the system cannot copy, at the first chunk or in the middle of a piece, the buffer takes
+// over from where the copy got to; any other error is a failure naming the file it concerns.
+TEST_F(Pieces, FallsBackToTheBufferWhereTheSystemCannotCopy) {
+    const std::uint64_t size = 2 * kKernelCopyChunk + 5000;
+    const std::string bytes = PatternBytes(size, 7);
+    for (int error : {EXDEV, EINVAL, ENOSYS, EOPNOTSUPP}) {
+        for (int nth : {1, 2}) {
+            SCOPED_TRACE(std::string(strerrorname_np(error)) + " at copy " + std::to_string(nth));
+            TempDir local;
+            WriteFile(local / "s.bin", bytes);
+            job.sourcePath = local / "s.bin";
+            job.divSize = std::int64_t(size - 1000);  // a first piece of two chunks and some
+            ASSERT_EQ(job.CheckSourceSize(), FALSE);
+            ASSERT_EQ(job.NamePieces(), FALSE);
+            fault::Clear();
+            fault::Install({.op = fault::Op::CopyRange, .nth = nth, .error = error});
+
+            job.WritePieces();
+
+            EXPECT_EQ(fault::CallCount(fault::Op::CopyRange), nth) << "never asked again";
+            EXPECT_GT(fault::CallCount(fault::Op::Read), 0);
+            EXPECT_TRUE(ReadFile(PieceName(local, "s", 0)) + ReadFile(PieceName(local, "s", 1)) == bytes);
+        }
+    }
+}
+
+TEST_F(Faults, FailureOfTheSystemsCopyNamesTheFile) {
+    struct Case {
+        const char* name;
+        int error;
+        CFileException::Cause cause;
+        bool namesPiece;
+    };
+    const Case cases[] = {
+        {"disk full", ENOSPC, CFileException::diskFull, true},
+        {"quota", EDQUOT, CFileException::CauseFromErrno(EDQUOT), true},
+        {"file too large for the target", EFBIG, CFileException::CauseFromErrno(EFBIG), true},
+        {"read error", EIO, CFileException::hardIO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        WriteFile(local / "s.bin", PatternBytes(3000, 3));
+        job.sourcePath = local / "s.bin";
+        job.divSize = 1000;
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.NamePieces(), FALSE);
+        fault::Clear();
+        fault::Install({.op = fault::Op::CopyRange, .nth = 2, .error = c.error});
+        try {
+            job.WritePieces();
+            ADD_FAILURE() << "the failure went unnoticed";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_cause, c.cause);
+            EXPECT_EQ(failure.m_lOsError, c.error);
+            EXPECT_EQ(failure.m_strFileName, c.namesPiece ? PieceName(local, "s", 1) : job.sourcePath);
+        }
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_EQ(std::filesystem::file_size(PieceName(local, "s", 1)), 0u);
     }
 }
 
@@ -219,41 +334,66 @@ TEST_F(Faults, WriteFailureInPieceEndsTheRun) {
     }
 }
 
+// A source that ends early, through the buffer or inside the system: a failure naming the
+// source, and the piece being written holds only true source bytes.
 TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
-    // Through the seam: the second chunk of piece 0 comes back half full.
-    const std::string source = Source("a.bin", 250'000);
-    job.sourcePath = source;
-    job.divSize = 200'000;
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    ASSERT_EQ(job.NamePieces(), FALSE);
-    fault::Install({.op = fault::Op::Read, .nth = 2, .pathContains = "a.bin", .shortRead = true});
+    for (bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "through the buffer" : "inside the system");
+        TempDir local;
+        const std::string source = local / "a.bin";
+        WriteFile(source, PatternBytes(250'000));
+        job.sourcePath = source;
+        job.divSize = 200'000;
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.NamePieces(), FALSE);
+        fault::Clear();
+        if (buffered) CopyThroughTheBufferOnly();
+        // The buffer: the second chunk of piece 0 comes back half full. The system: the copy of
+        // piece 1 stops half way.
+        fault::Install({.op = fault::Op::Read, .nth = 2, .pathContains = "a.bin", .shortRead = true});
+        job.copyBuffer.fill('!');
 
-    try {
-        job.WritePieces();
-        ADD_FAILURE() << "the short read went unnoticed";
-    } catch (const CFileException& failure) {
-        EXPECT_EQ(failure.m_cause, CFileException::endOfFile);
-        EXPECT_EQ(failure.m_strFileName, source);
+        try {
+            job.WritePieces();
+            ADD_FAILURE() << "the short read went unnoticed";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_cause, CFileException::endOfFile);
+            EXPECT_EQ(failure.m_strFileName, source);
+        }
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+        const std::string bytes = ReadFile(source);
+        if (buffered) {
+            EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 100'000));
+        } else {
+            EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 200'000));
+            EXPECT_EQ(ReadFile(local / "a.c01"), bytes.substr(200'000, 25'000));
+        }
     }
-    EXPECT_FALSE(job.sourceFile.IsOpen());
-    EXPECT_EQ(ReadFile(dir / "a.c00"), ReadFile(source).substr(0, 100'000));
 }
 
 TEST_F(Faults, SourceThatShrankSinceItWasMeasured) {
-    const std::string source = Source("a.bin", 2500);
-    job.sourcePath = source;
-    job.divSize = 1000;
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    ASSERT_EQ(job.NamePieces(), FALSE);
-    const std::string bytes = ReadFile(source);
-    std::filesystem::resize_file(source, 1800);
-    job.copyBuffer.fill('!');
+    for (bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "through the buffer" : "inside the system");
+        TempDir local;
+        const std::string source = local / "a.bin";
+        WriteFile(source, PatternBytes(2500));
+        job.sourcePath = source;
+        job.divSize = 1000;
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.NamePieces(), FALSE);
+        const std::string bytes = ReadFile(source);
+        std::filesystem::resize_file(source, 1800);
+        job.copyBuffer.fill('!');
+        fault::Clear();
+        if (buffered) CopyThroughTheBufferOnly();
 
-    EXPECT_THROW(job.WritePieces(), CFileException);
-    EXPECT_FALSE(job.sourceFile.IsOpen());
-    EXPECT_EQ(ReadFile(dir / "a.c00"), bytes.substr(0, 1000));
-    EXPECT_EQ(std::filesystem::file_size(dir / "a.c01"), 0u);
-    EXPECT_FALSE(std::filesystem::exists(dir / "a.c02"));
+        EXPECT_THROW(job.WritePieces(), CFileException);
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 1000));
+        // What the piece holds is the source as far as it still goes, never stale bytes.
+        EXPECT_EQ(ReadFile(local / "a.c01"), buffered ? "" : bytes.substr(1000, 800));
+        EXPECT_FALSE(std::filesystem::exists(local / "a.c02"));
+    }
 }
 
 TEST_F(Faults, SourceGoneWhenTheCopyBeginsTouchesNoPiece) {

@@ -19,7 +19,7 @@ TEST_F(SizeCheck, AcceptsOrWarnsByPieceCount) {
     struct Case {
         const char* name;
         std::uint64_t size;
-        std::int32_t divSize;
+        std::int64_t divSize;
         int pieceCount;            // when accepted
         std::string minDivSize;    // when there would be more than 100 pieces
     };
@@ -35,7 +35,8 @@ TEST_F(SizeCheck, AcceptsOrWarnsByPieceCount) {
         {"size a multiple of 100", 1000, 9, 0, "10"},
         {"default size, a hundred pieces", 145'766'400, kDefaultDivSize, 100, ""},
         {"default size, one byte more", 145'766'401, kDefaultDivSize, 0, "1457665"},
-        {"largest size the split handles", 2'147'483'647, kDefaultDivSize, 0, "21474837"},
+        {"2 GiB less one byte", 2'147'483'647, kDefaultDivSize, 0, "21474837"},
+        {"2 GiB", 2'147'483'648, 1'073'741'824, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +57,61 @@ TEST_F(SizeCheck, AcceptsOrWarnsByPieceCount) {
             ExpectOneBox(TooManyText("src.bin", c.minDivSize));
         }
         EXPECT_EQ(Listing(), std::set<std::string>{"src.bin"});
+    }
+}
+
+// Sizes around every 32-bit boundary and up to the largest a file can have, reported by the
+// test seam so that no large file is needed.
+TEST_F(SizeCheck, SixtyFourBitBoundaries) {
+    constexpr std::uint64_t k2G = std::uint64_t{1} << 31, k4G = std::uint64_t{1} << 32;
+    constexpr std::uint64_t kFat32 = 4'294'967'295, kMax = INT64_MAX;
+    constexpr std::int64_t kTera = std::int64_t{1} << 40;
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::int64_t divSize;
+        std::int64_t pieceCount;  // when accepted
+        std::string minDivSize;   // when there would be more than 100 pieces
+    };
+    const Case cases[] = {
+        {"2^31 - 1 in pieces of 2^31", k2G - 1, std::int64_t{k2G}, 0, ""},
+        {"2^31 in pieces of 2^31 - 1", k2G, std::int64_t{k2G - 1}, 2, ""},
+        {"2^31 at the default size", k2G, kDefaultDivSize, 0, "21474837"},
+        {"2^32 - 1 in pieces of 2^31", k4G - 1, std::int64_t{k2G}, 2, ""},
+        {"2^32 - 1 in FAT32 pieces", k4G - 1, std::int64_t{kFat32}, 0, ""},
+        {"2^32 in FAT32 pieces", k4G, std::int64_t{kFat32}, 2, ""},
+        {"2^32 + 1 in FAT32 pieces", k4G + 1, std::int64_t{kFat32}, 2, ""},
+        {"2^32 + 1 in pieces of 2^31", k4G + 1, std::int64_t{k2G}, 3, ""},
+        {"2^32 at the default size", k4G, kDefaultDivSize, 0, "42949673"},
+        {"100 FAT32 pieces", 100 * kFat32, std::int64_t{kFat32}, 100, ""},
+        {"one byte more than 100 FAT32 pieces", 100 * kFat32 + 1, std::int64_t{kFat32}, 0, "4294967296"},
+        {"2^40 in pieces of 2^31", std::uint64_t{kTera}, std::int64_t{k2G}, 0, "10995116278"},
+        {"2^40 + 1 in pieces of 2^40", std::uint64_t{kTera} + 1, kTera, 2, ""},
+        {"2^63 - 1 in pieces of 2^40", kMax, kTera, 0, "92233720368547759"},
+        {"2^63 - 1 in its smallest pieces", kMax, 92'233'720'368'547'759, 100, ""},
+        {"2^63 - 1 in pieces of 2^63 - 1", kMax, INT64_MAX, 0, ""},
+        {"2^63 - 1 in pieces of one byte", kMax, 1, 0, "92233720368547759"},
+    };
+    const std::string path = SparseSource("src.bin", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        fault::Clear();
+        fault::Install({.op = fault::Op::Stat, .pathContains = "src.bin", .fakeSize = c.size, .sticky = true});
+        job.sourcePath = path;
+        job.divSize = c.divSize;
+        const bool accepted = c.pieceCount >= 2;
+
+        EXPECT_EQ(job.CheckSourceSize(), accepted ? FALSE : TRUE);
+        EXPECT_EQ(job.sourceSize, c.size);
+        if (accepted) {
+            EXPECT_TRUE(messages.boxes.empty());
+            EXPECT_EQ(job.pieceCount, c.pieceCount);
+        } else if (c.minDivSize.empty()) {
+            ExpectOneBox(NoSplitText("src.bin"));
+        } else {
+            ExpectOneBox(TooManyText("src.bin", c.minDivSize));
+        }
     }
 }
 
@@ -104,8 +160,6 @@ TEST_F(SizeCheck, RefusesBeforeAnythingIsWritten) {
         {"its own piece in upper case", "x.C02", 25, kNameIsOwnPiece},
         {"its own script", "x.bat", 25, kNameIsOwnPiece},
         {"its own script in mixed case", "x.BaT", 25, kNameIsOwnPiece},
-        {"2 GiB", "huge.iso", 2'147'483'648, kSourceTooLarge},
-        {"beyond 4 GiB", "huger.iso", 4'294'967'301, kSourceTooLarge},
         {"double quote", "a\"b.zip", 25, kNameHasForbiddenCharacter},
         {"tab", "a\tb.zip", 25, kNameHasForbiddenCharacter},
         {"backslash", "a\\b.zip", 25, kNameHasForbiddenCharacter},
