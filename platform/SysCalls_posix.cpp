@@ -36,7 +36,7 @@ int SetTimesByName(const char* path, const struct timespec times[2]) {
 
 int StatOfName(const char* path, struct statx* info) {
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE |
-                          STATX_MTIME | STATX_CTIME;
+                          STATX_MTIME | STATX_CTIME | STATX_NLINK | STATX_BLOCKS;
     return ::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, mask, info);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/MessageService.h"
@@ -36,6 +38,12 @@ inline constexpr const char* kSourceIsDirectory = "フォルダーは分割で�
 inline constexpr const char* kNameIsOwnPiece =
     "ファイル名が、分割後のファイル名か復元用バッチファイルの名前と同じです。\r\n"
     "分割すると元のファイルが壊れるため、分割できません。";
+
+// The free room of the destination, with the room needed and the room there is in between.
+inline constexpr const char* kNoRoomHead =
+    "分割先のディスクの空き容量が足りません。\r\n分割には ";
+inline constexpr const char* kNoRoomMiddle = " バイトが必要ですが、空き容量は ";
+inline constexpr const char* kNoRoomTail = " バイトです。\r\nこのファイルは分割できません。";
 
 inline constexpr const char* kNameTooLong =
     "ファイル名かフォルダーのパスが長すぎるため、分割後のファイル名を作れません。\r\n"
@@ -112,6 +120,14 @@ inline constexpr const char* kJoinUnverified =
 
 // "\r\n(＜ " + path + " )": the file a join message is about.
 inline std::string NamedFile(const std::string& path) { return "\r\n(＜ " + path + " )"; }
+
+// value in decimal digits grouped by three with commas: "4,294,967,296".
+inline std::string GroupedDigits(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
 
 // name + "について。\r\n\r\n" + body.
 inline std::string AboutFile(const std::string& name, const std::string& body) {

@@ -116,7 +116,7 @@ void SplitJob::ReportBytesDone(bool final) {
 }
 
 void SplitJob::WriteRejoinScript() {
-    const std::string scriptName = sourceDir + sourceTitle + ".bat";
+    const std::string scriptName = OutputDir() + sourceTitle + ".bat";
     std::optional<std::string> script = BuildRejoinScript(sourceTitle, sourceExt, pieceCount);
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);

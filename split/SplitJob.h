@@ -43,13 +43,18 @@ public:
     void SplitFileList();
     // Decomposes and measures sourcePath; TRUE when it is refused (the user has been warned).
     BOOL CheckSourceSize();
+    // Checks that the pieces and the script fit in the free room of the folder they go to;
+    // TRUE when they cannot (the user has been warned how much is needed and how much there is).
+    // Room that replaced pieces and script give back counts as free. A disk that fills up
+    // anyway is left to the copy's failure.
+    BOOL CheckFreeSpace();
     // Names the pieces; TRUE when the user declined to overwrite existing pieces.
     BOOL NamePieces();
     // Copies the source into its pieces, giving each the source's status. Throws CFileException.
     void WritePieces();
     // Copies piece index of size bytes (1 to divSize) from readOffset on.
     void WritePiece(int index, std::int64_t size);
-    // Writes sourceDir + sourceTitle + ".bat" in code page 932. Throws CFileException.
+    // Writes OutputDir() + sourceTitle + ".bat" in code page 932. Throws CFileException.
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
     void WriteChecksumFile();
@@ -57,6 +62,9 @@ public:
     std::string ChecksumFileName() const;
 
     MessageService& Messages() { return m_messages; }
+    // The folder the pieces and the script go to, with its trailing separator: outputDir, or
+    // the source's own folder when outputDir is empty.
+    const std::string& OutputDir() const { return outputDir.empty() ? sourceDir : outputDir; }
 
     std::array<std::string, kFileListSlots> fileList;
     std::array<char, kCopyBufferSize> copyBuffer{};
@@ -77,6 +85,9 @@ public:
     // Whether each split also writes its checksum file; the lines WritePieces computed for it.
     bool writeChecksum = true;
     std::vector<ChecksumLine> checksumLines;
+    // Where the pieces and the script are written, with its trailing separator; empty: beside
+    // each source.
+    std::string outputDir;
 
 private:
     // Tells progress that readOffset bytes of the source are copied; unless final, only when

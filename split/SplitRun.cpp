@@ -2,10 +2,12 @@
 // question, then the pieces and the rejoin script.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/DiskSpace.h"
 #include "platform/Runtime.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
@@ -48,6 +50,7 @@ void SplitJob::SplitFileList() {
     for (int i = 0; i < count; ++i) {
         sourcePath = fileList[i];
         if (CheckSourceSize()) continue;
+        if (CheckFreeSpace()) continue;
         if (NamePieces()) continue;
         if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
         WritePieces();
@@ -81,7 +84,7 @@ BOOL SplitJob::CheckSourceSize() {
     // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
     // than the source's own name: where the system cannot hold them, the split would stop at its
     // first piece and end the run for every later file.
-    if (!crt::PathFits(sourceDir + sourceTitle + ".c00")) return refuse(messages::kNameTooLong);
+    if (!crt::PathFits(OutputDir() + sourceTitle + ".c00")) return refuse(messages::kNameTooLong);
 
     std::uint64_t length = 0;
     {
@@ -107,9 +110,41 @@ BOOL SplitJob::CheckSourceSize() {
                   messages::kTooManyPiecesTail);
 }
 
+BOOL SplitJob::CheckFreeSpace() {
+    const std::string& dir = OutputDir();
+    const std::optional<DiskSpace> space = GetDiskSpace(dir.empty() ? "." : dir);
+    if (!space) return FALSE;  // the system cannot tell: the copy finds out
+
+    // Every file takes whole blocks. Sizes stay below 2^63, so these sums cannot overflow.
+    const std::uint64_t block = space->blockSize != 0 ? space->blockSize : 1;
+    auto room = [block](std::uint64_t bytes) { return DivideRoundingUp(bytes, block) * block; };
+    const auto count = static_cast<std::uint64_t>(pieceCount);
+    const auto pieceSize = static_cast<std::uint64_t>(divSize);
+    const std::uint64_t lastSize = sourceSize - (count - 1) * pieceSize;
+    const std::optional<std::string> script =
+        BuildRejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
+    const std::uint64_t needed =
+        (count - 1) * room(pieceSize) + room(lastSize) + room(script ? script->size() : 0);
+
+    // The pieces and the script that this split replaces give their room back as it goes.
+    std::uint64_t available = space->freeBytes;
+    for (int i = 0; i < pieceCount; ++i)
+        available += RoomFreedByRemoving(dir + sourceTitle + ".c" + PieceSuffix(i));
+    available += RoomFreedByRemoving(dir + sourceTitle + ".bat");
+    if (needed <= available) return FALSE;
+
+    m_messages.MessageBox(
+        messages::AboutFile(sourceTitle + sourceExt,
+                            messages::kNoRoomHead + messages::GroupedDigits(needed) +
+                                messages::kNoRoomMiddle + messages::GroupedDigits(available) +
+                                messages::kNoRoomTail),
+        messages::kWarningCaption, messages::kWarningType);
+    return TRUE;
+}
+
 BOOL SplitJob::NamePieces() {
     for (int i = 0; i < pieceCount; ++i)
-        pieceNames[i] = sourceDir + sourceTitle + ".c" + PieceSuffix(i);
+        pieceNames[i] = OutputDir() + sourceTitle + ".c" + PieceSuffix(i);
 
     // The checksum file is replaced with the pieces, so an existing one is asked about as they are.
     std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);

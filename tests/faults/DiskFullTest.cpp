@@ -1,6 +1,7 @@
 // A disk that fills up for real: a small tmpfs, mounted by the test, whose room is taken by a
 // filler file so that it runs out in the middle of a piece, of the rejoin script, or of the
-// settings file. Then the filler goes and the same command must succeed.
+// settings file. Then the filler goes and the same command must succeed. The split checks the
+// free room before it writes, so the filler comes as another writer would: after that check.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "fixtures/ExpectedOutput.h"
 #include "fixtures/RecordingMessages.h"
 #include "platform/CodePage.h"
+#include "fixtures/FaultInjection.h"
+#include "split/Messages.h"
 #include "settings/DivSizeFile.h"
 #include "split/SplitJob.h"
 
@@ -104,6 +107,9 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         const std::string source = disk / (s.title + ".bin");
         const Fingerprint before = FingerprintOf(source);
 
+        // The check saw the room that the filler then took.
+        fault::Scope seam;
+        fault::Install({.op = fault::Op::StatFs, .fakeSize = 1 << 30, .sticky = true});
         RecordingMessages messages;
         SplitJob job(messages);
         job.divSize = s.divSize;
@@ -144,27 +150,108 @@ TEST(DiskFull, TheCliStopsWithStatus2AndTheRetrySucceeds) {
         VOREL_MOUNT_TMPFS(disk, 2 << 20);
         const std::string data = PatternBytes(s.size, 31);
         const std::string first = PatternBytes(s.firstSize, 32);
-        LayOut(disk, s, data, first);
+        WriteFile(disk / "first.bin", first);
+        WriteFile(disk / (s.title + ".bin"), data);
+        // An old first piece, so that the CLI asks about it: while it waits, the disk fills. The
+        // old piece's page comes back when it is replaced.
+        WriteFile(disk / (s.title + ".c00"), "o");
         const std::string source = disk / (s.title + ".bin");
         const Fingerprint before = FingerprintOf(source);
         // The room is measured for the pieces and the script.
-        const std::vector<std::string> args{"-s", std::to_string(s.divSize), "-y", "--no-checksum",
+        const std::vector<std::string> args{"-s", std::to_string(s.divSize), "--no-checksum",
                                             "first.bin", s.title + ".bin"};
 
-        const CliResult run = RunCli(disk.path(), args);
+        const CliResult run = RunCliOnTerminal(disk.path(), args,
+                                               [&] { disk.FillLeaving(s.room - kPage); }, "y");
 
-        EXPECT_EQ(run.exitStatus, 2) << run.err;
-        EXPECT_EQ(run.out, kDoneLine) << "first.bin only";
-        EXPECT_TRUE(run.err.ends_with(FailureShown(ENOSPC, disk / s.full))) << run.err;
+        EXPECT_EQ(run.exitStatus, 2) << run.out;
+        const std::string shown = WithoutCarriageReturns(run.out);
+        EXPECT_EQ(Occurrences(shown, kDoneLine), 1u) << "first.bin only:\n" << shown;
+        EXPECT_TRUE(EndsWith(shown, FailureShown(ENOSPC, disk / s.full))) << shown;
         ExpectStopped(disk, s, data, first);
         EXPECT_TRUE(FingerprintOf(source) == before);
 
         disk.RemoveFiller();
-        const CliResult again = RunCli(disk.path(), args);
+        const CliResult again = RunCli(disk.path(), {"-s", std::to_string(s.divSize), "-y",
+                                                      "first.bin", s.title + ".bin"});
         EXPECT_EQ(again.exitStatus, 0) << again.err;
         EXPECT_EQ(again.out, kDoneLine + kDoneLine);
         EXPECT_EQ(ReadFile(disk / (s.title + ".c00")), PieceBytes(data, s, 0));
         EXPECT_TRUE(fs::exists(disk / (s.title + ".bat")));
+    }
+}
+
+// The check before the first piece, on a real file system: 600,000 bytes in pieces of 200,000
+// take three pieces of 49 pages and a script of one page. Exactly that much room splits; one
+// page less is refused with the figures, nothing is written, and the next, smaller file is split.
+TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
+    const std::uint64_t bigRoom = 3 * Pages(200'000) + kPage;
+    const std::uint64_t smallRoom = Pages(200'000) + Pages(100'000) + kPage;
+    for (const bool enough : {true, false}) {
+        SCOPED_TRACE(enough ? "exactly enough" : "one page short");
+        VOREL_MOUNT_TMPFS(disk, 2 << 20);
+        const std::string big = PatternBytes(600'000, 51);
+        WriteFile(disk / "big.bin", big);
+        WriteFile(disk / "small.bin", PatternBytes(300'000, 52));
+        disk.FillLeaving(enough ? bigRoom + smallRoom : bigRoom - kPage);
+        const std::uint64_t free = disk.FreeBytes();
+
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.divSize = 200'000;
+        job.fileList[0] = disk / "big.bin";
+        job.fileList[1] = disk / "small.bin";
+        job.fileList[2].clear();
+        job.SplitFileList();
+
+        ASSERT_EQ(messages.boxes.size(), 2u);
+        if (enough) {
+            EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+            EXPECT_EQ(ReadFile(disk / "big.c02"), big.substr(400'000));
+            EXPECT_TRUE(fs::exists(disk / "big.bat"));
+            EXPECT_EQ(disk.FreeBytes(), 0u) << "the estimate is the room the files took";
+        } else {
+            EXPECT_EQ(messages.boxes[0].text,
+                      "big.binについて。\r\n\r\n分割先のディスクの空き容量が足りません。\r\n"
+                      "分割には 606,208 バイトが必要ですが、空き容量は " +
+                          messages::GroupedDigits(free) + " バイトです。\r\nこのファイルは分割できません。");
+            EXPECT_EQ(messages.boxes[0].type, 48u);
+            EXPECT_FALSE(fs::exists(disk / "big.c00"));
+            EXPECT_FALSE(fs::exists(disk / "big.bat"));
+        }
+        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。") << "the run goes on";
+        EXPECT_TRUE(fs::exists(disk / "small.bat"));
+    }
+}
+
+// A second split over the pieces of the first on a full disk: the room of the pieces and the
+// script it replaces counts, unless another name keeps an old piece.
+TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "an old piece has another name" : "plain old pieces");
+        VOREL_MOUNT_TMPFS(disk, 2 << 20);
+        const std::string data = PatternBytes(600'000, 61);
+        WriteFile(disk / "data.bin", data);
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.divSize = 200'000;
+        job.fileList[0] = disk / "data.bin";
+        job.fileList[1].clear();
+        job.SplitFileList();
+        if (linked) fs::create_hard_link(disk / "data.c01", disk / "keep.bin");
+        disk.FillLeaving(0);
+        messages.boxes.clear();
+
+        job.SplitFileList();
+
+        if (linked) {
+            ASSERT_EQ(messages.boxes.size(), 1u);
+            EXPECT_NE(messages.boxes[0].text.find("空き容量が足りません"), std::string::npos);
+        } else {
+            ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
+            EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+            EXPECT_EQ(ReadFile(disk / "data.c02"), data.substr(400'000));
+        }
     }
 }
 

@@ -111,6 +111,27 @@ inline CliResult RunCliOnTerminal(const std::filesystem::path& dir,
     return result;
 }
 
+// What a terminal showed, with the carriage returns it added to every line end taken out.
+inline std::string WithoutCarriageReturns(const std::string& text) {
+    std::string plain;
+    for (char c : text)
+        if (c != '\r') plain += c;
+    return plain;
+}
+
+// How often part occurs in text, without overlaps.
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Whether text ends with part.
+inline bool EndsWith(const std::string& text, const std::string& part) {
+    return text.size() >= part.size() && text.compare(text.size() - part.size(), part.size(), part) == 0;
+}
+
 // Every entry of dir with its bytes; a directory shows as "<dir>".
 inline std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;

@@ -176,20 +176,6 @@ TEST_F(SourceChange, ItsDirectoryIsRemovedWhileTheQuestionWaits) {
     EXPECT_EQ(ReadFile((sub / "data.c02").string()), kData.substr(2000));
 }
 
-std::string WithoutCarriageReturns(const std::string& text) {
-    std::string plain;
-    for (char c : text)
-        if (c != '\r') plain += c;
-    return plain;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 TEST_F(SourceChange, ThroughTheCliWhileItWaitsForTheAnswer) {
     for (const Change& change : Changes()) {
         SCOPED_TRACE(change.name);
