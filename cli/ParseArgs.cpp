@@ -123,6 +123,14 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             }
             continue;
         }
+        if (name == "-d" || name == "--output-dir") {
+            std::string value;
+            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
+            if (options.outputDir) return UsageError{"give the output directory only once (-d)"};
+            if (value.empty()) return UsageError{"empty directory name"};
+            options.outputDir = value;
+            continue;
+        }
         if (name == "--join" || name == "-o" || name == "--output") {
             const bool join = name == "--join";
             std::string value;

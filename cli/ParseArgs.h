@@ -18,6 +18,7 @@ struct CliOptions {
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
     std::optional<bool> progress;         // --progress / --no-progress; unset: when stderr is a terminal
+    std::optional<std::string> outputDir;  // from -d: the folder for the pieces and scripts
     std::vector<std::string> files;       // as given, in order
     bool checksum = true;                 // split: also write NAME.sha256 (--no-checksum: not)
     std::string joinFile;                 // --join FILE: a rejoin script or any piece of a set

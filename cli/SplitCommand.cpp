@@ -1,5 +1,6 @@
 #include "cli/SplitCommand.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,21 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
     job.writeChecksum = options.checksum;
     try {
         job.startDir = crt::_getcwd();
+        if (options.outputDir) {
+            // A folder that is not there is a mistake in the command line: nothing is touched.
+            std::string dir = std::filesystem::path(FullPath(*options.outputDir, job.startDir))
+                                  .lexically_normal()
+                                  .string();
+            CFileStatus status;
+            const bool exists = CFile::GetStatus(dir, status);
+            if (!exists || !(status.m_attribute & CFile::directory)) {
+                messages.Note("output directory '" + *options.outputDir +
+                              (exists ? "' is not a directory" : "' does not exist"));
+                return kExitUsage;
+            }
+            if (dir.back() != '/') dir += '/';
+            job.outputDir = dir;
+        }
         if (options.divSize) {
             job.divSize = *options.divSize;
             if (options.save) SaveDivSize(job);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] [-d DIR] FILE...
        vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
@@ -33,6 +33,13 @@ created with the default of 1457664 bytes when it is missing):
 // After the preset list.
 constexpr const char* kHelpTail = R"(      --save            also store the size in dvs.x; FILE may then be left out
       --no-checksum     write no NAME.sha256
+
+Where the pieces go:
+  -d, --output-dir DIR  write the pieces and the script into DIR, an existing
+                        directory, instead of beside each FILE; the script, run
+                        in DIR, restores the file there. A FILE whose pieces and
+                        script do not fit in the free room there is refused
+                        before anything is written.
 
 Existing pieces:
   -y, --yes             overwrite them without asking

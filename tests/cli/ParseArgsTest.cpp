@@ -120,6 +120,9 @@ const BadCase kBadCases[] = {
     {"FlagWithValue", {"--save=1", "-s", "5"}, "option '--save' takes no value"},
     {"EmptyFileName", {"a", ""}, "empty file name"},
     {"EmptyFileNameAfterDashDash", {"--", ""}, "empty file name"},
+    {"OutputDirMissing", {"a", "-d"}, "option '-d' needs a value"},
+    {"TwoOutputDirs", {"-d", "x", "--output-dir", "y", "a"}, "give the output directory only once"},
+    {"EmptyOutputDir", {"--output-dir=", "a"}, "empty directory name"},
 };
 
 class ParseArgsBadTest : public ::testing::TestWithParam<BadCase> {};
@@ -135,6 +138,25 @@ TEST_P(ParseArgsBadTest, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseArgsBadTest, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseArgsOutputDir, TakesTheFolderInEveryForm) {
+    const struct {
+        Args args;
+        std::optional<std::string> outputDir;
+    } cases[] = {
+        {{"a"}, std::nullopt},
+        {{"-d", "out", "a"}, "out"},
+        {{"-dout", "a"}, "out"},
+        {{"a", "--output-dir", "/media/stick"}, "/media/stick"},
+        {{"--output-dir=-odd", "a"}, "-odd"},
+    };
+    for (const auto& c : cases) {
+        const ParsedArgs parsed = ParseArgs(c.args);
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(std::get<CliOptions>(parsed).outputDir, c.outputDir) << c.args[0];
+        EXPECT_EQ(std::get<CliOptions>(parsed).files, Args{"a"});
+    }
+}
 
 TEST(ParseArgsFileCount, AtMost999Files) {
     const auto parsed999 = ParseArgs(ManyFiles(999));

@@ -193,10 +193,10 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] FILE...\n"
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] [-d DIR] FILE...\n"
                              "       vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]\n", 0), 0u);
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--join",
-                             "--output", "Exit status", "64"})
+                             "--output", "--output-dir", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304)\n"
                             "                        or 720KB (730112)\n"
@@ -219,6 +219,50 @@ TEST_F(VorelCliRun, PiecesPastTheTenthAreNamedWithTwoDigits) {
     for (int i = 0; i < 12; ++i) expected[testing::PieceName("data", i)] = data.substr(i * 100, 100);
     EXPECT_EQ(Listing(work.path()), expected);
     EXPECT_TRUE(expected.contains("data.c11"));
+}
+
+TEST_F(VorelCliRun, OutputDirTakesThePiecesAndTheScript) {
+    const std::string data = PatternBytes(2500);
+    fs::create_directories(work.path() / "in");
+    fs::create_directories(work.path() / "out");
+    WriteFile(InWork("in/data.bin"), data);
+    WriteFile(InWork("out/data.c02"), "old piece");
+
+    const RunResult run = Run({"-s", "1000", "-y", "-d", "./out/", "in/data.bin"});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, kDoneLine);
+    EXPECT_EQ(run.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
+                           InWork("out/data.c02") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
+    const std::map<std::string, std::string> expected = {
+        {"data.c00", data.substr(0, 1000)},
+        {"data.c01", data.substr(1000, 1000)},
+        {"data.c02", data.substr(2000)},
+        {"data.bat", ExpectedScript("data", ".bin", 3)},
+    };
+    EXPECT_EQ(Listing(work.path() / "out"), expected);
+    EXPECT_EQ(Listing(work.path() / "in"), (std::map<std::string, std::string>{{"data.bin", data}}));
+}
+
+TEST_F(VorelCliRun, OutputDirThatIsNoDirectoryIsAUsageError) {
+    WriteFile(InWork("data.bin"), PatternBytes(2500));
+    WriteFile(InWork("file"), "a file");
+    const struct {
+        const char* dir;
+        const char* complaint;
+    } cases[] = {
+        {"missing", "vorel-cli: output directory 'missing' does not exist\n"},
+        {"file", "vorel-cli: output directory 'file' is not a directory\n"},
+        {"missing/deeper", "vorel-cli: output directory 'missing/deeper' does not exist\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const RunResult run = Run({"-d", c.dir, "data.bin"});
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.complaint);
+        EXPECT_EQ(Listing(work.path()).size(), 2u) << "not even dvs.x is written";
+    }
 }
 
 TEST_F(VorelCliRun, DashDashAllowsNamesWithALeadingDash) {
