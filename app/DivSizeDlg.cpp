@@ -23,7 +23,8 @@ namespace vorel {
 
 namespace {
 
-constexpr int kSizeEditLimit = 9;
+// Enough for every divide size up to 2^63 - 1.
+constexpr int kSizeEditLimit = 19;
 
 // The edit's limit applies to what the user types or pastes; text the dialog puts in itself
 // is never cut. A validator gives exactly that, since QLineEdit does not run it on setText.
@@ -68,7 +69,7 @@ constexpr bool EveryPresetRadioHasItsPreset() {
 static_assert(EveryPresetRadioHasItsPreset(), "a radio button names a preset the table lacks");
 
 // The size of a preset radio button.
-std::int32_t PresetBytes(const RadioTemplate& radio) {
+std::int64_t PresetBytes(const RadioTemplate& radio) {
     return FindDivSizePreset(radio.preset)->bytes;
 }
 
@@ -109,8 +110,9 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
     connect(m_radios->button(IDC_RADIO_FREE), &QAbstractButton::clicked, this,
             &CDivSizeDlg::OnRadioFree);
 
+    // Wide enough for 13 digits, sizes of a few terabytes, with the unit moved along.
     sizeEdit = new QLineEdit(this);
-    sizeEdit->setGeometry(units.Rect(62, 87, 40, 14));
+    sizeEdit->setGeometry(units.Rect(62, 87, 60, 14));
     sizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_controls[IDC_SIZE_EDIT] = sizeEdit;
     connect(sizeEdit, &QLineEdit::textChanged, this, &CDivSizeDlg::OnChangeSizeEdit);
@@ -127,7 +129,7 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* unit = new QLabel(QStringLiteral("BYTE"), this);
-    unit->setGeometry(units.Rect(111, 90, 18, 8));
+    unit->setGeometry(units.Rect(131, 90, 18, 8));
     unit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* group = new QGroupBox(QStringLiteral("Div Size"), this);
@@ -155,7 +157,7 @@ BOOL CDivSizeDlg::OnInitDialog() {
     CheckRadioButton(IDC_RADIO_230MB, IDC_RADIO_FREE, checked);
 
     if (checked == IDC_RADIO_FREE) {
-        sizeText = crt::_itoa(selectedSize, 10);
+        sizeText = crt::_i64toa(selectedSize, 10);
         UpdateData(FALSE);
         SetEditReadOnly(false);
     } else {
@@ -177,12 +179,20 @@ void CDivSizeDlg::OnRadioFree() {
 
 void CDivSizeDlg::OnChangeSizeEdit() {
     UpdateData(TRUE);
-    selectedSize = crt::atoi(sizeText);
+    const crt::LenientNumber64 number = crt::ParseLenient64(sizeText);
+    selectedSize = number.value;
+    m_sizeBeyondLimit = number.outOfRange && number.value > 0;
 }
 
 void CDivSizeDlg::OnOK() {
     if (selectedSize < 1) {
         messages::Warn(*messages, messages::kSizeBelowOne);
+        return;
+    }
+    // Nineteen digits reach beyond the largest size: that is refused too, not cut down.
+    if (m_sizeBeyondLimit) {
+        messages->MessageBox("分割サイズは、9,223,372,036,854,775,807 バイト以下としてください。",
+                             "警告", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     UpdateData(TRUE);
@@ -217,6 +227,7 @@ void CDivSizeDlg::SetEditReadOnly(bool readOnly) {
 
 void CDivSizeDlg::ChoosePreset(int radioId) {
     SetEditReadOnly(true);
+    m_sizeBeyondLimit = false;
     for (const RadioTemplate& radio : kRadios)
         if (radio.id == radioId) selectedSize = PresetBytes(radio);
 }

@@ -38,14 +38,15 @@ public:
     void OnRadioFree();
     // Every change of the edit's text: selectedSize is its lenient decimal value.
     void OnChangeSizeEdit();
-    // Ends the dialog with IDOK, or warns and stays open while selectedSize is below 1.
+    // Ends the dialog with IDOK, or warns and stays open while selectedSize is below 1 or the
+    // text's number lies beyond the largest divide size.
     void OnOK();
 
     // The control with the given id (the radio buttons, the edit, IDOK, IDCANCEL); null for
     // an id the dialog does not have.
     QWidget* GetDlgItem(int id) const;
 
-    std::int32_t selectedSize = 0;
+    std::int64_t selectedSize = 0;
     QLineEdit* sizeEdit = nullptr;
     std::string sizeText;
 
@@ -70,6 +71,7 @@ private:
     void ChoosePreset(int radioId);
 
     OwnedMessages m_ownMessages;
+    bool m_sizeBeyondLimit = false;  // the edit's number is beyond 2^63 - 1
     QButtonGroup* m_radios;
     std::map<int, QWidget*> m_controls;
 };

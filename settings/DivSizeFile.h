@@ -19,7 +19,7 @@ void SaveDivSize(const SplitJob& job);
 // A named divide size: the media presets offered by the settings dialog and by the CLI's -p.
 struct DivSizePreset {
     std::string_view name;  // as --help shows it and -p takes it (ASCII letters in any case)
-    std::int32_t bytes;
+    std::int64_t bytes;
 };
 
 // Every preset, in the order --help and the usage error list them. The settings dialog shows a
@@ -29,6 +29,11 @@ inline constexpr DivSizePreset kDivSizePresets[] = {
     {"1.44MB", 1'457'664},
     {"1.25MB", 1'250'304},
     {"720KB", 730'112},
+    {"FAT32", 4'294'967'295},  // the largest file FAT32 holds
+    {"CD", 737'280'000},
+    {"DVD", 4'700'372'992},
+    {"DVD-DL", 8'543'666'176},
+    {"BD", 25'025'314'816},
 };
 
 // The preset called name, ASCII letters compared without regard to case; null when none is.

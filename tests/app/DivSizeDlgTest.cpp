@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <filesystem>
 #include <map>
@@ -43,7 +46,7 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
         {IDC_RADIO_125MB, "   1.25MB (＜ 1,250,304 )", units.Rect(23, 57, 85, 10)},
         {IDC_RADIO_720KB, "   720KB (＜ 730,112 )", units.Rect(23, 73, 79, 10)},
         {IDC_RADIO_FREE, "   自由", units.Rect(23, 89, 33, 10)},
-        {IDC_SIZE_EDIT, "", units.Rect(62, 87, 40, 14)},
+        {IDC_SIZE_EDIT, "", units.Rect(62, 87, 60, 14)},
         {IDOK, "OK", units.Rect(173, 12, 50, 14)},
         {IDCANCEL, "&Cancel", units.Rect(173, 29, 50, 14)},
     };
@@ -68,7 +71,7 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
     const auto labels = dialog.findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->text().toStdString(), "BYTE");
-    EXPECT_EQ(labels[0]->geometry(), units.Rect(111, 90, 18, 8));
+    EXPECT_EQ(labels[0]->geometry(), units.Rect(131, 90, 18, 8));
     const auto groups = dialog.findChildren<QGroupBox*>();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0]->title().toStdString(), "Div Size");
@@ -81,9 +84,32 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
     EXPECT_FALSE(dialog.GetDlgItem(IDC_RADIO_FREE)->geometry().intersects(
         dialog.sizeEdit->geometry()));
 
+    EXPECT_TRUE(groups[0]->geometry().contains(labels[0]->geometry()));
+    EXPECT_FALSE(dialog.sizeEdit->geometry().intersects(labels[0]->geometry()));
+
     EXPECT_TRUE(dialog.sizeEdit->alignment() & Qt::AlignRight);
     EXPECT_TRUE(static_cast<QPushButton*>(dialog.GetDlgItem(IDOK))->isDefault());
     EXPECT_FALSE(static_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->isDefault());
+}
+
+// Thirteen digits, a size of terabytes, are shown whole in the dialog's font.
+TEST(DivSizeDlgLayout, TheEditShowsThirteenDigits) {
+    CDivSizeDlg dialog;
+    QStyleOptionFrame frame;
+    frame.initFrom(dialog.sizeEdit);
+    frame.rect = dialog.sizeEdit->rect();
+    frame.lineWidth = dialog.sizeEdit->hasFrame()
+                          ? dialog.sizeEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, dialog.sizeEdit)
+                          : 0;
+    const QRect contents =
+        dialog.sizeEdit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, dialog.sizeEdit);
+    constexpr int kLineEditMargin = 2;  // QLineEdit keeps this much free on each side of the text
+    const QFontMetrics metrics(dialog.sizeEdit->font());
+    for (const char* digits : {"8888888888888", "9999999999999", "0000000000000"}) {
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(digits)),
+                  contents.width() - 2 * kLineEditMargin)
+            << digits;
+    }
 }
 
 TEST(DivSizeDlgLayout, TabGoesFromTheEditToOkToCancelAndSkipsTheRadioButtons) {
@@ -116,7 +142,7 @@ constexpr Step kEscape{Step::Escape};
 
 // The dialog as the last step left it.
 struct Seen {
-    std::int32_t selectedSize;
+    std::int64_t selectedSize;
     int checked;
     std::string editText;
     bool readOnly;
@@ -125,12 +151,16 @@ struct Seen {
 
 struct Row {
     const char* name;
-    std::int32_t divSize;  // when the command starts
+    std::int64_t divSize;  // when the command starts
     std::vector<Step> steps;
     Seen seen;
-    bool warned;                        // the refusal warning, once
-    std::optional<std::int32_t> saved;  // dvs.x rewritten with this value; none: untouched
+    const char* warned;                 // the refusal warning, once; empty: none
+    std::optional<std::int64_t> saved;  // dvs.x rewritten with this value; none: untouched
 };
+
+constexpr const char* kNoWarning = "";
+constexpr const char* kBelowOne = "分割サイズは、1 バイト以上としてください。";
+constexpr const char* kBeyondLargest = "分割サイズは、9,223,372,036,854,775,807 バイト以下としてください。";
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
@@ -174,7 +204,7 @@ int CheckedButton(const CDivSizeDlg& dialog) {
 
 const std::string kOldFile = "[ DivSize ] =\r\n4242\r\n";
 
-std::string SettingsText(std::int32_t size) {
+std::string SettingsText(std::int64_t size) {
     return "[ DivSize ] =\r\n" + std::to_string(size) + "\r\n";
 }
 
@@ -209,9 +239,9 @@ TEST_P(SettingsCommand, ActionsLeadToTheSizeTheModeAndTheFile) {
     EXPECT_EQ(seen->readOnly, row.seen.readOnly);
     EXPECT_EQ(seen->open, row.seen.open);
 
-    if (row.warned) {
+    if (*row.warned != '\0') {
         ASSERT_EQ(dialogBoxes.boxes.size(), 1u);
-        EXPECT_EQ(dialogBoxes.boxes[0].text, "分割サイズは、1 バイト以上としてください。");
+        EXPECT_EQ(dialogBoxes.boxes[0].text, row.warned);
         EXPECT_EQ(dialogBoxes.boxes[0].caption, "警告");
         EXPECT_EQ(dialogBoxes.boxes[0].type, 0x30u);
     } else {
@@ -245,8 +275,8 @@ TEST_P(SettingsCommand, ActionsLeadToTheSizeTheModeAndTheFile) {
         window->OnMenuSettings();
     }
     ASSERT_TRUE(reopened.has_value());
-    const std::int32_t kept = window->job.divSize;
-    const std::map<std::int32_t, int> presetRadios = {{226'250'752, IDC_RADIO_230MB},
+    const std::int64_t kept = window->job.divSize;
+    const std::map<std::int64_t, int> presetRadios = {{226'250'752, IDC_RADIO_230MB},
                                                       {1'457'664, IDC_RADIO_144MB},
                                                       {1'250'304, IDC_RADIO_125MB},
                                                       {730'112, IDC_RADIO_720KB}};
@@ -264,47 +294,60 @@ INSTANTIATE_TEST_SUITE_P(
     DivSizeDlg, SettingsCommand,
     ::testing::Values(
         Row{"PresetOpensCheckedWithAnEmptyReadOnlyEdit", 1457664, {},
-            {1457664, k144, "", true, true}, false, std::nullopt},
+            {1457664, k144, "", true, true}, kNoWarning, std::nullopt},
         Row{"OtherSizeOpensFreeWithItsDigits", 5000, {}, {5000, kFree, "5000", false, true},
-            false, std::nullopt},
+            kNoWarning, std::nullopt},
         Row{"UnchangedPresetConfirmedIsSavedAgain", 1250304, {kOk},
-            {1250304, k125, "", true, false}, false, 1250304},
+            {1250304, k125, "", true, false}, kNoWarning, 1250304},
         Row{"FreeSizeEqualToAPresetIsSaved", 5000, {ClickOn(kFree), TypeIn("1457664"), kOk},
-            {1457664, kFree, "1457664", false, false}, false, 1457664},
+            {1457664, kFree, "1457664", false, false}, kNoWarning, 1457664},
         Row{"FreeClickedWithoutTypingConfirmsThePreset", 730112, {ClickOn(kFree), kOk},
-            {730112, kFree, "", false, false}, false, 730112},
+            {730112, kFree, "", false, false}, kNoWarning, 730112},
         Row{"PresetAfterTypingKeepsTheTextReadOnly", 730112,
             {ClickOn(kFree), TypeIn("5000"), ClickOn(k230), kOk},
-            {226250752, k230, "5000", true, false}, false, 226250752},
+            {226250752, k230, "5000", true, false}, kNoWarning, 226250752},
         Row{"FreeAgainAfterAPresetKeepsThePresetUntilTheTextChanges", 730112,
             {ClickOn(kFree), TypeIn("5000"), ClickOn(k144), ClickOn(kFree), kOk},
-            {1457664, kFree, "5000", false, false}, false, 1457664},
+            {1457664, kFree, "5000", false, false}, kNoWarning, 1457664},
         Row{"TypingIntoAPresetChangesNothing", 1457664, {TypeIn("77"), kOk},
-            {1457664, k144, "", true, false}, false, 1457664},
-        Row{"EmptiedEditIsRefused", 5000, {kClear, kOk}, {0, kFree, "", false, true}, true,
+            {1457664, k144, "", true, false}, kNoWarning, 1457664},
+        Row{"EmptiedEditIsRefused", 5000, {kClear, kOk}, {0, kFree, "", false, true}, kBelowOne,
             std::nullopt},
         Row{"ZeroIsRefusedByEnter", 5000, {ClickOn(kFree), TypeIn("0"), kEnter},
-            {0, kFree, "0", false, true}, true, std::nullopt},
+            {0, kFree, "0", false, true}, kBelowOne, std::nullopt},
         Row{"MinusSignIsRefused", 5000, {ClickOn(kFree), TypeIn("-42"), kOk},
-            {-42, kFree, "-42", false, true}, true, std::nullopt},
+            {-42, kFree, "-42", false, true}, kBelowOne, std::nullopt},
         Row{"RefusalCanBeCorrected", 5000, {kClear, kOk, TypeIn("64"), kOk},
-            {64, kFree, "64", false, false}, true, 64},
+            {64, kFree, "64", false, false}, kBelowOne, 64},
         Row{"DigitsBeforeLettersCount", 5000, {ClickOn(kFree), TypeIn("12abc"), kOk},
-            {12, kFree, "12abc", false, false}, false, 12},
+            {12, kFree, "12abc", false, false}, kNoWarning, 12},
         Row{"LeadingBlanksAreSkipped", 5000, {ClickOn(kFree), TypeIn("  42"), kOk},
-            {42, kFree, "  42", false, false}, false, 42},
-        Row{"AtMostNineCharactersCanBeTyped", 5000,
-            {ClickOn(kFree), TypeIn("12345678901"), kOk},
-            {123456789, kFree, "123456789", false, false}, false, 123456789},
+            {42, kFree, "  42", false, false}, kNoWarning, 42},
+        Row{"AtMostNineteenCharactersCanBeTyped", 5000,
+            {ClickOn(kFree), TypeIn("123456789012345678901"), kOk},
+            {1234567890123456789, kFree, "1234567890123456789", false, false}, kNoWarning,
+            1234567890123456789},
+        Row{"LargestSizeIsTaken", 5000, {ClickOn(kFree), TypeIn("9223372036854775807"), kOk},
+            {INT64_MAX, kFree, "9223372036854775807", false, false}, kNoWarning, INT64_MAX},
+        Row{"BeyondTheLargestSizeIsRefused", 5000,
+            {ClickOn(kFree), TypeIn("9223372036854775808"), kOk},
+            {INT64_MAX, kFree, "9223372036854775808", false, true}, kBeyondLargest, std::nullopt},
+        Row{"RefusedBeyondTheLargestThenAPreset", 5000,
+            {ClickOn(kFree), TypeIn("99999999999999999999"), kOk, ClickOn(k720), kOk},
+            {730112, k720, "9999999999999999999", true, false}, kBeyondLargest, 730112},
+        Row{"FreeSizeOfAMediaPreset", 5000, {ClickOn(kFree), TypeIn("4294967295"), kOk},
+            {4294967295, kFree, "4294967295", false, false}, kNoWarning, 4294967295},
         Row{"EnterInTheEditActsAsOk", 5000, {ClickOn(kFree), TypeIn("777"), kEnter},
-            {777, kFree, "777", false, false}, false, 777},
+            {777, kFree, "777", false, false}, kNoWarning, 777},
         Row{"LongSizeFromTheFileIsShownWhole", 2147483647, {kOk},
-            {2147483647, kFree, "2147483647", false, false}, false, 2147483647},
+            {2147483647, kFree, "2147483647", false, false}, kNoWarning, 2147483647},
+        Row{"SizeBeyond32BitsFromTheFileIsShownWhole", 25025314816, {kOk},
+            {25025314816, kFree, "25025314816", false, false}, kNoWarning, 25025314816},
         Row{"CancelKeepsSizeAndFile", 730112,
             {ClickOn(kFree), TypeIn("5000"), ClickOn(k125), kCancel},
-            {1250304, k125, "5000", true, false}, false, std::nullopt},
+            {1250304, k125, "5000", true, false}, kNoWarning, std::nullopt},
         Row{"EscapeKeepsSizeAndFile", 5000, {ClickOn(kFree), TypeIn("9"), kEscape},
-            {9, kFree, "9", false, false}, false, std::nullopt}),
+            {9, kFree, "9", false, false}, kNoWarning, std::nullopt}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, FailedSaveIsReportedAndTheChosenSizeStays) {

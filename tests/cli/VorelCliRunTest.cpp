@@ -198,8 +198,10 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--join",
                              "--output", "--output-dir", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304)\n"
-                            "                        or 720KB (730112)\n"
+    EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304),\n"
+                            "                        720KB (730112), FAT32 (4294967295), CD (737280000),\n"
+                            "                        DVD (4700372992), DVD-DL (8543666176)\n"
+                            "                        or BD (25025314816)\n"
                             "      --save "),
               std::string::npos)
         << help.out;
