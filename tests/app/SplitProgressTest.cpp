@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -65,10 +66,12 @@ protected:
         WindowTest::TearDown();
     }
 
-    // A source of size bytes whose every 100,000-byte read takes delayMs.
+    // A source of size bytes whose every 100,000-byte read takes delayMs: it is copied through
+    // the buffer, not inside the system.
     std::string SlowSource(const std::string& name, std::uint64_t size, int delayMs) {
         const std::string path = dir / name;
         WriteFile(path, PatternBytes(size, 7));
+        fault::Install({.op = fault::Op::CopyRange, .error = ENOSYS, .pathContains = name, .sticky = true});
         fault::Install({.op = fault::Op::Read, .pathContains = name, .sticky = true,
                         .delayMicroseconds = static_cast<std::uint32_t>(delayMs * 1000)});
         return path;
