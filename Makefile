@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps test-deps deb-deps windows-deps build run test test-sanitize fuzz bench install deb windows dist clean
+.PHONY: all deps test-deps deb-deps windows-deps build run test test-large test-sanitize fuzz bench install deb windows dist clean
 
 all: build
 
@@ -39,14 +39,19 @@ test: test-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/windows-suite build $(WIN_BUILD) $(JOBS)
 	cd $(BUILD) && VOREL_WINDOWS_CLI=$(abspath $(WIN_BUILD))/cli/vorel-cli.exe \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -LE large
 	scripts/windows-suite test $(WIN_BUILD) $(JOBS)
+
+# The tests of sources beyond 4 GiB: about 10 GiB written in the temporary directory.
+test-large: test-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -L large
 
 test-sanitize: test-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOREL_SANITIZE=address,undefined
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -LE large
 
 fuzz: test-deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
