@@ -177,6 +177,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             return UsageError{"--join takes no divide size, --save or --no-checksum"};
         if (!options.files.empty())
             return UsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};
+        if (options.outputDir) return UsageError{"-d is for a split: give the joined file with -o"};
         options.action = CliOptions::Action::Join;
         return options;
     }

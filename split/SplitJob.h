@@ -43,9 +43,9 @@ public:
     void SplitFileList();
     // Decomposes and measures sourcePath; TRUE when it is refused (the user has been warned).
     BOOL CheckSourceSize();
-    // Checks that the pieces and the script fit in the free room of the folder they go to;
-    // TRUE when they cannot (the user has been warned how much is needed and how much there is).
-    // Room that replaced pieces and script give back counts as free. A disk that fills up
+    // Checks that the pieces, the script and the checksum file fit in the free room of the folder
+    // they go to; TRUE when they cannot (the user has been warned how much is needed and how much
+    // there is). Room that the files it replaces give back counts as free. A disk that fills up
     // anyway is left to the copy's failure.
     BOOL CheckFreeSpace();
     // Names the pieces; TRUE when the user declined to overwrite existing pieces.
@@ -58,7 +58,7 @@ public:
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
     void WriteChecksumFile();
-    // sourceDir + sourceTitle + ".sha256": the SHA-256 of every piece and of the source.
+    // OutputDir() + sourceTitle + ".sha256": the SHA-256 of every piece and of the source.
     std::string ChecksumFileName() const;
 
     MessageService& Messages() { return m_messages; }

@@ -9,6 +9,7 @@
 
 #include "platform/DiskSpace.h"
 #include "platform/Runtime.h"
+#include "split/ChecksumFile.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
 #include "split/SplitJob.h"
@@ -123,22 +124,30 @@ BOOL SplitJob::CheckFreeSpace() {
     const std::uint64_t lastSize = sourceSize - (count - 1) * pieceSize;
     const std::optional<std::string> script =
         BuildRejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
-    const std::uint64_t needed =
+    std::uint64_t needed =
         (count - 1) * room(pieceSize) + room(lastSize) + room(script ? script->size() : 0);
+    // The checksum file's length does not depend on the digests.
+    const bool checksum = writeChecksum && crt::PathFits(ChecksumFileName());
+    if (checksum) {
+        std::vector<ChecksumLine> lines;
+        for (int i = 0; i < pieceCount; ++i) lines.push_back({{}, sourceTitle + ".c" + PieceSuffix(i)});
+        lines.push_back({{}, sourceTitle + sourceExt});
+        needed += room(FormatChecksumFile(lines).size());
+    }
 
-    // The pieces and the script that this split replaces give their room back as it goes.
+    // The files that this split replaces give their room back as it goes.
     std::uint64_t available = space->freeBytes;
     for (int i = 0; i < pieceCount; ++i)
         available += RoomFreedByRemoving(dir + sourceTitle + ".c" + PieceSuffix(i));
     available += RoomFreedByRemoving(dir + sourceTitle + ".bat");
+    if (checksum) available += RoomFreedByRemoving(ChecksumFileName());
     if (needed <= available) return FALSE;
 
-    m_messages.MessageBox(
-        messages::AboutFile(sourceTitle + sourceExt,
-                            messages::kNoRoomHead + messages::GroupedDigits(needed) +
-                                messages::kNoRoomMiddle + messages::GroupedDigits(available) +
-                                messages::kNoRoomTail),
-        messages::kWarningCaption, messages::kWarningType);
+    messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt,
+                                                   messages::kNoRoomHead + messages::GroupedDigits(needed) +
+                                                       messages::kNoRoomMiddle +
+                                                       messages::GroupedDigits(available) +
+                                                       messages::kNoRoomTail));
     return TRUE;
 }
 

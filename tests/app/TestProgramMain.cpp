@@ -3,13 +3,15 @@
 // the files given on its command line listed at start, as if they had been dropped on it.
 //
 //   VOREL_TEST_SLOW_READS=TEXT:MICROSECONDS  every read of a file whose path contains TEXT
-//                                            waits that long
+//                                            waits that long; it is copied through the
+//                                            buffer, 100,000 bytes a read
 //   VOREL_TEST_MESSAGE_LOG=FILE              the boxes answer themselves and are logged there;
 //                                            without it they are shown
 #include <QApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
         const std::string rule = slow;
         const auto colon = rule.rfind(':');
         if (colon != std::string::npos) {
+            vorel::fault::Install({.op = vorel::fault::Op::CopyRange, .error = ENOSYS,
+                                   .pathContains = rule.substr(0, colon), .sticky = true});
             vorel::fault::Install({.op = vorel::fault::Op::Read,
                                    .pathContains = rule.substr(0, colon),
                                    .sticky = true,

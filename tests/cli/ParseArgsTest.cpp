@@ -128,6 +128,7 @@ const BadCase kBadCases[] = {
     {"OutputDirMissing", {"a", "-d"}, "option '-d' needs a value"},
     {"TwoOutputDirs", {"-d", "x", "--output-dir", "y", "a"}, "give the output directory only once"},
     {"EmptyOutputDir", {"--output-dir=", "a"}, "empty directory name"},
+    {"OutputDirWithJoin", {"--join", "a.c00", "-d", "out"}, "-d is for a split"},
 };
 
 class ParseArgsBadTest : public ::testing::TestWithParam<BadCase> {};

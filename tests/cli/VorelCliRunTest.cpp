@@ -242,7 +242,9 @@ TEST_F(VorelCliRun, OutputDirTakesThePiecesAndTheScript) {
         {"data.c02", data.substr(2000)},
         {"data.bat", ExpectedScript("data", ".bin", 3)},
     };
-    EXPECT_EQ(Listing(work.path() / "out"), expected);
+    auto written = Listing(work.path() / "out");
+    EXPECT_EQ(written.erase("data.sha256"), 1u) << "the checksum file goes with the pieces";
+    EXPECT_EQ(written, expected);
     EXPECT_EQ(Listing(work.path() / "in"), (std::map<std::string, std::string>{{"data.bin", data}}));
 }
 

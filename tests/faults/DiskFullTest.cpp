@@ -198,6 +198,7 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
 
         RecordingMessages messages;
         SplitJob job(messages);
+        job.writeChecksum = false;  // the room is measured for the pieces and the script
         job.divSize = 200'000;
         job.fileList[0] = disk / "big.bin";
         job.fileList[1] = disk / "small.bin";

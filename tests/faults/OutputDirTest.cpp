@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -45,16 +46,23 @@ TEST(OutputDir, AReadOnlySourceFolderAndAFolderOfTheUsersOwn) {
         {"data.c02", data.substr(2000)},
         {"data.bat", BuildRejoinScript("data", ".bin", 3).value()},
     };
-    EXPECT_EQ(Contents(out), expected);
+    auto written = Contents(out);
+    ASSERT_EQ(written.erase("data.sha256"), 1u) << "the checksum file goes with the pieces";
+    EXPECT_EQ(written, expected);
+
 
     // The script, run in DIR, restores the file there.
     TempDir log;
     const WineCmd::Result restore = WineCmd::Run(out, "data.bat", false, log / "wine.log");
     EXPECT_EQ(restore.exitCode, 0) << restore.output;
     EXPECT_EQ(ReadFile((out / "data.bin").string()), data);
+    // The checksum file names the pieces and the restored file as they lie in DIR.
+    const std::string check = "cd '" + out.string() + "' && test $(wc -l < data.sha256) -eq 4 && " +
+                              "sha256sum --quiet --strict -c data.sha256";
+    EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
-// 2,000,000 bytes in pieces of 700,000 need 2,007,040 bytes of the 1 MiB; the next file's two
+// 2,000,000 bytes in pieces of 700,000 need 2,011,136 bytes of the 1 MiB; the next file's two
 // pieces and script fit, and the run goes on with it.
 TEST(OutputDir, ADirTooSmallIsRefusedBeforeAnythingIsWritten) {
     VOREL_MOUNT_TMPFS(disk, 1 << 20);
@@ -70,7 +78,7 @@ TEST(OutputDir, ADirTooSmallIsRefusedBeforeAnythingIsWritten) {
 
     EXPECT_EQ(run.exitStatus, 1) << run.err;
     EXPECT_EQ(run.err, "警告: big.binについて。\n\n分割先のディスクの空き容量が足りません。\n"
-                       "分割には 2,007,040 バイトが必要ですが、空き容量は 1,048,576 バイトです。\n"
+                       "分割には 2,011,136 バイトが必要ですが、空き容量は 1,048,576 バイトです。\n"
                        "このファイルは分割できません。\n");
     EXPECT_EQ(run.out, kDoneLine) << "next.bin is split";
     EXPECT_EQ(Contents(work.path()), workBefore) << "nothing is written beside the sources";
@@ -79,7 +87,9 @@ TEST(OutputDir, ADirTooSmallIsRefusedBeforeAnythingIsWritten) {
         {"next.c01", next.substr(700'000)},
         {"next.bat", BuildRejoinScript("next", ".bin", 2).value()},
     };
-    EXPECT_EQ(Contents(disk.path()), expected) << "nothing of big.bin";
+    auto written = Contents(disk.path());
+    EXPECT_EQ(written.erase("next.sha256"), 1u);
+    EXPECT_EQ(written, expected) << "nothing of big.bin";
 }
 
 }  // namespace
