@@ -155,6 +155,23 @@ TEST_F(JoinCli, TheChecksumFileIsAskedAboutAndNeverLeftStale) {
     EXPECT_TRUE(ReadFile(work / "data.bin") == data);
 }
 
+TEST_F(JoinCli, TheProgressLineAsForASplit) {
+    const std::string data = PatternBytes(3'000'000, 9);
+    WriteFile(work / "a.bin", data);
+    ASSERT_EQ(RunCli(work.path(), {"-s", "1000000", "a.bin"}).exitStatus, 0);
+    fs::remove(work.path() / "a.bin");
+
+    const CliResult forced = RunCli(work.path(), {"--join", "a.bat", "--progress"});
+    EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+    EXPECT_NE(forced.err.find("\ra.bin  100%"), std::string::npos) << forced.err;
+    EXPECT_EQ(forced.out, Done(kBySha, work / "a.bin")) << "the completion reads as without it";
+
+    fs::remove(work.path() / "a.bin");
+    const CliResult piped = RunCli(work.path(), {"--join", "a.bat"});
+    EXPECT_EQ(piped.exitStatus, 0);
+    EXPECT_EQ(piped.err, "") << "no progress line through a pipe";
+}
+
 TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {
     WriteFile(work / "data.bin", PatternBytes(2'500));
     ASSERT_EQ(RunCli(work.path(), {"-s", "1000", "--no-checksum", "data.bin"}).exitStatus, 0);

@@ -354,6 +354,28 @@ TEST_F(Join, AFailedReadLeavesNoTemporaryFile) {
     EXPECT_TRUE(Contents(dir.path()) == before) << "no restored file, no temporary file";
 }
 
+TEST_F(Join, AnInterruptedSplitLeavesNoChecksumFile) {
+    const std::string data = SplitOurs("data.zip", 30, 10);
+    ASSERT_TRUE(fs::exists(dir.path() / "data.sha256"));
+    WriteFile(dir / "data.zip", PatternBytes(30, 8));  // changed: the old checksums no longer hold
+    RecordingMessages splitMessages;
+    SplitJob job(splitMessages);
+    job.divSize = 10;
+    job.fileList[0] = dir / "data.zip";
+    job.fileList[1].clear();
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::Write, .nth = 1, .error = ENOSPC, .pathContains = "data.c01"});
+
+    EXPECT_THROW(job.SplitFileList(), CFileException);
+
+    EXPECT_FALSE(fs::exists(dir.path() / "data.sha256")) << "the old one went before the first piece";
+    fault::Clear();
+    fs::remove(dir.path() / "data.zip");
+    messages.boxes.clear();
+    EXPECT_NE(Run("data.c00"), JoinOutcome::verified) << "the mixed pieces are never called checked";
+    EXPECT_NE(ReadFile(dir / "data.zip"), data);
+}
+
 TEST(JoinNames, BareNamesOnly) {
     for (const char* good : {"a", "data.zip", "..a", "a..", ".hidden", "報告 100%!&(表).txt", "-y"})
         EXPECT_TRUE(IsBareFileName(good)) << good;
