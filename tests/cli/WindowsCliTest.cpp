@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -131,6 +132,32 @@ TEST_F(WindowsCli, SplitsHostileNamesAsTheLinuxProgramDoes) {
                         {"-", 25},
                     },
                     {"-s", "10", "-y", "--"});
+}
+
+TEST_F(WindowsCli, WritesIntoAnotherFolderAsTheLinuxProgramDoes) {
+    REQUIRE_WINDOWS_CLI(exe);
+    std::map<std::string, std::string> made;
+    for (const char* side : {"linux", "windows"}) {
+        const fs::path work = dir.path() / side;
+        fs::create_directories(work / "out");
+        WriteFile((work / "src.bin").string(), PatternBytes(25));
+        std::vector<std::string> argv{"wine", exe};
+        if (std::string(side) == "linux") argv = {VOREL_CLI_PATH};
+        for (const char* arg : {"-s", "10", "-d", "out", "src.bin"}) argv.push_back(arg);
+        const auto run = WineCmd::RunCommand(work, argv, dir.path() / (std::string(side) + ".out"));
+        EXPECT_EQ(run.exitCode, 0) << side << ": " << run.output;
+        const auto entries = std::distance(fs::directory_iterator(work), fs::directory_iterator());
+        EXPECT_EQ(entries, 2) << side << ": the source's folder was touched";
+        for (const auto& [name, bytes] : Listing(work / "out")) made[std::string(side) + "/" + name] = bytes;
+    }
+    ASSERT_TRUE(made.count("linux/src.bat"));
+    for (const auto& [name, bytes] : made) {
+        if (name.rfind("linux/", 0) != 0) continue;
+        const std::string other = "windows/" + name.substr(6);
+        ASSERT_TRUE(made.count(other)) << other << " is missing";
+        EXPECT_TRUE(made.at(other) == bytes) << other << " differs";
+    }
+    EXPECT_EQ(made.size() % 2, 0u);
 }
 
 TEST_F(WindowsCli, AReadOnlySourceGivesAWritableFirstPieceAndTheCommandPromptRestoresIt) {

@@ -8,6 +8,7 @@
 
 #include "fixtures/TempDir.h"
 #include "fixtures/Win32Files.h"
+#include "platform/DiskSpace.h"
 #include "platform/File.h"
 
 namespace vorel {
@@ -240,6 +241,24 @@ TEST(Win32Names, RemoveAndRenameTakeReadOnlyNamesAndLeaveOtherNamesAsTheyWere) {
     const auto failure = CatchFailure([&] { CFile::Rename(dir / "missing", script); });
     EXPECT_EQ(failure.m_strFileName, script);
     EXPECT_EQ(ReadFile(script), "new script");
+}
+
+TEST(Win32DiskSpace, TellsTheFreeRoomAndWhatARemovalGivesBack) {
+    TempDir dir;
+    const auto space = GetDiskSpace(dir.path().string());
+    ASSERT_TRUE(space.has_value());
+    EXPECT_GT(space->freeBytes, 0u);
+    EXPECT_GT(space->blockSize, 0u);
+
+    const std::string alone = dir / "alone.c00", linked = dir / "linked.c00";
+    WriteFile(alone, std::string(10'000, 'a'));
+    WriteFile(linked, std::string(10'000, 'b'));
+    ASSERT_TRUE(::CreateHardLinkW(Wide(dir / "other.bin").c_str(), Wide(linked).c_str(), nullptr));
+    const std::uint64_t freed = RoomFreedByRemoving(alone);
+    EXPECT_GE(freed, 10'000u);
+    EXPECT_EQ(freed % space->blockSize, 0u);
+    EXPECT_EQ(RoomFreedByRemoving(linked), 0u);  // the other name keeps the blocks
+    EXPECT_EQ(RoomFreedByRemoving(dir / "missing"), 0u);
 }
 
 TEST(Win32Status, ReadsTheAttributeByteAndTheTimesAsTheSystemKeepsThem) {
