@@ -228,6 +228,10 @@ TEST_F(VorelCliRun, OutputDirTakesThePiecesAndTheScript) {
     fs::create_directories(work.path() / "in");
     fs::create_directories(work.path() / "out");
     WriteFile(InWork("in/data.bin"), data);
+    // Files beside the source that would be outputs without -d are none of this split's business.
+    WriteFile(InWork("in/data.c00"), "not a piece of this split");
+    WriteFile(InWork("in/data.bat"), "not its script");
+    WriteFile(InWork("in/data.sha256"), "not its checksums");
     WriteFile(InWork("out/data.c02"), "old piece");
 
     const RunResult run = Run({"-s", "1000", "-y", "-d", "./out/", "in/data.bin"});
@@ -245,7 +249,11 @@ TEST_F(VorelCliRun, OutputDirTakesThePiecesAndTheScript) {
     auto written = Listing(work.path() / "out");
     EXPECT_EQ(written.erase("data.sha256"), 1u) << "the checksum file goes with the pieces";
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(Listing(work.path() / "in"), (std::map<std::string, std::string>{{"data.bin", data}}));
+    EXPECT_EQ(Listing(work.path() / "in"),
+              (std::map<std::string, std::string>{{"data.bin", data},
+                                                  {"data.c00", "not a piece of this split"},
+                                                  {"data.bat", "not its script"},
+                                                  {"data.sha256", "not its checksums"}}));
 }
 
 TEST_F(VorelCliRun, OutputDirThatIsNoDirectoryIsAUsageError) {
