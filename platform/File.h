@@ -211,6 +211,9 @@ public:
     // The path that path's links lead to, absolute and without links; empty when it leads
     // nowhere (a dangling link, a missing component).
     static std::string ResolveLinks(const std::string& path);
+    // Whether dir is a folder the system makes up rather than stores (the device folder, /proc,
+    // /sys): nothing is ever written there. False where dir cannot be opened.
+    static bool IsSystemFolder(const std::string& dir);
 
 private:
     [[noreturn]] void ThrowNotOpen() const;

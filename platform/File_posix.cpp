@@ -345,4 +345,15 @@ std::string CFile::ResolveLinks(const std::string& path) {
     return resolved;
 }
 
+bool CFile::IsSystemFolder(const std::string& dir) {
+    if (ResolveLinks(dir) == "/dev") return true;
+    try {
+        CFile folder;
+        folder.OpenToRead(dir);
+        return folder.Identity().generated;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
 }  // namespace vorel

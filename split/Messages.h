@@ -44,6 +44,20 @@ inline constexpr const char* kNoRoomHead =
     "分割先のディスクの空き容量が足りません。\r\n分割には ";
 inline constexpr const char* kNoRoomMiddle = " バイトが必要ですが、空き容量は ";
 inline constexpr const char* kNoRoomTail = " バイトです。\r\nこのファイルは分割できません。";
+inline constexpr const char* kSourceNotRegular =
+    "通常のファイルではありません (FIFO、デバイス、ソケット、/proc のファイルなど)。\r\n"
+    "このファイルは分割できません。";
+
+// Refusals for what already has the name of a piece or of the script; each ends in
+// "(＜ " + that name + " )" and a closing line.
+inline constexpr const char* kOutputIsSourceHead =
+    "分割後のファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。\r\n(＜ ";
+inline constexpr const char* kOutputIsSourceTail = " )\r\n分割すると元のファイルが壊れるため、分割できません。";
+inline constexpr const char* kOutputNotRegularHead =
+    "分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。\r\n(＜ ";
+inline constexpr const char* kOutputsCollideHead =
+    "分割後のファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\r\n(＜ ";
+inline constexpr const char* kCannotSplitTail = " )\r\nこのファイルは分割できません。";
 
 inline constexpr const char* kNameTooLong =
     "ファイル名かフォルダーのパスが長すぎるため、分割後のファイル名を作れません。\r\n"

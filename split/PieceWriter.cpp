@@ -1,32 +1,57 @@
-// Copies the current source into its pieces and writes the rejoin script beside them.
+// Copies the current source into its pieces and writes the rejoin script beside them. Nothing is
+// written through an existing name: an old piece is removed and a new file made in its place, and
+// the script appears complete or not at all.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
 #include <string>
 
+#include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
 #include "split/RejoinScript.h"
 #include "split/SourceChecksums.h"
 #include "split/SplitJob.h"
 
 namespace vorel {
+namespace {
+
+// Whether a file is as it was when it was looked at before: the same file, not written to
+// since.
+bool Unchanged(const FileIdentity& now, const FileIdentity& before) {
+    return now.SameFile(before) && now.size == before.size && now.modified == before.modified &&
+           now.changed == before.changed;
+}
+
+}  // namespace
 
 void SplitJob::WritePieces() {
     readOffset = 0;
     m_nextReport = {};
+    m_writtenPieces.clear();
     std::uint64_t remainder = sourceSize;
     int index = 0;
     m_kernelCopy = true;
     // A source that cannot be opened any more ends the run before any piece is touched, so
     // that pieces of an earlier split stay whole.
-    sourceFile.Open(sourcePath, CFile::kReadExistingMode);
+    sourceFile.OpenToRead(sourcePath);
     // A checksum file of an earlier split would not describe the new pieces: it goes before
     // the first of them is touched, and the new one is written only once they are complete.
     checksumLines.clear();
     std::optional<SourceChecksums> checksums;
     try {
+        const FileIdentity before = sourceFile.Identity();
+        if (before.kind != FileIdentity::regular)
+            throw CFileException(CFileException::invalidFile, EINVAL, sourcePath);
+        m_outputPermissions = before.permissions & 0777;
+
+        // The old script goes before the first piece is touched too: a script on disk must
+        // never restore a mix of old and new pieces.
+        const std::string scriptName = OutputDir() + sourceTitle + ".bat";
+        CFile::CheckMayReplace(scriptName);
+        CFile::Remove(scriptName);
         if (crt::PathFits(ChecksumFileName())) CFile::Remove(ChecksumFileName());
         if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath);
         m_checksums = checksums ? &*checksums : nullptr;
@@ -38,9 +63,9 @@ void SplitJob::WritePieces() {
         }
         WritePiece(index, static_cast<std::int64_t>(remainder));
         ReportBytesDone(true);
-        // A source that grew since it was measured would be restored without its new end: it
-        // is not reported as split.
-        if (sourceFile.GetLength() != sourceSize)
+        // A source that grew, or was written to, since it was measured would be restored
+        // without its new end or with a mix of old and new bytes: it is not reported as split.
+        if (sourceSize != before.size || !Unchanged(sourceFile.Identity(), before))
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
         if (checksums) {
             std::vector<std::string> names;
@@ -49,6 +74,12 @@ void SplitJob::WritePieces() {
         }
         m_checksums = nullptr;
         sourceFile.Close();
+    } catch (const SplitStopped&) {
+        m_checksums = nullptr;
+        checksums.reset();  // stops the hashing before the source closes
+        sourceFile.Abort();
+        RemoveWrittenPieces();
+        throw;
     } catch (...) {
         m_checksums = nullptr;
         checksums.reset();  // stops the hashing before the source closes
@@ -60,10 +91,14 @@ void SplitJob::WritePieces() {
 void SplitJob::WritePiece(int index, std::int64_t size) {
     const std::string& pieceName = pieceNames[index];
     if (m_checksums) m_checksums->AddPiece(readOffset, static_cast<std::uint64_t>(size));
-    CFile::SetReadOnly(pieceName, false);  // an old read-only piece could not be opened
-
+    // An old piece is replaced as a name: writing into it would write through a link, or into
+    // every other name of a hard-linked file.
+    CFile::CheckMayReplace(pieceName);
+    CFile::Remove(pieceName);
     CFile piece;
-    piece.Open(pieceName, CFile::kWriteMode);
+    piece.CreateNew(pieceName, m_outputPermissions);
+    m_writtenPieces.push_back(piece.Identity());
+
     // Through the buffer: read at readOffset, append to the piece. A short read means the source
     // shrank since it was measured; the stale rest of copyBuffer must never reach the piece.
     auto copyThroughBuffer = [&](std::uint32_t count) {
@@ -86,6 +121,7 @@ void SplitJob::WritePiece(int index, std::int64_t size) {
 
     auto left = static_cast<std::uint64_t>(size);
     while (left > 0) {
+        if (StopRequested()) throw SplitStopped(sourcePath);
         std::uint64_t done = 0;
         if (m_kernelCopy) done = copyInKernel(std::min<std::uint64_t>(left, kKernelCopyChunk));
         if (!m_kernelCopy)
@@ -94,14 +130,29 @@ void SplitJob::WritePiece(int index, std::int64_t size) {
         left -= done;
         ReportBytesDone(false);
     }
-    piece.Close();
 
     // The first piece never becomes read-only: the script's first copy would pass the bit on to
-    // the restored file, and every append after it would then be refused.
+    // the restored file, and every append after it would then be refused. The status goes to
+    // the file just written, not to whatever has its name by now.
     CFileStatus status = fileStatus;
     status.m_attribute &= static_cast<std::uint8_t>(~CFile::directory);
     if (index == 0) status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
-    CFile::SetStatus(pieceName, status);
+    piece.SetStatus(status);
+    piece.Close();
+}
+
+void SplitJob::RemoveWrittenPieces() noexcept {
+    for (std::size_t i = 0; i < m_writtenPieces.size(); ++i) {
+        FileIdentity now;
+        if (!CFile::GetIdentity(pieceNames[i], now, CFile::Links::dontFollow)) continue;
+        if (!now.SameFile(m_writtenPieces[i])) continue;  // someone else's by now
+        try {
+            CFile::Remove(pieceNames[i]);
+        } catch (const CFileException&) {
+            // The stop goes on; a piece that cannot be removed stays without a script.
+        }
+    }
+    m_writtenPieces.clear();
 }
 
 void SplitJob::ReportBytesDone(bool final) {
@@ -121,11 +172,11 @@ void SplitJob::WriteRejoinScript() {
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);
 
-    CFile::SetReadOnly(scriptName, false);
-    CFile file;
-    file.Open(scriptName, CFile::kWriteMode);
+    // The script is never read-only: it gets the source's permission and its owner may write it.
+    ReplacingFile file(scriptName, m_outputPermissions | 0200);
     file.Write(script->data(), static_cast<std::uint32_t>(script->size()));
-    file.Close();
+    file.Commit();
+    m_writtenPieces.clear();
 }
 
 }  // namespace vorel

@@ -191,6 +191,16 @@ std::optional<std::string> BuildRejoinScript(std::string_view title, std::string
     return script;
 }
 
+bool BeginsLikeRejoinScript(std::string_view text) {
+    static const std::string lineEnd = "\" " + *ToCodePage932("ファイルを復元するためのバッチファイル") + "\r\n";
+    constexpr std::string_view start = "@echo off\r\nREM // -------- \"";
+    if (!text.starts_with(start)) return false;
+    const auto end = text.find("\r\n", start.size());
+    if (end == std::string_view::npos) return false;
+    const std::string_view rest = text.substr(start.size(), end + 2 - start.size());
+    return rest.size() > lineEnd.size() && rest.ends_with(lineEnd);
+}
+
 }  // namespace vorel
 
 namespace vorel {

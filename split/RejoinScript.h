@@ -65,4 +65,8 @@ struct RejoinScriptError {
 // checked as paths here: the caller must.
 std::variant<RejoinScriptContents, RejoinScriptError> ReadRejoinScript(std::string_view script);
 
+// Whether text (code page 932) begins with the two lines every script of BuildRejoinScript
+// begins with, for whatever name: the mark of a script that this program wrote.
+bool BeginsLikeRejoinScript(std::string_view text);
+
 }  // namespace vorel

@@ -2,6 +2,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,19 @@ inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
 // Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
 inline constexpr std::int64_t kMaxDivSize = INT64_MAX;
 
+// A split stopped at the user's request (SplitProgress::StopRequested): the pieces this run wrote
+// for source are removed, no script is written for it, and no later file is split. source is
+// empty when the stop came between two files.
+class SplitStopped : public std::exception {
+public:
+    explicit SplitStopped(std::string source) : m_source(std::move(source)) {}
+    const char* what() const noexcept override { return "the split was stopped"; }
+    const std::string& Source() const { return m_source; }
+
+private:
+    std::string m_source;
+};
+
 // The split state the main window holds for the whole run: the dropped files, the divide size,
 // the start directory, the copy buffer and the fields of the source being split.
 class SplitJob {
@@ -39,22 +54,29 @@ public:
     // kMaxListedFiles; returns how many of the last paths were left out (0 when all fit).
     int SetFileList(const std::vector<std::string>& paths);
     // Splits every listed file in order, up to the first empty entry. A refused or declined file
-    // is skipped; a file failure (CFileException) ends the run and propagates to the caller.
+    // is skipped; a file failure (CFileException) ends the run and propagates to the caller, and
+    // so does a stop (SplitStopped). A source that another split holds is a file failure.
     void SplitFileList();
     // Decomposes and measures sourcePath; TRUE when it is refused (the user has been warned).
+    // Only a regular file is opened, and without waiting.
     BOOL CheckSourceSize();
     // Checks that the pieces, the script and the checksum file fit in the free room of the folder
     // they go to; TRUE when they cannot (the user has been warned how much is needed and how much
     // there is). Room that the files it replaces give back counts as free. A disk that fills up
     // anyway is left to the copy's failure.
     BOOL CheckFreeSpace();
-    // Names the pieces; TRUE when the user declined to overwrite existing pieces.
+    // Names the pieces; TRUE when the source is refused for what has their names or the
+    // script's (the source itself, anything but a regular file or a link, an output of this
+    // run), or when the user declined to overwrite existing pieces or a script not ours.
     BOOL NamePieces();
-    // Copies the source into its pieces, giving each the source's status. Throws CFileException.
+    // Removes the source's old script, then copies the source into new pieces, each replacing
+    // any old one as a name and getting the source's status; a source that changes meanwhile is
+    // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.
     void WritePieces();
-    // Copies piece index of size bytes (1 to divSize) from readOffset on.
+    // Copies piece index of size bytes (1 to divSize) from readOffset on, into a new file.
     void WritePiece(int index, std::int64_t size);
-    // Writes OutputDir() + sourceTitle + ".bat" in code page 932. Throws CFileException.
+    // Writes OutputDir() + sourceTitle + ".bat" in code page 932, under a temporary name that is
+    // renamed to it once complete. Throws CFileException.
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
     void WriteChecksumFile();
@@ -93,6 +115,14 @@ private:
     // Tells progress that readOffset bytes of the source are copied; unless final, only when
     // the last report is more than a frame old, so that the copy itself stays as fast.
     void ReportBytesDone(bool final);
+    bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
+    // The refusals of NamePieces for what has an output's name; TRUE when refused.
+    BOOL CheckOutputs(const std::string& scriptName);
+    // Removes the pieces WritePieces made for the current source, where they still are ours.
+    void RemoveWrittenPieces() noexcept;
+    // How this run's outputs are told apart: the folder and the name without regard to case.
+    std::string OutputKey(const std::string& folderKey, const std::string& path) const;
+    std::string FolderKey() const;
 
     MessageService& m_messages;
     SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
@@ -100,6 +130,11 @@ private:
     // Whether the current source is still copied inside the system; false once the system could
     // not, and then for the rest of the source.
     bool m_kernelCopy = true;
+    FileIdentity m_source;                   // the source as CheckSourceSize measured it
+    CFile m_sourceLock;                      // held while a source's pieces and script are written
+    std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
+    std::vector<FileIdentity> m_writtenPieces;  // made by the current WritePieces, in order
+    std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey
 };
 
 }  // namespace vorel

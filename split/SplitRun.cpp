@@ -1,6 +1,7 @@
 // The split run: for each listed file, the size check, the piece names and the overwrite
 // question, then the pieces and the rejoin script.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,23 @@ bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
     return index < pieceCount;
 }
 
+// Whether the script name needs no question before it is replaced: nothing has it, or a script
+// of ours does. What cannot be read is the user's.
+bool NoScriptOrOurs(const std::string& scriptName) {
+    FileIdentity name;
+    if (!CFile::GetIdentity(scriptName, name, CFile::Links::dontFollow)) return true;
+    if (name.kind != FileIdentity::regular) return false;
+    try {
+        CFile script;
+        script.OpenToRead(scriptName);
+        std::string head(1024, '\0');
+        head.resize(script.Read(head.data(), static_cast<std::uint32_t>(head.size())));
+        return BeginsLikeRejoinScript(head);
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int SplitJob::SetFileList(const std::vector<std::string>& paths) {
@@ -46,22 +64,46 @@ int SplitJob::SetFileList(const std::vector<std::string>& paths) {
 }
 
 void SplitJob::SplitFileList() {
+    m_runOutputs.clear();
     int count = 0;
     while (count < kFileListSlots && !fileList[count].empty()) ++count;
     for (int i = 0; i < count; ++i) {
+        if (StopRequested()) throw SplitStopped({});
         sourcePath = fileList[i];
         if (CheckSourceSize()) continue;
         if (CheckFreeSpace()) continue;
         if (NamePieces()) continue;
-        if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
-        WritePieces();
-        if (writeChecksum && crt::PathFits(ChecksumFileName())) {
-            WriteChecksumFile();
-        } else if (writeChecksum) {
-            m_messages.MessageBox(messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong),
-                                  messages::kWarningCaption, messages::kWarningType);
+        if (StopRequested()) throw SplitStopped({});
+
+        // One split of a source at a time, in this program or another: a second one would
+        // replace the pieces the first is writing.
+        m_sourceLock.OpenToRead(sourcePath);
+        try {
+            if (!m_sourceLock.TryLock())
+                throw CFileException(CFileException::sharingViolation, EWOULDBLOCK, sourcePath);
+            if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
+            WritePieces();
+            if (StopRequested()) {
+                RemoveWrittenPieces();
+                throw SplitStopped(sourcePath);
+            }
+            if (writeChecksum && crt::PathFits(ChecksumFileName())) {
+                WriteChecksumFile();
+            } else if (writeChecksum) {
+                m_messages.MessageBox(messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong),
+                                      messages::kWarningCaption, messages::kWarningType);
+            }
+            WriteRejoinScript();
+            m_sourceLock.Close();
+        } catch (...) {
+            m_sourceLock.Abort();
+            throw;
         }
-        WriteRejoinScript();
+        const std::string folder = FolderKey();
+        for (int piece = 0; piece < pieceCount; ++piece)
+            m_runOutputs.insert(OutputKey(folder, pieceNames[piece]));
+        m_runOutputs.insert(OutputKey(folder, OutputDir() + sourceTitle + ".bat"));
+        m_runOutputs.insert(OutputKey(folder, ChecksumFileName()));
         messages::Warn(m_messages, messages::kSplitDone);
     }
 }
@@ -79,6 +121,11 @@ BOOL SplitJob::CheckSourceSize() {
     // The source's own status is what its pieces receive. A missing source is never created.
     if (!CFile::GetStatus(sourcePath, fileStatus)) return refuse(messages::kSourceMissing);
     if (fileStatus.m_attribute & CFile::directory) return refuse(messages::kSourceIsDirectory);
+    // A FIFO, device or socket is never opened for data: it could wait for ever, or answer a
+    // read with something other than a file's bytes.
+    FileIdentity named;
+    if (CFile::GetIdentity(sourcePath, named, CFile::Links::follow) && named.kind != FileIdentity::regular)
+        return refuse(messages::kSourceNotRegular);
 
     ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
     if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
@@ -87,13 +134,19 @@ BOOL SplitJob::CheckSourceSize() {
     // first piece and end the run for every later file.
     if (!crt::PathFits(OutputDir() + sourceTitle + ".c00")) return refuse(messages::kNameTooLong);
 
-    std::uint64_t length = 0;
     {
         CFile measure;
-        measure.Open(sourcePath, CFile::kReadExistingMode);
-        length = measure.GetLength();
+        measure.OpenToRead(sourcePath);
+        m_source = measure.Identity();
         measure.Close();
     }
+    // What the system makes up as it is read (/proc, /sys), and what only reaches a file
+    // through the device folder (/dev/stdin), has no folder of its own to hold the pieces.
+    if (m_source.kind != FileIdentity::regular || m_source.generated ||
+        CFile::IsSystemFolder(sourceDir.empty() ? "." : sourceDir))
+        return refuse(messages::kSourceNotRegular);
+    const std::uint64_t length = m_source.size;
+
     // The arithmetic is unsigned 64-bit: a file holds at most 2^63 - 1 bytes, so the piece
     // count and the minimum divide size fit an int64_t as well.
     sourceSize = length;
@@ -154,21 +207,78 @@ BOOL SplitJob::CheckFreeSpace() {
 BOOL SplitJob::NamePieces() {
     for (int i = 0; i < pieceCount; ++i)
         pieceNames[i] = OutputDir() + sourceTitle + ".c" + PieceSuffix(i);
+    const std::string scriptName = OutputDir() + sourceTitle + ".bat";
+    if (CheckOutputs(scriptName)) return TRUE;
 
-    // The checksum file is replaced with the pieces, so an existing one is asked about as they are.
+    // Any name counts, a dangling link too: it is replaced as well. The checksum file is
+    // replaced with the pieces, so an existing one is asked about as they are.
     std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
     outputs.push_back(ChecksumFileName());
+    std::string existing;
     for (const std::string& output : outputs) {
-        CFileStatus scratch;
-        if (!CFile::GetStatus(output, scratch)) continue;
-        std::string question = messages::AboutFile(
-            sourceTitle + sourceExt,
-            std::string(messages::kOverwriteHead) + output + messages::kOverwriteTail);
-        int answer =
-            m_messages.MessageBox(question, messages::kWarningCaption, messages::kQuestionType);
-        return answer == IDNO ? TRUE : FALSE;
+        FileIdentity scratch;
+        if (CFile::GetIdentity(output, scratch, CFile::Links::dontFollow)) {
+            existing = output;
+            break;
+        }
+    }
+    // A script of an earlier split is replaced without a question; anything else of that name
+    // is the user's, and asked about as a piece is.
+    if (existing.empty() && !NoScriptOrOurs(scriptName)) existing = scriptName;
+    if (existing.empty()) return FALSE;
+
+    std::string question = messages::AboutFile(
+        sourceTitle + sourceExt,
+        std::string(messages::kOverwriteHead) + existing + messages::kOverwriteTail);
+    int answer = m_messages.MessageBox(question, messages::kWarningCaption, messages::kQuestionType);
+    return answer == IDNO ? TRUE : FALSE;
+}
+
+BOOL SplitJob::CheckOutputs(const std::string& scriptName) {
+    auto refuse = [&](const char* head, const std::string& output, const char* tail) {
+        messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt, head + output + tail));
+        return TRUE;
+    };
+    const std::string folder = FolderKey();
+    std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
+    outputs.push_back(scriptName);
+    outputs.push_back(ChecksumFileName());
+    for (const std::string& output : outputs) {
+        if (m_runOutputs.count(OutputKey(folder, output)) != 0)
+            return refuse(messages::kOutputsCollideHead, output, messages::kCannotSplitTail);
+        FileIdentity name;
+        if (!CFile::GetIdentity(output, name, CFile::Links::dontFollow)) continue;
+        FileIdentity target = name;
+        if (name.kind == FileIdentity::symbolicLink &&
+            !CFile::GetIdentity(output, target, CFile::Links::follow))
+            continue;  // a dangling link
+        if (target.SameFile(m_source))
+            return refuse(messages::kOutputIsSourceHead, output, messages::kOutputIsSourceTail);
+        // A link is replaced as a name whatever it leads to; a FIFO, device, socket or folder of
+        // that name is the user's and cannot be replaced by a file.
+        if (name.kind != FileIdentity::regular && name.kind != FileIdentity::symbolicLink)
+            return refuse(messages::kOutputNotRegularHead, output, messages::kCannotSplitTail);
     }
     return FALSE;
+}
+
+std::string SplitJob::FolderKey() const {
+    FileIdentity folder;
+    const std::string& dir = OutputDir();
+    if (!CFile::GetIdentity(dir.empty() ? "." : dir, folder, CFile::Links::follow)) return dir;
+    return std::to_string(folder.device) + ":" + std::to_string(folder.inode);
+}
+
+std::string SplitJob::OutputKey(const std::string& folderKey, const std::string& path) const {
+    std::string name;
+    crt::_splitpath(path, nullptr, nullptr, &name, nullptr);
+    std::string ext;
+    crt::_splitpath(path, nullptr, nullptr, nullptr, &ext);
+    name += ext;
+    // The command prompt and the file systems of removable media see names without regard to case.
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folderKey + "/" + name;
 }
 
 }  // namespace vorel

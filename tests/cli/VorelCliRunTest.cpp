@@ -148,22 +148,26 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
     }
 }
 
-TEST_F(VorelCliRun, FileFailureEndsTheRunWithStatus2) {
+// A piece name that a folder has cannot be replaced by a file: that source is refused before
+// anything is written, and the run goes on.
+TEST_F(VorelCliRun, AFolderWithAPieceNameRefusesThatFileOnly) {
     const std::string data = PatternBytes(2500);
     const std::string next = PatternBytes(1500, 3);
     WriteFile(InWork("data.bin"), data);
     WriteFile(InWork("next.bin"), next);
-    fs::create_directory(work.path() / "data.c00");  // no piece can be written there
+    fs::create_directory(work.path() / "data.c00");
 
     const RunResult run = Run({"-s", "1000", "-y", "data.bin", "next.bin"});
 
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
-                           InWork("data.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n" +
-                           FailureShown(EISDIR, InWork("data.c00")));
-    EXPECT_FALSE(fs::exists(InWork("next.c00"))) << "the failure ends the run";
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, kDoneLine);
+    EXPECT_EQ(run.err, "警告: data.binについて。\n\n分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの"
+                       " (フォルダー、FIFO、デバイスなど) があります。\n(＜ " +
+                           InWork("data.c00") + " )\nこのファイルは分割できません。\n");
+    EXPECT_TRUE(fs::is_directory(InWork("data.c00")));
+    EXPECT_FALSE(fs::exists(InWork("data.c01")));
     EXPECT_FALSE(fs::exists(InWork("data.bat")));
+    EXPECT_EQ(ReadFile(InWork("next.c01")), next.substr(1000));
 }
 
 TEST_F(VorelCliRun, UnreadableSettingsAreReportedOnce) {

@@ -76,20 +76,20 @@ void LayOut(Tmpfs& disk, const Shortage& s, const std::string& data, const std::
     disk.FillLeaving(FirstRoom(s) + s.room);
 }
 
-// The outputs of a stopped run: first.bin complete, data's pieces before the fault complete, the
-// file being written shorter than it should be and a true prefix of it, no script of data.
+// The outputs of a stopped run: first.bin complete, data's pieces before the fault complete, a
+// piece being written shorter than it should be and a true prefix of it, no script of data (a
+// script appears complete or not at all) and no temporary file.
 void ExpectStopped(Tmpfs& disk, const Shortage& s, const std::string& data, const std::string& first) {
     for (std::uint64_t at = 0, i = 0; at < first.size(); at += s.divSize, ++i)
         ASSERT_EQ(ReadFile(disk / PieceName("first", static_cast<int>(i))), first.substr(at, s.divSize));
     for (int i = 0; i < s.completePieces; ++i)
         ASSERT_EQ(ReadFile(disk / PieceName(s.title, i)), PieceBytes(data, s, i)) << "piece " << i;
-    const std::string cut = ReadFile(disk / s.full);
+    for (const auto& entry : fs::directory_iterator(disk.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
     if (s.full.ends_with(".bat")) {
-        const std::string whole = ExpectedScript(s.title, ".bin", 100);
-        EXPECT_GT(cut.size(), 0u) << "the script was written as far as the room went";
-        EXPECT_LT(cut.size(), whole.size());
-        EXPECT_EQ(cut, whole.substr(0, cut.size()));
+        EXPECT_FALSE(fs::exists(disk / s.full)) << "no script that was cut short";
     } else {
+        const std::string cut = ReadFile(disk / s.full);
         const std::string piece = PieceBytes(data, s, s.completePieces);
         EXPECT_LT(cut.size(), piece.size());
         EXPECT_EQ(cut, piece.substr(0, cut.size())) << "the cut piece holds only source bytes";

@@ -242,25 +242,23 @@ TEST_F(Pieces, ReadOnlyPieceAndScriptAreReplacedAfterYes) {
     EXPECT_NE(ModeOf(dir / "a.bat") & S_IWUSR, 0u);
 }
 
-TEST_F(Pieces, ReadOnlyPieceIsMadeWritableBeforeItIsOpened) {
-    // Root may write to anything, so the order is shown through the seam: when clearing the
-    // read-only bit fails, the old piece has not been opened yet.
+// An old piece is replaced as a name: a read-only one is never made writable, so that another
+// name of the same file (a backup made with hard links) keeps its bytes and its mode.
+TEST_F(Pieces, ReadOnlyPieceIsReplacedAndNeverChanged) {
     const std::string source = Source("a.zip", 25);
-    WriteFile(dir / "a.c00", "writable old piece");
-    WriteFile(dir / "a.c01", "read-only old piece");
-    std::filesystem::permissions(dir / "a.c01", std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(dir.path() / "backup");
+    WriteFile(dir / "backup/a.c01", "read-only old piece");
+    std::filesystem::permissions(dir / "backup/a.c01", std::filesystem::perms::owner_read);
+    std::filesystem::create_hard_link(dir / "backup/a.c01", dir / "a.c01");
     List({source});
     job.divSize = 10;
-    fault::Install({.op = fault::Op::Chmod, .pathContains = "a.c01"});
 
-    try {
-        job.SplitFileList();
-        ADD_FAILURE() << "the read-only piece was not made writable";
-    } catch (const CFileException& failure) {
-        EXPECT_EQ(failure.m_strFileName, dir / "a.c01");
-    }
-    EXPECT_EQ(ReadFile(dir / "a.c00"), ReadFile(source).substr(0, 10));
-    EXPECT_EQ(ReadFile(dir / "a.c01"), "read-only old piece");
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(ReadFile(dir / "a.c01"), ReadFile(source).substr(10, 10));
+    EXPECT_EQ(ReadFile(dir / "backup/a.c01"), "read-only old piece");
+    EXPECT_EQ(ModeOf(dir / "backup/a.c01"), 0400u);
 }
 
 TEST_F(Pieces, CoarserSecondSplitLeavesHigherPiecesAlone) {

@@ -6,6 +6,7 @@
 
 #include "split/Messages.h"
 #include "SplitFixture.h"
+#include "platform/CodePage.h"
 
 namespace vorel {
 namespace {
@@ -213,14 +214,39 @@ TEST_F(Naming, QuestionNamesTheFirstExistingPiece) {
     EXPECT_EQ(job.pieceNames[5], dir / "data.c05");
 }
 
-TEST_F(Naming, OnlyPiecesAreLookedFor) {
-    job.sourcePath = Source("data.zip", 60);
-    job.divSize = 10;
-    WriteFile(dir / "data.bat", "old script");
-    WriteFile(dir / "data.c06", "old piece of an earlier, finer split");
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    EXPECT_EQ(job.NamePieces(), FALSE);
-    EXPECT_TRUE(messages.boxes.empty());
+// Of the script's name, only what this program did not write is asked about.
+TEST_F(Naming, OnlyPiecesAndAScriptNotOursAreLookedFor) {
+    const std::string ours = *ToCodePage932(
+        "@echo off\r\nREM // -------- \"data.zip\" ファイルを復元するためのバッチファイル\r\n\r\n"
+        "copy /b data.c00 data.zip\r\n");
+    const struct {
+        const char* name;
+        std::string script;
+        bool asked;
+    } cases[] = {
+        {"a script of an earlier split", ours, false},
+        {"the script of an earlier split of another name", "@echo off\r\nREM // -------- \"other.bin\"" + ours.substr(ours.find("\" ")), false},
+        {"a script of the user's own", "old script", true},
+        {"only the first line of ours", "@echo off\r\nREM something else\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        messages.boxes.clear();
+        job.sourcePath = local / "data.zip";
+        WriteFile(job.sourcePath, PatternBytes(60));
+        job.divSize = 10;
+        WriteFile(local / "data.bat", c.script);
+        WriteFile(local / "data.c06", "old piece of an earlier, finer split");
+        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        messages.answers = {IDNO};
+        EXPECT_EQ(job.NamePieces(), c.asked ? TRUE : FALSE);
+        if (c.asked) {
+            ExpectOneBox(OverwriteText("data.zip", local / "data.bat"), kYesNoType);
+        } else {
+            EXPECT_TRUE(messages.boxes.empty());
+        }
+    }
 }
 
 TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
@@ -304,12 +330,15 @@ TEST_F(SplitRun, EmptyListDoesNothing) {
     EXPECT_EQ(Listing(), std::set<std::string>{"a.zip"});
 }
 
+// Split in two runs, the second finds the pieces of the first and asks; within one run it would
+// undo the first split, which is reported as done: it is refused instead.
 TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     const std::string zip = Source("data.zip", 25, 1);
     const std::string txt = Source("data.txt", 25, 2);
-    List({zip, txt});
+    List({zip});
     job.divSize = 10;
-
+    job.SplitFileList();
+    List({txt});
     job.SplitFileList();
 
     ASSERT_EQ(messages.boxes.size(), 3u);
@@ -319,6 +348,26 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     EXPECT_EQ(ReadFile(dir / "data.c00") + ReadFile(dir / "data.c01") + ReadFile(dir / "data.c02"),
               ReadFile(txt));
     EXPECT_NE(ReadFile(dir / "data.bat").find("copy /b data.c00 data.txt\r\n"), std::string::npos);
+
+    messages.boxes.clear();
+    List({zip, txt, Source("DATA.bin", 25, 3)});
+    job.SplitFileList();
+    ASSERT_EQ(messages.boxes.size(), 4u);
+    EXPECT_EQ(messages.boxes[0].type, kYesNoType);
+    EXPECT_EQ(messages.boxes[1].text, kDone);
+    for (const char* second : {"data.txt", "DATA.bin"}) {
+        SCOPED_TRACE(second);
+        const std::size_t at = std::string(second) == "data.txt" ? 2 : 3;
+        EXPECT_EQ(messages.boxes[at].text,
+                  std::string(second) + "について。\r\n\r\n分割後のファイルか復元用バッチファイルの名前が、"
+                  "先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\r\n(＜ " +
+                      (dir / (std::string(second) == "data.txt" ? "data.c00" : "DATA.c00")) +
+                      " )\r\nこのファイルは分割できません。");
+        EXPECT_EQ(messages.boxes[at].type, kOkType);
+    }
+    EXPECT_EQ(ReadFile(dir / "data.c00") + ReadFile(dir / "data.c01") + ReadFile(dir / "data.c02"),
+              ReadFile(zip)) << "the first split of the run stands";
+    EXPECT_FALSE(std::filesystem::exists(dir / "DATA.c00"));
 }
 
 TEST_F(SplitRun, PathsLongerThanTheOldLimit) {

@@ -1,0 +1,149 @@
+// What may happen between two chunks of the copy, seen by the progress the split asks there: the
+// user stops the run, the source is written to, another program replaces a finished piece.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SplitFixture.h"
+#include "platform/CodePage.h"
+#include "split/Progress.h"
+#include "split/RejoinScript.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+namespace fs = std::filesystem;
+using BetweenChunks = SplitFixture;
+
+// Runs action at the nth question of StopRequested (counted over the whole run), and answers
+// what it returns.
+class AtNthAsk : public SplitProgress {
+public:
+    AtNthAsk(int nth, std::function<bool()> action) : m_nth(nth), m_action(std::move(action)) {}
+    bool StopRequested() override { return ++asked == m_nth ? m_action() : stopping; }
+    int asked = 0;
+    bool stopping = false;
+
+private:
+    int m_nth;
+    std::function<bool()> m_action;
+};
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// first.bin (two pieces: three chunks and one), then data.bin (three pieces of three chunks) over
+// an old split of it into four, then last.bin. The stop is asked before each file, after each
+// question, before each chunk and before each script: what a stop at those moments leaves.
+TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
+    enum Stopped { none, inFirst, inData };
+    const struct {
+        const char* name;
+        int nth;          // the StopRequested call that says yes
+        Stopped in;       // whose split the stop undoes
+        int dataReplaced; // old pieces of data.bin the stopped run replaced (and so removed)
+        std::size_t boxes;  // first.bin's completion, data.bin's question
+    } stops[] = {
+        {"before the first file", 1, none, 0, 0},
+        {"in the first piece of first.bin", 4, inFirst, 0, 0},
+        {"before the second file", 8, none, 0, 1},
+        {"after the question about old pieces", 9, none, 0, 2},
+        {"before the first chunk of data.bin", 10, inData, 1, 2},
+        {"in data.bin's second piece", 14, inData, 2, 2},
+        {"before data.bin's script", 19, inData, 3, 2},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        TempDir local;
+        const std::string first = local / "first.bin", data = local / "data.bin", last = local / "last.bin";
+        WriteFile(first, PatternBytes(300'000, 1));
+        WriteFile(data, PatternBytes(750'000, 2));
+        WriteFile(last, PatternBytes(300'000, 3));
+        for (int i = 0; i < 4; ++i) WriteFile(local / ("data.c0" + std::to_string(i)), "old piece " + std::to_string(i));
+        WriteFile(local / "data.bat", *BuildRejoinScript("data", ".bin", 4));
+        List({first, data, last});
+        job.divSize = 250'000;
+        messages.boxes.clear();
+        AtNthAsk progress(stop.nth, [] { return true; });
+        job.progress = &progress;
+        std::set<std::string> expected = Names(local.path());
+
+        try {
+            job.SplitFileList();
+            ADD_FAILURE() << "the run was not stopped";
+        } catch (const SplitStopped& stopped) {
+            EXPECT_EQ(stopped.Source(), stop.in == inFirst ? first : stop.in == inData ? data : "");
+        }
+        EXPECT_EQ(progress.asked, stop.nth) << "the run went on after the stop";
+        EXPECT_FALSE(job.sourceFile.IsOpen());
+        if (stop.boxes > 0) expected.insert({"first.c00", "first.c01", "first.bat"});
+        if (stop.in == inData) expected.erase("data.bat");  // the old script goes first
+        for (int i = 0; i < stop.dataReplaced; ++i) expected.erase("data.c0" + std::to_string(i));
+        EXPECT_EQ(Names(local.path()), expected);
+        for (int i = stop.dataReplaced; i < 4; ++i)
+            EXPECT_EQ(ReadFile(local / ("data.c0" + std::to_string(i))), "old piece " + std::to_string(i));
+        EXPECT_EQ(messages.boxes.size(), stop.boxes);
+    }
+}
+
+// The source is written to while it is copied, without changing its size: the split fails
+// naming it, and no script says the mix of old and new bytes is the file.
+TEST_F(BetweenChunks, ASourceWrittenMeanwhileIsAFailure) {
+    const std::string source = Source("data.bin", 750'000, 4);
+    SetTimes(source, 1'000'000'000, 1'000'000'000);  // a time the rewrite cannot have
+    List({source});
+    job.divSize = 250'000;
+    AtNthAsk progress(5, [&] {
+        std::string bytes = ReadFile(source);
+        bytes[10] ^= 0x55;  // an already copied byte
+        WriteFile(source, bytes);
+        return false;
+    });
+    job.progress = &progress;
+
+    try {
+        job.SplitFileList();
+        ADD_FAILURE() << "the changed source was reported as split";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::endOfFile);
+        EXPECT_EQ(failure.m_strFileName, source);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "data.bat"));
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+// Another program replaces a finished piece before the script is written: the script would
+// restore that program's bytes, so none is written and the run fails naming the piece.
+TEST_F(BetweenChunks, APieceReplacedMeanwhileKeepsTheScriptBack) {
+    const std::string source = Source("data.bin", 750'000, 5);
+    List({source});
+    job.divSize = 250'000;
+    AtNthAsk progress(6, [&] {
+        fs::remove(dir.path() / "data.c00");
+        WriteFile(dir / "data.c00", "another program's file");
+        return false;
+    });
+    job.progress = &progress;
+
+    try {
+        job.SplitFileList();
+        ADD_FAILURE() << "split over a piece that is not its own";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::sharingViolation);
+        EXPECT_EQ(failure.m_strFileName, dir / "data.c00");
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "data.bat"));
+    EXPECT_EQ(ReadFile(dir / "data.c00"), "another program's file");
+    for (const auto& name : Names(dir.path())) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+}  // namespace
+}  // namespace vorel
