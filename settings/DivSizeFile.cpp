@@ -1,7 +1,7 @@
 // The divide size kept between runs in "dvs.x" in the start directory:
 //   "[ DivSize ] =\r\n" <decimal digits> "\r\n"
-// The file is read-only between saves; every save rewrites it whole.
-#include <algorithm>
+// The file is read-only between saves; every save replaces it whole.
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include "settings/DivSizeFile.h"
 
 #include "platform/File.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
 #include "split/SplitJob.h"
 
@@ -32,24 +33,33 @@ std::string_view NumberLine(std::string_view text) {
     return rest.substr(0, secondEnd);
 }
 
-// The whole file as text, cut at its first zero byte. Throws CFileException when the file
-// cannot be opened, created or read.
-std::string ReadSettingsText(std::uint64_t& length) {
-    CFile file;
-    file.Open(kSettingsFileName, CFile::kReadMode);
-    length = file.GetLength();
-    std::string text(length, '\0');
-    std::uint64_t done = 0;
-    while (done < length) {
-        const auto chunk =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(length - done, 1u << 30));
-        const std::uint32_t got = file.Read(text.data() + done, chunk);
-        if (got == 0) break;  // the file shrank meanwhile: what was read is the text
-        done += got;
+// A settings file is a few dozen bytes; anything longer than this is damaged, and never read
+// whole (a sparse file of 100 GiB must not be loaded into memory).
+constexpr std::uint32_t kMaxSettingsBytes = 4096;
+
+// Only a regular file is read or replaced: a FIFO would hang the program, a device (a link to
+// /dev/null is a common way to keep a program from keeping settings) must never be written or
+// made read-only.
+[[noreturn]] void ThrowNotRegular(const FileIdentity& identity) {
+    if (identity.kind == FileIdentity::directory) CFileException::ThrowOsError(EISDIR, kSettingsFileName);
+    throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
+}
+
+// The name a save replaces: "dvs.x" itself, or the regular file its links lead to. Throws when
+// that is anything else.
+std::string SaveTarget() {
+    FileIdentity name;
+    if (!CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow)) return kSettingsFileName;
+    if (name.kind == FileIdentity::symbolicLink) {
+        const std::string target = CFile::ResolveLinks(kSettingsFileName);
+        FileIdentity resolved;
+        if (target.empty() || !CFile::GetIdentity(target, resolved, CFile::Links::dontFollow))
+            throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
+        if (resolved.kind != FileIdentity::regular) ThrowNotRegular(resolved);
+        return target;
     }
-    file.Close();
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    if (name.kind != FileIdentity::regular) ThrowNotRegular(name);
+    return kSettingsFileName;
 }
 
 }  // namespace
@@ -59,13 +69,30 @@ void LoadDivSize(SplitJob& job) {
     job.divSize = kDefaultDivSize;
     crt::_chdir(job.startDir);
 
-    std::uint64_t length = 0;
-    const std::string text = ReadSettingsText(length);
-    if (length == 0) {
-        // Missing (the open just created it) or empty: write the default file.
-        SaveDivSize(job);
+    FileIdentity name;
+    if (!CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow)) {
+        SaveDivSize(job);  // missing: write the default file
         return;
     }
+    FileIdentity target;
+    if (!CFile::GetIdentity(kSettingsFileName, target, CFile::Links::follow))  // a dangling link
+        throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
+    if (target.kind != FileIdentity::regular) ThrowNotRegular(target);
+    CFile file;
+    file.OpenToRead(kSettingsFileName);
+    const FileIdentity identity = file.Identity();
+    if (identity.kind != FileIdentity::regular) ThrowNotRegular(identity);
+    if (identity.size == 0) {
+        file.Close();
+        SaveDivSize(job);  // empty: write the default file
+        return;
+    }
+    // Too long to be ours: damaged, like a bad number. The default holds and the file stays.
+    if (identity.size > kMaxSettingsBytes) return;
+    std::string text(kMaxSettingsBytes, '\0');
+    text.resize(file.Read(text.data(), kMaxSettingsBytes));
+    file.Close();
+    text.resize(std::strlen(text.c_str()));  // the text ends at its first zero byte
 
     // A damaged number keeps the default; the file stays as the user left it until the next save.
     const crt::LenientNumber64 number = crt::ParseLenient64(NumberLine(text));
@@ -79,12 +106,17 @@ void SaveDivSize(const SplitJob& job) {
 
     crt::_chdir(job.startDir);
 
-    CFile::SetReadOnly(kSettingsFileName, false);
-    CFile file;
-    file.Open(kSettingsFileName, CFile::kWriteMode);
+    // The new file takes the old one's place in one step, so that a reader never finds it empty
+    // or cut short, and a save that fails keeps the old file as it was. It is made read-only
+    // from the start, with the old file's other permission bits.
+    const std::string target = SaveTarget();
+    CFile::CheckMayReplace(target);
+    FileIdentity old;
+    const std::uint32_t permissions =
+        CFile::GetIdentity(target, old, CFile::Links::dontFollow) ? old.permissions & 0555 : 0444;
+    ReplacingFile file(target, permissions);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
-    file.Close();
-    CFile::SetReadOnly(kSettingsFileName, true);
+    file.Commit();
 }
 
 }  // namespace vorel

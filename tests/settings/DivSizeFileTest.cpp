@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -89,6 +97,9 @@ const LoadCase kLoadCases[] = {
     {"BeyondUnsignedInt64", "[ DivSize ] =\r\n18446744073709551617\r\n", false, 1'457'664, false},
     {"FarBeyondInt64", "[ DivSize ] =\r\n99999999999999999999999\r\n", false, 1'457'664, false},
     {"BelowIntMin", "[ DivSize ] =\r\n-2147483649\r\n", false, 1'457'664, false},
+    // Longer than a settings file can be: damaged, whatever it begins with.
+    {"LongerThanFourKiB", "[ DivSize ] =\r\n5000\r\n" + std::string(4096, ' '), false, 1'457'664, false},
+    {"FourKiBExactly", "[ DivSize ] =\r\n5000\r\n" + std::string(4096 - 21, ' '), false, 5000, false},
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -230,6 +241,133 @@ TEST_F(DivSizeFileTest, FailedWriteThrowsAndNextSaveRepairs) {
     SaveDivSize(job);
     EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n5000\r\n");
     EXPECT_TRUE(IsReadOnly(SettingsPath()));
+}
+
+// A sparse file of 100 GiB is not read into memory: it is damaged, and stays as it is.
+TEST_F(DivSizeFileTest, HugeFileIsDamagedAndNeverReadWhole) {
+    WriteFile(SettingsPath(), "[ DivSize ] =\r\n5000\r\n");
+    fs::resize_file(SettingsPath(), std::uintmax_t{100} << 30);
+    job.divSize = 5000;
+    LoadDivSize(job);
+    EXPECT_EQ(job.divSize, kDefaultDivSize);
+    EXPECT_EQ(fs::file_size(SettingsPath()), std::uintmax_t{100} << 30);
+}
+
+// Only a regular file is read or replaced: anything else of the name (or that its links lead
+// to) is never opened for data, written or made read-only, and both operations report it.
+TEST_F(DivSizeFileTest, SomethingElseThanAFileIsNeverWrittenOrChanged) {
+    const fs::path outside = elsewhere.path() / "outside";
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& settings)> make;
+        CFileException::Cause cause;
+        int osError;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, CFileException::invalidFile, EINVAL},
+        {"a link to a FIFO", [&](const fs::path& p) { ::mkfifo(outside.c_str(), 0644); fs::create_symlink(outside, p); },
+         CFileException::invalidFile, EINVAL},
+        {"a link to a device", [&](const fs::path& p) {
+             ASSERT_EQ(::mknod(outside.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "needs root";
+             fs::create_symlink(outside, p); },
+         CFileException::invalidFile, EINVAL},
+        {"a dangling link", [&](const fs::path& p) { fs::create_symlink(outside, p); },
+         CFileException::invalidFile, EINVAL},
+        {"a link to a folder", [&](const fs::path& p) { fs::create_directory(outside); fs::create_symlink(outside, p); },
+         CFileException::accessDenied, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(SettingsPath(), ignored);
+        fs::remove_all(outside, ignored);
+        c.make(SettingsPath());
+        const auto before = fs::symlink_status(outside);
+        const auto mode = fs::exists(before) ? fs::status(outside).permissions() : fs::perms::unknown;
+        job.divSize = 5000;
+        for (bool save : {false, true}) {
+            SCOPED_TRACE(save ? "save" : "load");
+            try {
+                save ? SaveDivSize(job) : LoadDivSize(job);
+                ADD_FAILURE() << "no failure reported";
+            } catch (const CFileException& failure) {
+                EXPECT_EQ(failure.m_cause, c.cause);
+                EXPECT_EQ(failure.m_lOsError, c.osError);
+                EXPECT_EQ(failure.m_strFileName, "dvs.x");
+            }
+        }
+        EXPECT_EQ(job.divSize, kDefaultDivSize) << "the load keeps the default";
+        EXPECT_EQ(fs::symlink_status(outside).type(), before.type());
+        if (fs::exists(before)) {
+            EXPECT_EQ(fs::status(outside).permissions(), mode) << "made read-only";
+        }
+        for (const auto& entry : fs::directory_iterator(startDir.path()))
+            EXPECT_EQ(entry.path().filename(), "dvs.x") << "a temporary file was left";
+    }
+}
+
+// A dvs.x that links to a regular file (kept with the user's other settings, say) has that
+// file replaced; the link stays.
+TEST_F(DivSizeFileTest, ALinkToAFileHasItsTargetReplaced) {
+    const fs::path target = elsewhere.path() / "vorel-settings";
+    WriteFile(target.string(), "[ DivSize ] =\r\n730112\r\n");
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, SettingsPath());
+    LoadDivSize(job);
+    EXPECT_EQ(job.divSize, 730'112);
+
+    job.divSize = 5000;
+    SaveDivSize(job);
+    EXPECT_TRUE(fs::is_symlink(SettingsPath()));
+    EXPECT_EQ(ReadFile(target.string()), "[ DivSize ] =\r\n5000\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0440));
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(elsewhere.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file was left beside the target";
+}
+
+// A save takes the old file's place in one step: a failed one keeps it as it was, and a reader
+// never finds the file empty or cut short while another program saves.
+TEST_F(DivSizeFileTest, ASaveIsAllOrNothingForReaders) {
+    job.divSize = 730'112;
+    SaveDivSize(job);
+    {
+        fault::Scope faults;
+        fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
+        job.divSize = 5000;
+        EXPECT_THROW(SaveDivSize(job), CFileException);
+    }
+    EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n730112\r\n");
+
+    const std::set<std::string> whole = {"[ DivSize ] =\r\n730112\r\n", "[ DivSize ] =\r\n1250304\r\n"};
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        // Saves one value after the other for a while, as settings dialogs of other windows would.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            job.divSize = i % 2 == 0 ? 1'250'304 : 730'112;
+            try {
+                SaveDivSize(job);
+            } catch (...) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int reads = 0;
+    for (;;) {
+        const std::string text = ReadFile(SettingsPath());
+        ++reads;
+        ASSERT_EQ(whole.count(text), 1u) << "a reader saw: " << text;
+        int status = 0;
+        if (::waitpid(saver, &status, WNOHANG) == saver) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+    }
+    EXPECT_GT(reads, 100);
 }
 
 }  // namespace
