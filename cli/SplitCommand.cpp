@@ -1,5 +1,7 @@
 #include "cli/SplitCommand.h"
 
+#include <exception>
+#include <new>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,10 +77,27 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         }
 
         job.SplitFileList();
+        if (messages.ReportLostOutput()) return kExitFailure;
         const int listed = static_cast<int>(files.size()) - leftOut;
         return skipped == 0 && messages.Completions() == listed ? kExitSplit : kExitSkipped;
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
+        messages.ReportLostOutput();
+        return kExitFailure;
+    } catch (const SplitStopped& stop) {
+        if (stop.Source().empty()) {
+            messages.Note("stopped: no later FILE was split");
+        } else {
+            messages.Note("stopped: the pieces of " + stop.Source() +
+                          " were removed and it has no script; no later FILE was split");
+        }
+        messages.ReportLostOutput();
+        return kExitStopped;
+    } catch (const std::bad_alloc&) {
+        messages.Note("out of memory: the run ends here");
+        return kExitFailure;
+    } catch (const std::exception& failure) {
+        messages.Note(std::string("failed: ") + failure.what() + ": the run ends here");
         return kExitFailure;
     }
 }

@@ -11,10 +11,13 @@ inline constexpr int kExitSplit = 0;      // every file was split
 inline constexpr int kExitSkipped = 1;    // at least one was refused, declined or skipped
 inline constexpr int kExitFailure = 2;    // a file failure ended the run
 inline constexpr int kExitUsage = 64;     // the command line could not be run
+inline constexpr int kExitStopped = 130;  // a stop ended the run (128 + SIGINT, unless told else)
 
 // Runs a parsed split command line in the current directory: takes the divide size (from the
 // options or dvs.x), lists the files as a drop does, splits them, and returns the exit status.
-// progress, when given, follows the copy.
+// progress, when given, follows the copy and may stop it (kExitStopped). Any failure ends the
+// run with kExitFailure, and so does a message that could not be written, once every file is
+// split.
 int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
                     SplitProgress* progress = nullptr);
 

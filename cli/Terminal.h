@@ -7,6 +7,8 @@ namespace vorel::cli {
 
 // Whether standard input is a terminal that a question can be asked on.
 bool StandardInputIsTerminal();
+// Whether standard output is a terminal, where control characters are shown escaped.
+bool StandardOutputIsTerminal();
 // Whether standard error is a terminal, where a progress line can be redrawn in place.
 bool StandardErrorIsTerminal();
 // The width of the terminal on standard error in columns; 0 when it is not known.

@@ -26,6 +26,49 @@ std::string TerminalMessages::FormatBox(const std::string& text, const std::stri
     return line;
 }
 
+std::string EscapedForTerminal(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            shown += "\r\n";
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 0xF];
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            shown += "\\u00";
+            shown += kHex[code >> 4];
+            shown += kHex[code & 0xF];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+std::string TerminalMessages::ForErr(const std::string& text) const {
+    return m_escapeErr ? EscapedForTerminal(text) : text;
+}
+
+bool TerminalMessages::ReportLostOutput() {
+    const bool lost = !m_out.good() || !m_err.good();
+    if (lost && !m_lossReported) {
+        m_lossReported = true;
+        m_err.clear();
+        ClearProgress();
+        m_err << "vorel-cli: cannot write to standard " << (m_out.good() ? "error" : "output")
+              << ": some messages were lost\n"
+              << std::flush;
+    }
+    return lost;
+}
+
 void TerminalMessages::ClearProgress() {
     if (m_progressLine != nullptr) m_progressLine->Clear();
 }
@@ -34,19 +77,19 @@ int TerminalMessages::MessageBox(const std::string& text, const std::string& cap
                                  unsigned type) {
     ClearProgress();
     if ((type & MB_TYPEMASK) == MB_YESNO) {
-        m_err << FormatBox(text, caption);
+        m_err << FormatBox(ForErr(text), caption);
         return AnswerQuestion();
     }
     if (text == kCompletionText) {
         ++m_completions;
-        m_out << FormatBox(text, caption) << std::flush;
+        m_out << FormatBox(m_escapeOut ? EscapedForTerminal(text) : text, caption) << std::flush;
         return IDOK;
     }
     if (text.starts_with(messages::kJoinDone)) {
-        m_out << FormatBox(text, caption) << std::flush;
+        m_out << FormatBox(m_escapeOut ? EscapedForTerminal(text) : text, caption) << std::flush;
         return IDOK;
     }
-    m_err << FormatBox(text, caption) << std::flush;
+    m_err << FormatBox(ForErr(text), caption) << std::flush;
     return IDOK;
 }
 
@@ -85,12 +128,12 @@ int TerminalMessages::AnswerQuestion() {
 
 void TerminalMessages::ReportFailure(const CFileException& failure) {
     ClearProgress();
-    m_err << FormatBox(DescribeFileFailure(failure), kFileFailureCaption) << std::flush;
+    m_err << FormatBox(ForErr(DescribeFileFailure(failure)), kFileFailureCaption) << std::flush;
 }
 
 void TerminalMessages::Note(const std::string& text) {
     ClearProgress();
-    m_err << "vorel-cli: " << text << '\n' << std::flush;
+    m_err << "vorel-cli: " << ForErr(text) << '\n' << std::flush;
 }
 
 }  // namespace vorel::cli

@@ -26,6 +26,16 @@ public:
     // A note of the program's own, on err.
     void Note(const std::string& text);
 
+    // Shows the control characters of the texts written to out and to err escaped (a name may
+    // hold any of them, and a terminal would act on them); for the streams that are terminals.
+    void EscapeControlCharacters(bool out, bool err) {
+        m_escapeOut = out;
+        m_escapeErr = err;
+    }
+    // When a message could not be written (a closed pipe, a full disk), says so on err where it
+    // still can, once, and returns true.
+    bool ReportLostOutput();
+
     // The progress line that every message clears first; null for none.
     void SetProgressLine(ProgressLine* line) { m_progressLine = line; }
 
@@ -38,6 +48,7 @@ public:
 private:
     int AnswerQuestion();
     void ClearProgress();
+    std::string ForErr(const std::string& text) const;
 
     std::ostream& m_out;
     std::ostream& m_err;
@@ -46,7 +57,14 @@ private:
     bool m_inputIsTerminal;
     int m_completions = 0;
     ProgressLine* m_progressLine = nullptr;
+    bool m_escapeOut = false;
+    bool m_escapeErr = false;
+    bool m_lossReported = false;
 };
+
+// text with every control character shown as \xHH (C1 controls, two bytes in UTF-8, as
+// \u0080 to \u009F), except the CR LF pairs that break the lines of a message.
+std::string EscapedForTerminal(const std::string& text);
 
 // The text of the message shown once for every file that was split.
 inline constexpr const char* kCompletionText = messages::kSplitDone;

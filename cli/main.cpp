@@ -10,6 +10,7 @@
 #include "cli/ParseArgs.h"
 #include "cli/ProgressLine.h"
 #include "cli/SplitCommand.h"
+#include "cli/StopSignals.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalMessages.h"
 #include "Version.h"
@@ -74,13 +75,16 @@ Joining (on any system):
 Directories are skipped. At most 999 FILEs at a time. Every message is written as
 "caption: text"; the completion message of each split FILE goes to standard output,
 warnings, questions and failures to standard error. A file failure ends the run.
+SIGINT (Ctrl-C) or SIGTERM stops the copy: the pieces of the FILE being split are
+removed and it gets no script; no later FILE is split.
 
 Exit status:
   0   every FILE was split; --join: joined, and checked against NAME.sha256 or NAME.crc
   1   at least one FILE was refused, declined or skipped; --join: joined, but the set
       has no checksum file, so nothing could be checked
-  2   a file failure ended the run; --join: nothing joined (a check failed, the answer
-      was no, or a file failure)
+  2   a file failure ended the run, or a message could not be written; --join: nothing
+      joined (a check failed, the answer was no, or a file failure)
+  130 SIGINT stopped the split (143: SIGTERM)
   64  the command line could not be run
 )";
 
@@ -134,15 +138,22 @@ int main(int argc, char** argv) {
         break;
     }
 
+    IgnoreBrokenPipes();
     TerminalMessages messages(StandardOutput(), StandardError(), StandardInput(), options.overwrite,
                               StandardInputIsTerminal());
+    messages.EscapeControlCharacters(StandardOutputIsTerminal(), StandardErrorIsTerminal());
     ProgressLine progressLine(StandardError(), StandardErrorColumns);
     const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
     vorel::SplitProgress* progress = drawProgress ? &progressLine : nullptr;
-    const int status = options.action == CliOptions::Action::Join
-                           ? RunJoinCommand(options, messages, progress)
-                           : RunSplitCommand(options, messages, progress);
+    int status = 0;
+    if (options.action == CliOptions::Action::Join) {
+        status = RunJoinCommand(options, messages, progress);
+    } else {
+        StopOnSignals stops(progress);
+        status = RunSplitCommand(options, messages, &stops);
+        if (status == kExitStopped && stops.ExitStatus() != 0) status = stops.ExitStatus();
+    }
     progressLine.Clear();
     return status;
 }

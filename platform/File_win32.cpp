@@ -541,4 +541,8 @@ std::string CFile::ResolveLinks(const std::string& path) {
     return win32::Narrow(resolved);
 }
 
+// Windows keeps no folder of made-up files among the ones a user can name: its devices (NUL,
+// CON) are names, which the split refuses by name, and are no regular files anyway.
+bool CFile::IsSystemFolder(const std::string&) { return false; }
+
 }  // namespace vorel

@@ -87,5 +87,52 @@ TEST(TerminalMessages, EachQuestionReadsItsOwnLine) {
     EXPECT_EQ(messages.MessageBox(kQuestion, "警告", type), IDYES);
 }
 
+// A name may hold any byte; on a terminal its control characters are shown, never acted on.
+TEST(TerminalMessages, ControlCharactersAreShownEscaped) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"line breaks of a message", "a\r\nb", "a\r\nb"},
+        {"escape sequence", "x\x1b[2Jy", "x\\x1b[2Jy"},
+        {"lone carriage return", "over\rwrite", "over\\x0dwrite"},
+        {"lone line feed", "a\nb", "a\\x0ab"},
+        {"tab, bell, delete", "\t\a\x7f", "\\x09\\x07\\x7f"},
+        {"C1 control in UTF-8", "a\xC2\x9B" "1m", "a\\u009b1m"},
+        {"other UTF-8 untouched", "表\xC2\xA0ｶﾅ", "表\xC2\xA0ｶﾅ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapedForTerminal(c.text), c.shown);
+    }
+
+    std::ostringstream out, err;
+    std::istringstream in;
+    TerminalMessages messages(out, err, in, OverwriteAnswer::No, false);
+    const std::string warning = "a\x1b]0;pwned\x07.binについて。\r\n\r\n分割できません。";
+    messages.MessageBox(warning, "警告", MB_OK | MB_ICONEXCLAMATION);
+    messages.EscapeControlCharacters(false, true);
+    messages.MessageBox(warning, "警告", MB_OK | MB_ICONEXCLAMATION);
+    messages.Note("skipped directory: \x1b[31mred");
+    EXPECT_EQ(err.str(), "警告: a\x1b]0;pwned\x07.binについて。\n\n分割できません。\n"
+                         "警告: a\\x1b]0;pwned\\x07.binについて。\n\n分割できません。\n"
+                         "vorel-cli: skipped directory: \\x1b[31mred\n")
+        << "escaped only where the stream is a terminal";
+}
+
+TEST(TerminalMessages, AMessageThatCouldNotBeWrittenIsReportedOnce) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    TerminalMessages messages(out, err, in, OverwriteAnswer::Ask, false);
+    EXPECT_FALSE(messages.ReportLostOutput());
+    out.setstate(std::ios::badbit);  // as a write to a closed pipe leaves it
+    EXPECT_EQ(messages.MessageBox(kCompletionText, "警告", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(messages.Completions(), 1) << "the file was split all the same";
+    EXPECT_TRUE(messages.ReportLostOutput());
+    EXPECT_TRUE(messages.ReportLostOutput());
+    EXPECT_EQ(err.str(), "vorel-cli: cannot write to standard output: some messages were lost\n");
+}
+
 }  // namespace
 }  // namespace vorel::cli

@@ -1,0 +1,51 @@
+#include "cli/StopSignals.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace vorel::cli {
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void AskToStop(int signal) {
+    if (g_stopSignal == 0) g_stopSignal = signal;
+}
+
+struct sigaction g_previous[2];
+constexpr int kStopSignals[2] = {SIGINT, SIGTERM};
+
+}  // namespace
+
+StopOnSignals::StopOnSignals(SplitProgress* next) : m_next(next) {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a question that waits for its answer returns, and the run ends.
+    action.sa_flags = 0;
+    for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &action, &g_previous[i]);
+}
+
+StopOnSignals::~StopOnSignals() {
+    for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
+}
+
+void StopOnSignals::FileStarted(int index, int count, const std::string& path, std::uint64_t size) {
+    if (m_next != nullptr) m_next->FileStarted(index, count, path, size);
+}
+
+void StopOnSignals::BytesDone(std::uint64_t done, std::uint64_t size) {
+    if (m_next != nullptr) m_next->BytesDone(done, size);
+}
+
+bool StopOnSignals::StopRequested() {
+    return g_stopSignal != 0 || (m_next != nullptr && m_next->StopRequested());
+}
+
+int StopOnSignals::ExitStatus() const { return g_stopSignal == 0 ? 0 : 128 + g_stopSignal; }
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace vorel::cli

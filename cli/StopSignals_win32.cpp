@@ -1,0 +1,52 @@
+#include "cli/StopSignals.h"
+
+#include <csignal>
+
+namespace vorel::cli {
+namespace {
+
+// Ctrl-C and Ctrl-Break reach the program as SIGINT and SIGBREAK, on a thread of their own;
+// closing the console window ends it whatever a handler does.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void AskToStop(int signal) {
+    // The status is that of the POSIX programs: 130 for Ctrl-C, 143 for anything else.
+    if (g_stopSignal == 0) g_stopSignal = signal == SIGINT ? 2 : 15;
+    std::signal(signal, AskToStop);  // the handler is reset before each call
+}
+
+using Handler = void (*)(int);
+Handler g_previousInterrupt = SIG_DFL;
+Handler g_previousBreak = SIG_DFL;
+
+}  // namespace
+
+StopOnSignals::StopOnSignals(SplitProgress* next) : m_next(next) {
+    g_stopSignal = 0;
+    g_previousInterrupt = std::signal(SIGINT, AskToStop);
+    g_previousBreak = std::signal(SIGBREAK, AskToStop);
+}
+
+StopOnSignals::~StopOnSignals() {
+    std::signal(SIGINT, g_previousInterrupt);
+    std::signal(SIGBREAK, g_previousBreak);
+}
+
+void StopOnSignals::FileStarted(int index, int count, const std::string& path, std::uint64_t size) {
+    if (m_next != nullptr) m_next->FileStarted(index, count, path, size);
+}
+
+void StopOnSignals::BytesDone(std::uint64_t done, std::uint64_t size) {
+    if (m_next != nullptr) m_next->BytesDone(done, size);
+}
+
+bool StopOnSignals::StopRequested() {
+    return g_stopSignal != 0 || (m_next != nullptr && m_next->StopRequested());
+}
+
+int StopOnSignals::ExitStatus() const { return g_stopSignal == 0 ? 0 : 128 + g_stopSignal; }
+
+// Windows has no SIGPIPE: a write to a closed pipe fails without ending the program.
+void IgnoreBrokenPipes() {}
+
+}  // namespace vorel::cli
