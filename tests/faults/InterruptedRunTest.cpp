@@ -1,0 +1,158 @@
+// Runs that do not end as planned: a re-split stopped by SIGINT or SIGTERM while a 400 MB source
+// is copied, a re-split that runs out of room on a later piece, and two runs at once on one
+// 200 MB source. None may leave a script that restores anything but its source.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faults/LayoutSupport.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+namespace fs = std::filesystem;
+
+// A large source written in blocks of a pattern that differs from block to block.
+void WriteLargeSource(const std::string& path, std::uint64_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    constexpr std::uint64_t kBlock = 1 << 20;
+    for (std::uint64_t at = 0, block = 0; at < size; at += kBlock, ++block) {
+        const std::string bytes = PatternBytes(std::min(kBlock, size - at), static_cast<std::uint32_t>(block + 1));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+// Waits until path exists and is shorter than before bytes: a new file being written in place
+// of an old one (the number of a freed inode is soon given again, so it tells nothing).
+bool WaitForNewFile(const fs::path& path, std::uint64_t before, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < before) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+class InterruptedRun : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+// The old split had 50 pieces of 8,000,000 bytes; the new one cuts 100 of 4,000,000. Stopped
+// after its second piece, the run removes every piece it made and leaves no script: what
+// remains are old pieces the new run never reached, untouched.
+TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoNewPiece) {
+    constexpr std::uint64_t kSize = 400'000'000;
+    const std::string source = dir / "big.bin";
+    WriteLargeSource(source, kSize);
+    const Fingerprint sourceBefore = FingerprintOf(source);
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(status);
+        const TimedResult old = RunCliWith(dir.path(), {"-s", "8000000", "-y", "big.bin"});
+        ASSERT_EQ(old.exitStatus, 0) << old.err;
+        ASSERT_TRUE(fs::exists(dir.path() / "big.bat"));
+
+        CliProcess run(dir.path(), {"-s", "4000000", "-y", "big.bin"});
+        // The new third piece is being written: the first two are complete.
+        ASSERT_TRUE(WaitForNewFile(dir.path() / "big.c02", 8'000'000, 60)) << "the copy never began";
+        EXPECT_FALSE(fs::exists(dir.path() / "big.bat")) << "the old script goes before the first piece";
+        run.Signal(signal);
+        const TimedResult stopped = run.Wait();
+
+        EXPECT_EQ(stopped.exitStatus, status) << stopped.err;
+        EXPECT_EQ(stopped.signal, 0);
+        EXPECT_NE(stopped.err.find("vorel-cli: stopped: the pieces of " + source + " were removed"),
+                  std::string::npos)
+            << stopped.err;
+        EXPECT_EQ(stopped.out, "");
+        EXPECT_FALSE(fs::exists(dir.path() / "big.bat")) << "a script beside a mix of pieces";
+        // What is left are old pieces the stopped run never reached, as the old split left them.
+        const std::string bytes = ReadFile(source);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "big.bin" || name == "dvs.x") continue;
+            left.push_back(name);
+            ASSERT_TRUE(name.size() == 7 && name.starts_with("big.c")) << name;
+            const int index = std::stoi(name.substr(5));
+            EXPECT_GE(index, 3) << name << " was written by the stopped run";
+            EXPECT_LT(index, 50) << name;
+            EXPECT_TRUE(ReadFile(entry.path().string()) == bytes.substr(index * 8'000'000ull, 8'000'000))
+                << name << " is not the old piece";
+        }
+        EXPECT_FALSE(left.empty()) << "stopped only after the whole copy";
+        EXPECT_TRUE(FingerprintOf(source) == sourceBefore);
+        for (const std::string& name : left) fs::remove(dir.path() / name);
+    }
+}
+
+// A re-split on a small tmpfs: the new first piece fits, the second does not. The run fails
+// naming that piece and leaves no script, neither the old one nor a part of a new one.
+TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
+    VOREL_MOUNT_TMPFS(disk, 4 << 20);
+    const std::string data = PatternBytes(600'000, 81);
+    WriteFile(disk / "data.bin", data);
+    const Fingerprint sourceBefore = FingerprintOf(disk / "data.bin");
+    const TimedResult old = RunCliWith(disk.path(), {"-s", "100000", "-y", "data.bin"});
+    ASSERT_EQ(old.exitStatus, 0) << old.err;
+    ASSERT_TRUE(fs::exists(disk.path() / "data.bat"));
+    // Room for the new first piece of 300,000 bytes once the old script and the old first piece
+    // are gone, but not for the second.
+    disk.FillLeaving(250'000);
+
+    const TimedResult run = RunCliWith(disk.path(), {"-s", "300000", "-y", "data.bin"});
+
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_TRUE(run.err.ends_with(FailureShown(ENOSPC, disk / "data.c01"))) << run.err;
+    EXPECT_FALSE(fs::exists(disk.path() / "data.bat"));
+    EXPECT_EQ(ReadFile(disk / "data.c00"), data.substr(0, 300'000));
+    for (const auto& entry : fs::directory_iterator(disk.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    EXPECT_TRUE(FingerprintOf(disk / "data.bin") == sourceBefore);
+}
+
+// Two runs on one source, the second started while the first copies: one wins, the other fails
+// without touching anything, and the winner's script restores the source.
+TEST_F(InterruptedRun, TwoRunsAtOnceOnOneSourceNeverBothSucceed) {
+    constexpr std::uint64_t kSize = 200'000'000;
+    const std::string source = dir / "big.bin";
+    WriteLargeSource(source, kSize);
+    for (const bool sameStart : {false, true}) {
+        SCOPED_TRACE(sameStart ? "started together" : "the second while the first copies");
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename() != "big.bin") fs::remove(entry.path());
+
+        CliProcess first(dir.path(), {"-s", "2000000", "-y", "big.bin"});
+        if (!sameStart) {
+            ASSERT_TRUE(WaitForNewFile(dir.path() / "big.c00", UINT64_MAX, 60));  // the copy began
+        }
+        CliProcess second(dir.path(), {"-s", "3000000", "-y", "big.bin"});
+        const TimedResult a = first.Wait();
+        const TimedResult b = second.Wait();
+
+        EXPECT_FALSE(a.exitStatus == 0 && b.exitStatus == 0) << a.err << b.err;
+        EXPECT_TRUE(a.exitStatus == 0 || b.exitStatus == 0) << "one of them wins:\n" << a.err << b.err;
+        const TimedResult& loser = a.exitStatus == 0 ? b : a;
+        EXPECT_EQ(loser.exitStatus, 2);
+        EXPECT_TRUE(loser.err.ends_with(FailureShown(CFileException::sharingViolation, EWOULDBLOCK, source)))
+            << loser.err;
+        const auto restored = RestoreByNames(dir.path(), "big.bat");
+        ASSERT_TRUE(restored.has_value());
+        EXPECT_TRUE(*restored == ReadFile(source)) << "the script does not restore the source";
+    }
+}
+
+}  // namespace
+}  // namespace vorel
