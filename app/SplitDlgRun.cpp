@@ -61,6 +61,9 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     std::thread worker([&work, &progress, &failure, &waiting] {
         try {
             work(progress);
+        } catch (const SplitStopped&) {
+            // The stop the user asked for: the engine removed the pieces of the file it was
+            // copying and wrote no script for it. Nothing to report.
         } catch (...) {
             failure = std::current_exception();
         }

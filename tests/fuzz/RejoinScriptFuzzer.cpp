@@ -1,7 +1,8 @@
 // Feeds arbitrary paths and piece counts to path decomposition and the rejoin script builder.
 // A refused name must give no script; every script must be valid code page 932 made of CR LF
 // lines, in which the copy lines hold nothing but "copy /b " and operands that the command
-// prompt reads as names: plain ones bare, the others in double quotes with every % doubled.
+// prompt reads as names: plain ones bare, the others in double quotes with every % doubled. Every
+// script is one that a later split recognises as its own.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const int pieceCount = 2 + data[0] % 99;
     const std::string path(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // The same bytes as an existing script of that name: told ours or not, without a crash.
+    (void)vorel::BeginsLikeRejoinScript(path);
 
     std::string dir, title, ext;
     vorel::crt::_splitpath(path, nullptr, &dir, &title, &ext);
@@ -90,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Require(script.has_value());
+    Require(vorel::BeginsLikeRejoinScript(*script));  // replaced later without a question
     const bool plain = kind.kind == vorel::ScriptNameKind::plain;
 
     const auto text = vorel::FromCodePage932(*script);
