@@ -145,7 +145,8 @@ public:
     // What the open file is (its status, not its name's). Throws.
     FileIdentity Identity() const;
     // Takes the exclusive lock every split takes on its source (advisory, released by Close);
-    // false at once when another open file holds it. Throws on any other failure.
+    // false at once when another open file holds it, true where the file system has no locks.
+    // Throws on any other failure.
     bool TryLock();
     // Makes the data written so far durable (fsync). Throws.
     void Flush();

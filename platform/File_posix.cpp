@@ -125,6 +125,9 @@ bool CFile::TryLock() {
     if (m_fd < 0) ThrowNotOpen();
     if (sys::Flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
+    // A file system without locks (some network and FUSE ones) guards nothing, but must not
+    // keep its files from being split.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return true;
     CFileException::ThrowOsError(errno, m_path);
 }
 

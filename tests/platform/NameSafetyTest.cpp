@@ -153,6 +153,14 @@ TEST(TryLock, OneHolderAtATimeUntilItCloses) {
     EXPECT_FALSE(second.TryLock()) << "each open file is its own holder, in one process too";
     first.Close();
     EXPECT_TRUE(second.TryLock());
+
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::Lock, .error = ENOLCK});
+    CFile third;
+    third.OpenToRead(dir / "source");
+    EXPECT_TRUE(third.TryLock()) << "a file system without locks splits as before";
+    fault::Install({.op = fault::Op::Lock, .error = EIO});
+    EXPECT_THROW(third.TryLock(), CFileException);
 }
 
 TEST(RemoveAndRename, ActOnTheNameNeverOnWhatALinkPointsAt) {
