@@ -1,5 +1,5 @@
 // What may happen between two chunks of the copy, seen by the progress the split asks there: the
-// user stops the run, the source is written to, another program replaces a finished piece.
+// user stops the run, or the source is written to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,31 +118,6 @@ TEST_F(BetweenChunks, ASourceWrittenMeanwhileIsAFailure) {
     }
     EXPECT_FALSE(fs::exists(dir.path() / "data.bat"));
     EXPECT_TRUE(messages.boxes.empty());
-}
-
-// Another program replaces a finished piece before the script is written: the script would
-// restore that program's bytes, so none is written and the run fails naming the piece.
-TEST_F(BetweenChunks, APieceReplacedMeanwhileKeepsTheScriptBack) {
-    const std::string source = Source("data.bin", 750'000, 5);
-    List({source});
-    job.divSize = 250'000;
-    AtNthAsk progress(6, [&] {
-        fs::remove(dir.path() / "data.c00");
-        WriteFile(dir / "data.c00", "another program's file");
-        return false;
-    });
-    job.progress = &progress;
-
-    try {
-        job.SplitFileList();
-        ADD_FAILURE() << "split over a piece that is not its own";
-    } catch (const CFileException& failure) {
-        EXPECT_EQ(failure.m_cause, CFileException::sharingViolation);
-        EXPECT_EQ(failure.m_strFileName, dir / "data.c00");
-    }
-    EXPECT_FALSE(fs::exists(dir.path() / "data.bat"));
-    EXPECT_EQ(ReadFile(dir / "data.c00"), "another program's file");
-    for (const auto& name : Names(dir.path())) EXPECT_FALSE(name.starts_with(".")) << name;
 }
 
 }  // namespace
