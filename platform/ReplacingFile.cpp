@@ -68,6 +68,16 @@ void ReplacingFile::StartWriteBack() noexcept {
     m_writtenBack = m_written;
 }
 
+void ReplacingFile::SetReadOnly() {
+    CFileStatus status;  // no times: only the attribute is given
+    status.m_attribute = CFile::readOnly;
+    try {
+        m_file.SetStatus(status);
+    } catch (const CFileException& failure) {
+        Fail(failure);
+    }
+}
+
 void ReplacingFile::Commit() {
     try {
         m_file.Flush();

@@ -23,6 +23,8 @@ public:
     void Write(const void* buffer, std::uint32_t count);
     // Starts writing what was written so far to the disk, so that Commit waits for less (a hint).
     void StartWriteBack() noexcept;
+    // Makes the file read-only (CFile's read-only bit) before it takes target's place. Throws.
+    void SetReadOnly();
     // Flushes, closes and renames the file over target (whatever name target was: a link is
     // replaced, never followed). Throws; the temporary file is then gone.
     void Commit();

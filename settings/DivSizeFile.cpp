@@ -116,6 +116,7 @@ void SaveDivSize(const SplitJob& job) {
         CFile::GetIdentity(target, old, CFile::Links::dontFollow) ? old.permissions & 0555 : 0444;
     ReplacingFile file(target, permissions);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    file.SetReadOnly();  // where permission bits are not kept (Windows), as an attribute
     file.Commit();
 }
 
