@@ -380,9 +380,12 @@ TEST_F(HostileLayouts, KeepSourcesAndOutsideFilesAndEverySuccessRestores) {
         auto workExpected = workBefore;
         for (const std::string& source : layout.split) {
             const std::string title = TitleOf(source);
-            for (int piece = -1; piece < 100; ++piece) {
-                const std::string name =
-                    piece < 0 ? title + ".bat" : title + ".c" + (piece < 10 ? "0" : "") + std::to_string(piece);
+            for (const std::string& extra : {".bat", ".sha256"}) {
+                workAfter.erase(title + extra);
+                workExpected.erase(title + extra);
+            }
+            for (int piece = 0; piece < 100; ++piece) {
+                const std::string name = title + ".c" + (piece < 10 ? "0" : "") + std::to_string(piece);
                 workAfter.erase(name);
                 workExpected.erase(name);
             }

@@ -84,7 +84,7 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
         }
         EXPECT_EQ(progress.asked, stop.nth) << "the run went on after the stop";
         EXPECT_FALSE(job.sourceFile.IsOpen());
-        if (stop.boxes > 0) expected.insert({"first.c00", "first.c01", "first.bat"});
+        if (stop.boxes > 0) expected.insert({"first.c00", "first.c01", "first.bat", "first.sha256"});
         if (stop.in == inData) expected.erase("data.bat");  // the old script goes first
         for (int i = 0; i < stop.dataReplaced; ++i) expected.erase("data.c0" + std::to_string(i));
         EXPECT_EQ(Names(local.path()), expected);
