@@ -98,8 +98,9 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoNewPiece) {
     }
 }
 
-// A re-split on a small tmpfs: the new first piece fits, the second does not. The run fails
-// naming that piece and leaves no script, neither the old one nor a part of a new one.
+// A re-split on a small tmpfs that another writer fills while the question waits (after the
+// free-room check): the new first piece fits, the second does not. The run fails naming that
+// piece and leaves no script, neither the old one nor a part of a new one.
 TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
     VOREL_MOUNT_TMPFS(disk, 4 << 20);
     const std::string data = PatternBytes(600'000, 81);
@@ -108,14 +109,14 @@ TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
     const TimedResult old = RunCliWith(disk.path(), {"-s", "100000", "-y", "data.bin"});
     ASSERT_EQ(old.exitStatus, 0) << old.err;
     ASSERT_TRUE(fs::exists(disk.path() / "data.bat"));
-    // Room for the new first piece of 300,000 bytes once the old script and the old first piece
-    // are gone, but not for the second.
-    disk.FillLeaving(250'000);
 
-    const TimedResult run = RunCliWith(disk.path(), {"-s", "300000", "-y", "data.bin"});
+    // Room for the new first piece of 300,000 bytes once the old script, checksum file and first
+    // piece are gone, but not for the second.
+    const CliResult run = RunCliOnTerminal(disk.path(), {"-s", "300000", "data.bin"},
+                                           [&] { disk.FillLeaving(250'000); }, "y");
 
-    EXPECT_EQ(run.exitStatus, 2) << run.err;
-    EXPECT_TRUE(run.err.ends_with(FailureShown(ENOSPC, disk / "data.c01"))) << run.err;
+    EXPECT_EQ(run.exitStatus, 2) << run.out;
+    EXPECT_NE(run.out.find("data.c01"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(disk.path() / "data.bat"));
     EXPECT_EQ(ReadFile(disk / "data.c00"), data.substr(0, 300'000));
     for (const auto& entry : fs::directory_iterator(disk.path()))

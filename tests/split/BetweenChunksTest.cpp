@@ -25,13 +25,28 @@ using BetweenChunks = SplitFixture;
 class AtNthAsk : public SplitProgress {
 public:
     AtNthAsk(int nth, std::function<bool()> action) : m_nth(nth), m_action(std::move(action)) {}
-    bool StopRequested() override { return ++asked == m_nth ? m_action() : stopping; }
+    bool StopRequested() override { return ++asked == m_nth ? m_action() : false; }
     int asked = 0;
-    bool stopping = false;
 
 private:
     int m_nth;
     std::function<bool()> m_action;
+};
+
+// Says stop from the first question at which when() holds, and counts the questions after it.
+class StopWhen : public SplitProgress {
+public:
+    explicit StopWhen(std::function<bool()> when) : m_when(std::move(when)) {}
+    bool StopRequested() override {
+        if (stopped) ++askedAfter;
+        if (!stopped && m_when()) stopped = true;
+        return stopped;
+    }
+    bool stopped = false;
+    int askedAfter = 0;
+
+private:
+    std::function<bool()> m_when;
 };
 
 std::set<std::string> Names(const fs::path& dir) {
@@ -40,25 +55,34 @@ std::set<std::string> Names(const fs::path& dir) {
     return names;
 }
 
-// first.bin (two pieces: three chunks and one), then data.bin (three pieces of three chunks) over
-// an old split of it into four, then last.bin. The stop is asked before each file, after each
-// question, before each chunk and before each script: what a stop at those moments leaves.
+// first.bin (two pieces), then data.bin (three pieces) over an old split of it into four, then
+// last.bin. The stop is asked before each file, after each question, between the chunks of each
+// piece and before each script: what a stop at those moments leaves.
 TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
     enum Stopped { none, inFirst, inData };
-    const struct {
+    struct Stop {
         const char* name;
-        int nth;          // the StopRequested call that says yes
-        Stopped in;       // whose split the stop undoes
-        int dataReplaced; // old pieces of data.bin the stopped run replaced (and so removed)
+        std::function<bool(const TempDir& dir, const RecordingMessages& boxes)> when;
+        Stopped in;         // whose split the stop undoes
+        int dataReplaced;   // old pieces of data.bin the stopped run replaced (and so removed)
         std::size_t boxes;  // first.bin's completion, data.bin's question
-    } stops[] = {
-        {"before the first file", 1, none, 0, 0},
-        {"in the first piece of first.bin", 4, inFirst, 0, 0},
-        {"before the second file", 8, none, 0, 1},
-        {"after the question about old pieces", 9, none, 0, 2},
-        {"before the first chunk of data.bin", 10, inData, 1, 2},
-        {"in data.bin's second piece", 14, inData, 2, 2},
-        {"before data.bin's script", 19, inData, 3, 2},
+    };
+    auto exists = [](const TempDir& d, const char* name) { return fs::exists(d.path() / name); };
+    const Stop stops[] = {
+        {"before the first file", [](const TempDir&, const RecordingMessages&) { return true; }, none, 0, 0},
+        {"in the first piece of first.bin", [&](const TempDir& d, const RecordingMessages&) { return exists(d, "first.c00"); },
+         inFirst, 0, 0},
+        {"before the second file", [&](const TempDir& d, const RecordingMessages&) { return exists(d, "first.bat"); },
+         none, 0, 1},
+        {"after the question about old pieces", [](const TempDir&, const RecordingMessages& m) { return m.boxes.size() == 2; },
+         none, 0, 2},
+        {"in data.bin's first piece", [&](const TempDir& d, const RecordingMessages&) { return !exists(d, "data.bat"); },
+         inData, 1, 2},
+        {"in data.bin's second piece",
+         [](const TempDir& d, const RecordingMessages&) { return ReadFile(d / "data.c01") != "old piece 1"; }, inData, 2, 2},
+        {"before data.bin's script",
+         [](const TempDir& d, const RecordingMessages&) { return fs::file_size(d.path() / "data.c02") == 250'000; },
+         inData, 3, 2},
     };
     for (const auto& stop : stops) {
         SCOPED_TRACE(stop.name);
@@ -72,7 +96,7 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
         List({first, data, last});
         job.divSize = 250'000;
         messages.boxes.clear();
-        AtNthAsk progress(stop.nth, [] { return true; });
+        StopWhen progress([&] { return stop.when(local, messages); });
         job.progress = &progress;
         std::set<std::string> expected = Names(local.path());
 
@@ -82,7 +106,7 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
         } catch (const SplitStopped& stopped) {
             EXPECT_EQ(stopped.Source(), stop.in == inFirst ? first : stop.in == inData ? data : "");
         }
-        EXPECT_EQ(progress.asked, stop.nth) << "the run went on after the stop";
+        EXPECT_EQ(progress.askedAfter, 0) << "the run went on after the stop";
         EXPECT_FALSE(job.sourceFile.IsOpen());
         if (stop.boxes > 0) expected.insert({"first.c00", "first.c01", "first.bat", "first.sha256"});
         if (stop.in == inData) expected.erase("data.bat");  // the old script goes first
