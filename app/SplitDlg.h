@@ -134,6 +134,8 @@ private:
     std::unique_ptr<LauncherEntry> m_launcher;
     std::uint64_t m_fileSize = 0;
     std::optional<JoinOutcome> m_joinOutcome;  // unset: no join ran, or a file failure ended it
+    int m_fileIndex = -1;  // of the file whose copy began last; -1 before the first
+    int m_fileCount = 0;   // listed files of the run
 };
 
 }  // namespace vorel

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "app/LauncherEntry.h"
@@ -41,11 +42,25 @@ private:
 };
 
 void CSplitDlg::RunSplit() {
-    RunOnWorker([this](SplitProgress& progress) {
+    m_fileIndex = -1;
+    m_fileCount = 0;
+    while (m_fileCount < kFileListSlots && !job.fileList[m_fileCount].empty()) ++m_fileCount;
+    std::optional<std::string> stoppedIn;  // the file being split when the run stopped
+    RunOnWorker([this, &stoppedIn](SplitProgress& progress) {
         job.progress = &progress;
-        job.SplitFileList();
+        try {
+            job.SplitFileList();
+        } catch (const SplitStopped& stop) {
+            stoppedIn = stop.Source();
+        }
     });
     job.progress = nullptr;
+    // A close that asked for the stop has ended the window: the user asked to end, not to hear
+    // what was stopped.
+    if (!stoppedIn || m_closeWhenStopped) return;
+    const std::string name =
+        stoppedIn->empty() ? std::string() : QFileInfo(QString::fromStdString(*stoppedIn)).fileName().toStdString();
+    messages::Warn(*this, messages::SplitStoppedReport(name, m_fileCount - m_fileIndex - 1));
 }
 
 void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
@@ -88,6 +103,7 @@ void CSplitDlg::RequestStop() {
 
 void CSplitDlg::OnFileStarted(int index, int count, const std::string& path, std::uint64_t size) {
     m_fileSize = size;
+    m_fileIndex = index;
     progressDialog->ShowFile(index, count, QFileInfo(QString::fromStdString(path)).fileName());
     if (m_stopRequested) progressDialog->ShowStopping();
     m_progressDelay->start(kProgressDelayMs);

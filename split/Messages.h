@@ -159,6 +159,15 @@ inline constexpr const char* kCannotContinue = "処理を続けられません�
 // Closing the window while a split runs.
 inline constexpr const char* kStopQuestion = "ファイルの分割中です。\r\n分割を中止して終了しますか ？";
 
+// A split the user stopped: name is the file whose pieces went (empty when the stop came between
+// two files); notSplit files of the list were left unsplit.
+inline std::string SplitStoppedReport(const std::string& name, int notSplit) {
+    std::string text = "分割を中止しました。";
+    if (!name.empty()) text = name + kAbout + text + "\r\nこのファイルの分割後のファイルは削除し、復元用バッチファイルは作っていません。";
+    if (notSplit > 0) text += "\r\n残りの " + crt::_itoa(notSplit) + " 個のファイルは分割していません。";
+    return text;
+}
+
 // A drop of more files than the list holds: kept were taken, left were not.
 inline std::string TooManyFiles(int kept, int left) {
     return "一度に登録できるファイルは " + crt::_itoa(kept) + " 個までです。\r\n\r\n最初の " +

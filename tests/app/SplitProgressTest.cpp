@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,63 @@ TEST_F(SplitProgressTest, CloseDuringTheSplitAsksFirstAndNoLetsItGoOn) {
     EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(std::filesystem::exists(dir / "slow.bat"));
+}
+
+// Names of dir that begin with prefix.
+std::vector<std::string> NamesStarting(const std::filesystem::path& dir, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopped) {
+    const std::string first = File("first.bin", PatternBytes(1'500'000, 1));
+    const std::string slow = SlowSource("slow.bin", 6'000'000, 30);
+    const std::string later = File("later.bin", PatternBytes(2'500'000, 3));
+    Drop(*dlg, *DropOf({first, slow, later}));
+    At(900, [&] {
+        ASSERT_TRUE(dlg->progressDialog->isVisible());
+        QTest::mouseClick(dlg->progressDialog->cancelButton, Qt::LeftButton);
+        EXPECT_FALSE(dlg->progressDialog->cancelButton->isEnabled()) << "a second cancel is no use";
+    });
+
+    PressGo();
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(messages.boxes[1].text,
+              "slow.binについて。\r\n\r\n分割を中止しました。\r\n"
+              "このファイルの分割後のファイルは削除し、復元用バッチファイルは作っていません。\r\n"
+              "残りの 1 個のファイルは分割していません。");
+    EXPECT_EQ(messages.boxes[1].caption, "警告");
+    EXPECT_EQ(messages.boxes[1].type, 48u);
+    EXPECT_EQ(NamesStarting(dir.path(), "slow."), std::vector<std::string>{"slow.bin"});
+    EXPECT_EQ(NamesStarting(dir.path(), "later."), std::vector<std::string>{"later.bin"});
+    EXPECT_EQ(ReadFile(dir / "first.c00") + ReadFile(dir / "first.c01"), PatternBytes(1'500'000, 1));
+    EXPECT_TRUE(std::filesystem::exists(dir / "first.bat"));
+    EXPECT_FALSE(dlg->IsSplitting());
+    EXPECT_FALSE(dlg->progressDialog->isVisible());
+    EXPECT_TRUE(PictureShown());
+}
+
+TEST_F(SplitProgressTest, CloseDuringTheSplitWithYesStopsItAndEnds) {
+    const std::string slow = SlowSource("slow.bin", 6'000'000, 30);
+    Drop(*dlg, *DropOf({slow}));
+    messages.answers = {IDYES};
+    dlg->setResult(-1);
+    At(300, [&] { dlg->close(); });
+
+    PressGo();
+
+    ASSERT_EQ(messages.boxes.size(), 1u) << "the question, and no report of the stop it asked for";
+    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(NamesStarting(dir.path(), "slow."), std::vector<std::string>{"slow.bin"});
+    EXPECT_EQ(dlg->result(), IDOK);
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST(SplitProgressBar, PerMilleOfAnySize) {

@@ -71,15 +71,20 @@ protected:
         return session.Do({"windowactivate", "--sync", window});
     }
 
-    // The client rectangle of window on the screen.
+    // The client rectangle of window on the screen, as the server has it (xdotool's own
+    // geometry counts the frame's offset twice under a reparenting window manager).
     Rect Client(const std::string& id) {
         std::map<std::string, int> values;
-        std::stringstream lines(session.Xdotool({"getwindowgeometry", "--shell", id}).out);
+        std::stringstream lines(session.Run({"xwininfo", "-id", id}).out);
         for (std::string line; std::getline(lines, line);) {
-            const auto eq = line.find('=');
-            if (eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+            const auto colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string key = line.substr(0, colon);
+            key.erase(0, key.find_first_not_of(' '));
+            values[key] = std::atoi(line.c_str() + colon + 1);
         }
-        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+        return {values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
+                values["Height"]};
     }
 
     // The frame the window manager put around window: its client rectangle grown by the frame's
@@ -270,13 +275,14 @@ TEST_F(WindowUnderX, SettingsDialogAndMessageBoxesAreCentredOverTheWindow) {
     expectCentred("設定");
 }
 
-TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaints) {
+TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancelLeavesNothingOfIt) {
     VOREL_REQUIRE_SCREEN_TOOLS();
     WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
-    const std::string first = files + "/first.bin", slow = files + "/slow.bin";
+    const std::string first = files + "/first.bin", slow = files + "/slow.bin", later = files + "/later.bin";
     WriteFile(first, PatternBytes(1'500'000, 1));
-    WriteFile(slow, PatternBytes(12'000'000, 2));  // 120 reads of 25 ms: 3 s
-    ASSERT_TRUE(StartProgram({first, slow}, false, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+    WriteFile(slow, PatternBytes(20'000'000, 2));  // 200 reads of 25 ms: 5 s
+    WriteFile(later, PatternBytes(1'500'000, 3));
+    ASSERT_TRUE(StartProgram({first, slow, later}, false, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
     const Rect before = Client(window);
     const std::string face = Pixels(before);
 
@@ -286,8 +292,8 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaints) {
     const Rect boxArea = Client((*box)[0]);
     const std::string early = Pixels(boxArea);
     std::this_thread::sleep_for(700ms);
-    const std::string later = Pixels(boxArea);
-    EXPECT_FALSE(early == later) << "the bar did not move";
+    const std::string laterLook = Pixels(boxArea);
+    EXPECT_FALSE(early == laterLook) << "the bar did not move";
 
     // The window moves and is drawn again at its new place while the copy goes on.
     ASSERT_TRUE(session.Do({"windowmove", window, "40", "40"}));
@@ -297,12 +303,25 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaints) {
     EXPECT_TRUE(Pixels(moved) == face) << "the moved window was not repainted";
     EXPECT_EQ(Completions(), 1) << "still copying the second file";
 
-    ASSERT_TRUE(WaitFor([&] { return Completions() == 2; }, 60s)) << ReadFile(messageLog);
-    std::string joined;
-    for (int i = 0; i < 12; ++i) joined += ReadFile(files + "/slow.c" + (i < 10 ? "0" : "") + std::to_string(i));
-    EXPECT_TRUE(joined == PatternBytes(12'000'000, 2));
-    EXPECT_TRUE(WaitFor([&] { return session.Xdotool({"search", "--onlyvisible", "--name", "^分割中…$"}).out.empty(); }, 5s))
-        << "the progress box stays after the run";
+    // The cancel button: the middle of the box's lower part.
+    const Rect area = Client((*box)[0]);
+    const Rect cancel{area.x + area.width / 2 - 2, area.y + area.height * 53 / 66 - 2, 4, 4};
+    ASSERT_TRUE(Click(cancel));
+    ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(messageLog), "分割を中止しました。") == 1; }, 30s))
+        << ReadFile(messageLog);
+    std::this_thread::sleep_for(500ms);
+
+    EXPECT_EQ(Completions(), 1) << ReadFile(messageLog);
+    for (const auto& entry : std::filesystem::directory_iterator(files)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE((name.rfind("slow.", 0) != 0 && name.rfind("later.", 0) != 0) || name == "slow.bin" ||
+                    name == "later.bin")
+            << name << " was left";
+    }
+    EXPECT_TRUE(ReadFile(files + "/first.c00") + ReadFile(files + "/first.c01") == PatternBytes(1'500'000, 1));
+    EXPECT_TRUE(std::filesystem::exists(files + "/first.bat"));
+    EXPECT_TRUE(ReadFile(slow) == PatternBytes(20'000'000, 2));
+    EXPECT_TRUE(program->Running());
 }
 
 }  // namespace
