@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +126,17 @@ private:
     std::string m_err;
 };
 
+// The SHA-256 of a file, as sha256sum gives it.
+std::string Sha256Of(const fs::path& path) {
+    std::string digest;
+    if (FILE* pipe = ::popen(("sha256sum '" + path.string() + "'").c_str(), "r")) {
+        char text[65] = {};
+        if (std::fread(text, 1, 64, pipe) == 64) digest = text;
+        ::pclose(pipe);
+    }
+    return digest;
+}
+
 class ProgressTerminal : public ::testing::Test {
 protected:
     TempDir work;
@@ -191,6 +203,47 @@ TEST_F(ProgressTerminal, WarningsAndQuestionsStartOnAClearedLine) {
                                               at - (lineStart == std::string::npos ? 0 : lineStart + 1));
         EXPECT_TRUE(before.empty() || before.ends_with(kEraseLine)) << line << " follows '" << before << "'";
     }
+}
+
+// Ctrl+C on the terminal while a 400 MB source is copied: the copy stops, the pieces of that file
+// go, no script is written for it, the source is untouched, and the progress line is cleared
+// before the program's last words.
+TEST_F(ProgressTerminal, InterruptFromTheKeyboardStopsTheSplitAndLeavesNothingOfIt) {
+    constexpr std::size_t kSize = 400'000'000;
+    const std::string first = PatternBytes(5'000'000, 3);  // two pieces
+    WriteFile(work / "first.bin", first);
+    {
+        // A pattern that differs from block to block, written in blocks of 1 MB.
+        FILE* out = std::fopen((work / "big.bin").c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::string block(1'000'000, '\0');
+        for (std::size_t i = 0; i < kSize / block.size(); ++i) {
+            for (std::size_t k = 0; k < block.size(); k += 4096) block[k] = static_cast<char>(i + k / 4096);
+            ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), out), block.size());
+        }
+        std::fclose(out);
+    }
+    const std::string before = Sha256Of(work / "big.bin");
+
+    Child child(work.path(), {"-s", "4000000", "-y", "first.bin", "big.bin"}, true, output / "out");
+    ASSERT_TRUE(child.ReadUntil("\r[2/2] big.bin")) << child.err();
+    child.Interrupt();
+    EXPECT_EQ(child.Finish(), 130) << child.err();
+
+    for (const auto& entry : fs::directory_iterator(work.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("big.", 0) != 0 || name == "big.bin") << name << " was left";
+    }
+    EXPECT_EQ(Sha256Of(work / "big.bin"), before);
+    EXPECT_TRUE(ReadFile(work / "first.c00") + ReadFile(work / "first.c01") == first) << "the earlier file stays split";
+    EXPECT_TRUE(fs::exists(work / "first.bat"));
+    EXPECT_EQ(ReadFile(output / "out"), kDoneLine) << "only first.bin was split";
+    // The last line of the program starts on a cleared line.
+    const std::string& err = child.err();
+    const std::size_t lastLine = err.rfind('\n', err.size() - 3);
+    const std::size_t lastErase = err.rfind(kEraseLine);
+    ASSERT_NE(lastErase, std::string::npos);
+    EXPECT_TRUE(lastLine == std::string::npos || lastErase > lastLine) << err;
 }
 
 }  // namespace
