@@ -71,7 +71,11 @@ CSplitDlg::CSplitDlg(QWidget* parent)
     goButton->setObjectName(QStringLiteral("IDC_GO"));
     goButton->setText(QStringLiteral("Go"));
     goButton->setGeometry(place);
-    connect(goButton, &CBitmapButton::clicked, this, [this] { OnCommand(IDC_GO); });
+    // Nobody can click a hidden button: a click from a hidden Go came from a key that still
+    // reached it, and must not run the last list again.
+    connect(goButton, &CBitmapButton::clicked, this, [this] {
+        if (goButton->isVisible()) OnCommand(IDC_GO);
+    });
 
     goPicture = new QLabel(this);
     goPicture->setObjectName(QStringLiteral("IDC_GO_PICTURE"));
@@ -202,8 +206,11 @@ void CSplitDlg::ShowGoButton(int state) {
     QWidget* picture = GetDlgItem(IDC_GO_PICTURE);
     if (state == 0) {
         // A hidden button that kept the focus would still take Space (and run the last list
-        // again): the keys go to the window instead.
-        if (go->hasFocus()) go->clearFocus();
+        // again): the keys go to the window instead. Asked while the window is not active
+        // (a progress box has just gone), hasFocus() says no, yet the window would give the
+        // focus back to the button once active again: so the focus is cleared whenever the
+        // button is the window's focus widget.
+        if (focusWidget() == go) go->clearFocus();
         go->hide();
         picture->show();
     } else if (state == 1) {

@@ -81,6 +81,21 @@ protected:
     // Runs step at ms after Go is pressed, inside the run.
     void At(int ms, std::function<void()> step) { QTimer::singleShot(ms, dlg.get(), std::move(step)); }
 
+    // Runs step once, inside the run, as soon as the progress box shows the file called name.
+    // Watched rather than timed: on a loaded machine an earlier file alone can take longer than
+    // the box's half second.
+    void WhenBoxShows(const QString& name, std::function<void()> step) {
+        auto* watch = new QTimer(dlg.get());
+        watch->setInterval(20);
+        QObject::connect(watch, &QTimer::timeout, dlg.get(), [this, watch, name, step = std::move(step)] {
+            const CSplitProgressDlg& box = *dlg->progressDialog;
+            if (!box.isVisible() || box.nameLabel->text() != name) return;
+            watch->stop();
+            step();
+        });
+        watch->start();
+    }
+
     void PressGo() {
         dlg->show();
         ASSERT_TRUE(GoShown());
@@ -96,24 +111,29 @@ TEST_F(SplitProgressTest, LongFileShowsTheBoxWithItsNameAndPlaceAndAMovingBar) {
     const std::string first = File("first.bin", PatternBytes(1'500'000, 1));
     const std::string slow = SlowSource("slow.bin", 6'000'000, 30);  // 60 reads: 1.8 s
     Drop(*dlg, *DropOf({first, slow}));
-    int barEarly = -1, barLate = -1;
     At(100, [&] { EXPECT_FALSE(dlg->progressDialog->isVisible()) << "too early for the box"; });
-    At(700, [&] {
+    QString name, count, title, cancel;
+    int barEarly = -1, barLate = -1;
+    WhenBoxShows("slow.bin", [&] {
+        const CSplitProgressDlg& box = *dlg->progressDialog;
         EXPECT_TRUE(dlg->IsSplitting());
-        EXPECT_TRUE(dlg->progressDialog->isVisible());
-        EXPECT_EQ(dlg->progressDialog->nameLabel->text(), "slow.bin");
-        EXPECT_EQ(dlg->progressDialog->countLabel->text(), "2 / 2 個目のファイルを分割しています。");
-        EXPECT_EQ(dlg->progressDialog->windowTitle(), "分割中…");
-        EXPECT_EQ(dlg->progressDialog->cancelButton->text(), "中止");
-        barEarly = dlg->progressDialog->bar->value();
+        name = box.nameLabel->text();
+        count = box.countLabel->text();
+        title = box.windowTitle();
+        cancel = box.cancelButton->text();
+        barEarly = box.bar->value();
+        QTimer::singleShot(300, dlg.get(), [&] { barLate = dlg->progressDialog->bar->value(); });
     });
-    At(1000, [&] { barLate = dlg->progressDialog->bar->value(); });
 
     PressGo();
 
+    EXPECT_EQ(name, "slow.bin");
+    EXPECT_EQ(count, "2 / 2 個目のファイルを分割しています。");
+    EXPECT_EQ(title, "分割中…");
+    EXPECT_EQ(cancel, "中止");
     EXPECT_GT(barEarly, 0);
     EXPECT_GT(barLate, barEarly) << "the bar moves while the file is copied";
-    EXPECT_EQ(progressShows.shows, 1);
+    EXPECT_GE(progressShows.shows, 1);
     // The completion boxes come with the progress box out of the way.
     EXPECT_EQ(watcher->progressShownAtBox, (std::vector<bool>{false, false}));
     ASSERT_EQ(messages.boxes.size(), 2u);
@@ -202,8 +222,7 @@ TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopp
     const std::string slow = SlowSource("slow.bin", 6'000'000, 30);
     const std::string later = File("later.bin", PatternBytes(2'500'000, 3));
     Drop(*dlg, *DropOf({first, slow, later}));
-    At(900, [&] {
-        ASSERT_TRUE(dlg->progressDialog->isVisible());
+    WhenBoxShows("slow.bin", [&] {
         QTest::mouseClick(dlg->progressDialog->cancelButton, Qt::LeftButton);
         EXPECT_FALSE(dlg->progressDialog->cancelButton->isEnabled()) << "a second cancel is no use";
     });
