@@ -280,7 +280,7 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
     WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
     const std::string first = files + "/first.bin", slow = files + "/slow.bin", later = files + "/later.bin";
     WriteFile(first, PatternBytes(1'500'000, 1));
-    WriteFile(slow, PatternBytes(20'000'000, 2));  // 200 reads of 25 ms: 5 s
+    WriteFile(slow, PatternBytes(40'000'000, 2));  // 400 reads of 25 ms: 10 s
     WriteFile(later, PatternBytes(1'500'000, 3));
     ASSERT_TRUE(StartProgram({first, slow, later}, false, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
     const Rect before = Client(window);
@@ -291,16 +291,15 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
     ASSERT_TRUE(box) << session.Failure();
     const Rect boxArea = Client((*box)[0]);
     const std::string early = Pixels(boxArea);
-    std::this_thread::sleep_for(700ms);
-    const std::string laterLook = Pixels(boxArea);
-    EXPECT_FALSE(early == laterLook) << "the bar did not move";
+    // Watched, not read after a fixed pause: a loaded machine may take longer to draw.
+    EXPECT_TRUE(WaitFor([&] { return Pixels(boxArea) != early; }, 5s)) << "the bar did not move";
 
     // The window moves and is drawn again at its new place while the copy goes on.
     ASSERT_TRUE(session.Do({"windowmove", window, "40", "40"}));
-    std::this_thread::sleep_for(700ms);
-    const Rect moved = Client(window);
-    EXPECT_NE(moved.x, before.x);
-    EXPECT_TRUE(Pixels(moved) == face) << "the moved window was not repainted";
+    EXPECT_TRUE(WaitFor([&] {
+        const Rect moved = Client(window);
+        return moved.x != before.x && Pixels(moved) == face;
+    }, 5s)) << "the moved window was not repainted";
     EXPECT_EQ(Completions(), 1) << "still copying the second file";
 
     // The cancel button: the middle of the box's lower part.
@@ -320,7 +319,7 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
     }
     EXPECT_TRUE(ReadFile(files + "/first.c00") + ReadFile(files + "/first.c01") == PatternBytes(1'500'000, 1));
     EXPECT_TRUE(std::filesystem::exists(files + "/first.bat"));
-    EXPECT_TRUE(ReadFile(slow) == PatternBytes(20'000'000, 2));
+    EXPECT_TRUE(ReadFile(slow) == PatternBytes(40'000'000, 2));
     EXPECT_TRUE(program->Running());
 }
 
