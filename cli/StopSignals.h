@@ -28,6 +28,10 @@ private:
     SplitProgress* m_next;
 };
 
+// The POSIX number of the signal that asked for the stop since the last StopOnSignals was made
+// (SIGINT 2, SIGTERM 15); 0 for none. Safe to call while a handler may run.
+int CaughtStopSignal();
+
 // A write to a pipe whose reader has gone fails (EPIPE) instead of ending the program, so that
 // every file is still split and the loss can be reported.
 void IgnoreBrokenPipes();

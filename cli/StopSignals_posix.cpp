@@ -32,19 +32,7 @@ StopOnSignals::~StopOnSignals() {
     for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
 }
 
-void StopOnSignals::FileStarted(int index, int count, const std::string& path, std::uint64_t size) {
-    if (m_next != nullptr) m_next->FileStarted(index, count, path, size);
-}
-
-void StopOnSignals::BytesDone(std::uint64_t done, std::uint64_t size) {
-    if (m_next != nullptr) m_next->BytesDone(done, size);
-}
-
-bool StopOnSignals::StopRequested() {
-    return g_stopSignal != 0 || (m_next != nullptr && m_next->StopRequested());
-}
-
-int StopOnSignals::ExitStatus() const { return g_stopSignal == 0 ? 0 : 128 + g_stopSignal; }
+int CaughtStopSignal() { return g_stopSignal; }
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
