@@ -1,5 +1,6 @@
 // The file failure as the user and the log see it: the cause's name and the Japanese reason.
 // The system's own error numbers and names come from the *_posix (or *_win32) side.
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -67,6 +68,40 @@ std::string DescribeFileFailure(const CFileException& failure) {
     text += Reason(failure.m_cause);
     if (failure.m_lOsError != 0) text += " (" + CFileException::OsErrorName(failure.m_lOsError) + ")";
     return text;
+}
+
+// Both backends report errno values (the Win32 one converts its errors first), so the
+// cause of a failure is found the same way everywhere.
+CFileException::Cause CFileException::CauseFromErrno(int osError) {
+    switch (osError) {
+        case 0: return none;
+        case ENOENT: return fileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return badPath;
+        case EMFILE:
+        case ENFILE: return tooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR: return accessDenied;
+        case EBADF: return invalidFile;
+        case EBUSY:
+        case ETXTBSY: return sharingViolation;
+        case ENOSPC:
+#ifdef EDQUOT  // not every C library has the quota error
+        case EDQUOT:
+#endif
+        case EFBIG: return diskFull;
+        case EIO: return hardIO;
+        case ESPIPE:
+        case EOVERFLOW: return badSeek;
+        default: return genericException;
+    }
+}
+
+void CFileException::ThrowOsError(int osError, const std::string& fileName) {
+    throw CFileException(CauseFromErrno(osError), osError, fileName);
 }
 
 }  // namespace vorel

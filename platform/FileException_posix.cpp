@@ -1,4 +1,4 @@
-// The POSIX side of the file failure: errno values, their causes and their names.
+// The POSIX side of the file failure: the names of errno values.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -6,36 +6,6 @@
 #include "platform/File.h"
 
 namespace vorel {
-
-CFileException::Cause CFileException::CauseFromErrno(int osError) {
-    switch (osError) {
-        case 0: return none;
-        case ENOENT: return fileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return badPath;
-        case EMFILE:
-        case ENFILE: return tooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR: return accessDenied;
-        case EBADF: return invalidFile;
-        case EBUSY:
-        case ETXTBSY: return sharingViolation;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return diskFull;
-        case EIO: return hardIO;
-        case ESPIPE:
-        case EOVERFLOW: return badSeek;
-        default: return genericException;
-    }
-}
-
-void CFileException::ThrowOsError(int osError, const std::string& fileName) {
-    throw CFileException(CauseFromErrno(osError), osError, fileName);
-}
 
 std::string CFileException::OsErrorName(int osError) {
     const char* name = strerrorname_np(osError);

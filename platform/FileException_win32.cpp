@@ -1,4 +1,4 @@
-// The file failure's errno mapping and the names of errno values on Win32. The Win32 backend
+// The names of errno values on Win32. The Win32 backend
 // turns every Win32 error into the errno value closest to it (win32/Errors.h), so that a failure
 // reads the same on both systems.
 #include <cerrno>
@@ -8,35 +8,6 @@
 #include "platform/File.h"
 
 namespace vorel {
-
-CFileException::Cause CFileException::CauseFromErrno(int osError) {
-    switch (osError) {
-        case 0: return none;
-        case ENOENT: return fileNotFound;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP: return badPath;
-        case EMFILE:
-        case ENFILE: return tooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR: return accessDenied;
-        case EBADF: return invalidFile;
-        case EBUSY:
-        case ETXTBSY: return sharingViolation;
-        case ENOSPC:
-        case EFBIG: return diskFull;
-        case EIO: return hardIO;
-        case ESPIPE:
-        case EOVERFLOW: return badSeek;
-        default: return genericException;
-    }
-}
-
-void CFileException::ThrowOsError(int osError, const std::string& fileName) {
-    throw CFileException(CauseFromErrno(osError), osError, fileName);
-}
 
 namespace {
 
