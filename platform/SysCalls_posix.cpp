@@ -68,6 +68,10 @@ ssize_t CopyToPosition(int fdIn, off_t* offsetIn, int fdOut, size_t count) {
     return ::copy_file_range(fdIn, offsetIn, fdOut, nullptr, count, 0);
 }
 
+int HoldName(const char* path) {
+    return OpenRetrying(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+}
+
 }  // namespace
 
 const SysCalls kPosixCalls = {
@@ -94,6 +98,7 @@ const SysCalls kPosixCalls = {
     .startWriteBack = StartWriteBackOf,
     .copyFileRange = CopyToPosition,
     .statFs = ::statvfs,
+    .hold = HoldName,
 };
 
 }  // namespace vorel::sys

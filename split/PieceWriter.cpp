@@ -55,13 +55,16 @@ void SplitJob::WritePieces() {
         if (crt::PathFits(ChecksumFileName())) CFile::Remove(ChecksumFileName());
         if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath);
         m_checksums = checksums ? &*checksums : nullptr;
+        // The room of old pieces is given back while the new ones are written, unless the new
+        // ones need it.
+        FileRemover oldPieces(m_roomToSpare ? FileRemover::Room::meanwhile : FileRemover::Room::atOnce);
         const auto pieceSize = static_cast<std::uint64_t>(divSize);
         while (pieceSize < remainder) {
-            WritePiece(index, divSize);
+            WritePiece(index, divSize, oldPieces);
             remainder -= pieceSize;
             ++index;
         }
-        WritePiece(index, static_cast<std::int64_t>(remainder));
+        WritePiece(index, static_cast<std::int64_t>(remainder), oldPieces);
         ReportBytesDone(true);
         // A source that grew, or was written to, since it was measured would be restored
         // without its new end or with a mix of old and new bytes: it is not reported as split.
@@ -88,13 +91,13 @@ void SplitJob::WritePieces() {
     }
 }
 
-void SplitJob::WritePiece(int index, std::int64_t size) {
+void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) {
     const std::string& pieceName = pieceNames[index];
     if (m_checksums) m_checksums->AddPiece(readOffset, static_cast<std::uint64_t>(size));
     // An old piece is replaced as a name: writing into it would write through a link, or into
     // every other name of a hard-linked file.
     CFile::CheckMayReplace(pieceName);
-    CFile::Remove(pieceName);
+    oldPieces.Remove(pieceName);
     CFile piece;
     piece.CreateNew(pieceName, m_outputPermissions);
     m_writtenPieces.push_back(piece.Identity());

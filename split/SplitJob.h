@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/FileRemover.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
 #include "split/ChecksumFile.h"
@@ -74,7 +75,7 @@ public:
     // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.
     void WritePieces();
     // Copies piece index of size bytes (1 to divSize) from readOffset on, into a new file.
-    void WritePiece(int index, std::int64_t size);
+    void WritePiece(int index, std::int64_t size, FileRemover& oldPieces);
     // Writes OutputDir() + sourceTitle + ".bat" in code page 932, under a temporary name that is
     // renamed to it once complete. Throws CFileException.
     void WriteRejoinScript();
@@ -130,6 +131,8 @@ private:
     // Whether the current source is still copied inside the system; false once the system could
     // not, and then for the rest of the source.
     bool m_kernelCopy = true;
+    // Whether the disk holds the current source's outputs without the room of those they replace.
+    bool m_roomToSpare = false;
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs

@@ -167,6 +167,7 @@ BOOL SplitJob::CheckSourceSize() {
 BOOL SplitJob::CheckFreeSpace() {
     const std::string& dir = OutputDir();
     const std::optional<DiskSpace> space = GetDiskSpace(dir.empty() ? "." : dir);
+    m_roomToSpare = false;
     if (!space) return FALSE;  // the system cannot tell: the copy finds out
 
     // Every file takes whole blocks. Sizes stay below 2^63, so these sums cannot overflow.
@@ -189,6 +190,7 @@ BOOL SplitJob::CheckFreeSpace() {
     }
 
     // The files that this split replaces give their room back as it goes.
+    m_roomToSpare = needed <= space->freeBytes;
     std::uint64_t available = space->freeBytes;
     for (int i = 0; i < pieceCount; ++i)
         available += RoomFreedByRemoving(dir + sourceTitle + ".c" + PieceSuffix(i));

@@ -45,6 +45,9 @@ struct SysCalls {
     // own position.
     ssize_t (*copyFileRange)(int fdIn, off_t* offsetIn, int fdOut, size_t count);
     int (*statFs)(const char* path, struct statvfs* info);
+    // Opens the name path itself, a link not followed, only to keep the file it names: no data
+    // passes through the descriptor (Linux's O_PATH), and a removed file stays until it closes.
+    int (*hold)(const char* path);
 };
 
 // The plain system calls, each reporting failure by -1 and errno as the system does.
@@ -85,5 +88,6 @@ inline ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, size_t count)
     return Calls().copyFileRange(fdIn, offsetIn, fdOut, count);
 }
 inline int StatFs(const char* path, struct statvfs* info) { return Calls().statFs(path, info); }
+inline int Hold(const char* path) { return Calls().hold(path); }
 
 }  // namespace vorel::sys

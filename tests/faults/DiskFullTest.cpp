@@ -242,9 +242,11 @@ TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
         if (linked) fs::create_hard_link(disk / "data.c01", disk / "keep.bin");
         disk.FillLeaving(0);
         messages.boxes.clear();
+        fault::Scope seam;
 
         job.SplitFileList();
 
+        EXPECT_EQ(fault::CallCount(fault::Op::Hold), 0) << "each old piece's room is needed at once";
         if (linked) {
             ASSERT_EQ(messages.boxes.size(), 1u);
             EXPECT_NE(messages.boxes[0].text.find("空き容量が足りません"), std::string::npos);
@@ -253,6 +255,37 @@ TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
             EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
             EXPECT_EQ(ReadFile(disk / "data.c02"), data.substr(400'000));
         }
+    }
+}
+
+// With room to spare, an old piece's room comes back while the new pieces are written, and all
+// of it by the time the split ends; where the system cannot keep a removed file open, it comes
+// back at once.
+TEST(FreeSpace, WithRoomToSpareTheOldRoomIsBackWhenTheSplitEnds) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "removed pieces kept open" : "the system keeps no removed file");
+        VOREL_MOUNT_TMPFS(disk, 4 << 20);
+        const std::string data = PatternBytes(600'000, 62);
+        WriteFile(disk / "data.bin", data);
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.divSize = 200'000;
+        job.fileList[0] = disk / "data.bin";
+        job.fileList[1].clear();
+        job.SplitFileList();
+        const std::uint64_t freeAfterFirst = disk.FreeBytes();
+        messages.boxes.clear();
+        fault::Scope seam;
+        if (!kept) fault::Install({.op = fault::Op::Hold, .error = EINVAL, .sticky = true});
+
+        job.SplitFileList();
+
+        ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
+        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+        EXPECT_EQ(fault::CallCount(fault::Op::Hold), 3);
+        EXPECT_EQ(disk.FreeBytes(), freeAfterFirst) << "an old piece still takes room";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ReadFile(disk / ("data.c0" + std::to_string(i))), data.substr(i * 200'000, 200'000));
     }
 }
 

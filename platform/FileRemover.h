@@ -1,0 +1,43 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/Types.h"
+
+namespace vorel {
+
+// Removes files by name on the caller's thread, as CFile::Remove does, and lets a worker give
+// their room back: on most file systems it is the removal of the last name that frees a file's
+// blocks, and for a large file that takes about as long as writing it again. The caller goes on
+// writing meanwhile, as long as it does not need that room: where the disk has no room to spare
+// it asks for the room at once. Where the system cannot keep a removed file, the room is always
+// given back at once, as by CFile::Remove.
+class FileRemover {
+public:
+    enum class Room { atOnce, meanwhile };
+    explicit FileRemover(Room room) : m_room(room) {}
+    // Waits until the room of every file removed here has been given back.
+    ~FileRemover();
+    FileRemover(const FileRemover&) = delete;
+    FileRemover& operator=(const FileRemover&) = delete;
+
+    // Removes the name path: TRUE, or FALSE when nothing had it. A failure throws
+    // CFileException, and the file keeps its name.
+    BOOL Remove(const std::string& path);
+
+private:
+    void Release(int held);
+    void ReleaseAll();
+
+    const Room m_room;
+    std::mutex m_lock;
+    std::condition_variable m_queued;
+    std::deque<int> m_held;  // removed files, kept open until the worker closes them
+    bool m_finished = false;
+    std::thread m_worker;    // started with the first file to release
+};
+
+}  // namespace vorel
