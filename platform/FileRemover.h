@@ -12,9 +12,9 @@ namespace vorel {
 // Removes files by name on the caller's thread, as CFile::Remove does, and lets a worker give
 // their room back: on most file systems it is the removal of the last name that frees a file's
 // blocks, and for a large file that takes about as long as writing it again. The caller goes on
-// writing meanwhile, as long as it does not need that room: where the disk has no room to spare
-// it asks for the room at once. Where the system cannot keep a removed file, the room is always
-// given back at once, as by CFile::Remove.
+// writing meanwhile; one that needs the room for what it writes next asks for it at once
+// (Room::atOnce). Where the system cannot keep a removed file, the room always comes back at
+// once, as with CFile::Remove.
 class FileRemover {
 public:
     enum class Room { atOnce, meanwhile };

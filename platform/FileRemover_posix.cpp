@@ -1,5 +1,7 @@
 #include "platform/FileRemover.h"
 
+#include <system_error>
+
 #include "platform/File.h"
 #include "platform/posix/SysCalls.h"
 
@@ -37,12 +39,19 @@ BOOL FileRemover::Remove(const std::string& path) {
 }
 
 void FileRemover::Release(int held) {
+    if (!m_worker.joinable()) {
+        try {
+            m_worker = std::thread([this] { ReleaseAll(); });
+        } catch (const std::system_error&) {
+            sys::Close(held);  // no worker to be had: the room comes back now
+            return;
+        }
+    }
     {
         std::lock_guard guard(m_lock);
         m_held.push_back(held);
     }
     m_queued.notify_one();
-    if (!m_worker.joinable()) m_worker = std::thread([this] { ReleaseAll(); });
 }
 
 void FileRemover::ReleaseAll() {
