@@ -225,23 +225,30 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
     }
 }
 
+// data.bin of 600,000 bytes on disk, split by job into three pieces of 200,000, its boxes
+// cleared: what a second split finds. Returns the bytes.
+std::string SplitDataOnce(const Tmpfs& disk, SplitJob& job, RecordingMessages& messages, std::uint32_t seed) {
+    const std::string data = PatternBytes(600'000, seed);
+    WriteFile(disk / "data.bin", data);
+    job.divSize = 200'000;
+    job.fileList[0] = disk / "data.bin";
+    job.fileList[1].clear();
+    job.SplitFileList();
+    messages.boxes.clear();
+    return data;
+}
+
 // A second split over the pieces of the first on a full disk: the room of the pieces and the
 // script it replaces counts, unless another name keeps an old piece.
 TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "an old piece has another name" : "plain old pieces");
         VOREL_MOUNT_TMPFS(disk, 2 << 20);
-        const std::string data = PatternBytes(600'000, 61);
-        WriteFile(disk / "data.bin", data);
         RecordingMessages messages;
         SplitJob job(messages);
-        job.divSize = 200'000;
-        job.fileList[0] = disk / "data.bin";
-        job.fileList[1].clear();
-        job.SplitFileList();
+        const std::string data = SplitDataOnce(disk, job, messages, 61);
         if (linked) fs::create_hard_link(disk / "data.c01", disk / "keep.bin");
         disk.FillLeaving(0);
-        messages.boxes.clear();
         fault::Scope seam;
 
         job.SplitFileList();
@@ -265,16 +272,10 @@ TEST(FreeSpace, WithRoomToSpareTheOldRoomIsBackWhenTheSplitEnds) {
     for (const bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "removed pieces kept open" : "the system keeps no removed file");
         VOREL_MOUNT_TMPFS(disk, 4 << 20);
-        const std::string data = PatternBytes(600'000, 62);
-        WriteFile(disk / "data.bin", data);
         RecordingMessages messages;
         SplitJob job(messages);
-        job.divSize = 200'000;
-        job.fileList[0] = disk / "data.bin";
-        job.fileList[1].clear();
-        job.SplitFileList();
+        const std::string data = SplitDataOnce(disk, job, messages, 62);
         const std::uint64_t freeAfterFirst = disk.FreeBytes();
-        messages.boxes.clear();
         fault::Scope seam;
         if (!kept) fault::Install({.op = fault::Op::Hold, .error = EINVAL, .sticky = true});
 
