@@ -21,8 +21,10 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
         case JoinOutcome::declined:
             messages.Note("nothing joined: the restored file exists");
             return kExitJoinFailed;
-        case JoinOutcome::refused:
         case JoinOutcome::stopped:
+            messages.Note("stopped: nothing joined; no restored file is kept and the pieces are as they were");
+            return kExitStopped;
+        case JoinOutcome::refused:
             return kExitJoinFailed;
         }
     } catch (const CFileException& failure) {

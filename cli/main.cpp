@@ -76,7 +76,8 @@ Directories are skipped. At most 999 FILEs at a time. Every message is written a
 "caption: text"; the completion message of each split FILE goes to standard output,
 warnings, questions and failures to standard error. A file failure ends the run.
 SIGINT (Ctrl-C) or SIGTERM stops the copy: the pieces of the FILE being split are
-removed and it gets no script; no later FILE is split.
+removed and it gets no script; no later FILE is split. A stopped --join keeps nothing
+under the restored name and no temporary file; the pieces are untouched.
 
 Exit status:
   0   every FILE was split; --join: joined, and checked against NAME.sha256 or NAME.crc
@@ -84,7 +85,7 @@ Exit status:
       has no checksum file, so nothing could be checked
   2   a file failure ended the run, or a message could not be written; --join: nothing
       joined (a check failed, the answer was no, or a file failure)
-  130 SIGINT stopped the split (143: SIGTERM)
+  130 SIGINT stopped the split or the join (143: SIGTERM)
   64  the command line could not be run
 )";
 
@@ -146,14 +147,10 @@ int main(int argc, char** argv) {
     const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
     vorel::SplitProgress* progress = drawProgress ? &progressLine : nullptr;
-    int status = 0;
-    if (options.action == CliOptions::Action::Join) {
-        status = RunJoinCommand(options, messages, progress);
-    } else {
-        StopOnSignals stops(progress);
-        status = RunSplitCommand(options, messages, &stops);
-        if (status == kExitStopped && stops.ExitStatus() != 0) status = stops.ExitStatus();
-    }
+    StopOnSignals stops(progress);
+    int status = options.action == CliOptions::Action::Join ? RunJoinCommand(options, messages, &stops)
+                                                            : RunSplitCommand(options, messages, &stops);
+    if (status == kExitStopped && stops.ExitStatus() != 0) status = stops.ExitStatus();
     progressLine.Clear();
     return status;
 }

@@ -70,7 +70,7 @@ enum class JoinOutcome {
     unverified,  // joined; the set has nothing to check against
     refused,     // a check failed; the user has been told which; nothing was kept
     declined,    // the restored file exists and the user said no
-    stopped,     // progress asked to stop during the copy; nothing was kept
+    stopped,     // progress asked to stop before the rename; nothing was kept
 };
 
 struct JoinRequest {
@@ -84,7 +84,9 @@ struct JoinRequest {
 // question and completion message goes to messages. A file failure throws CFileException; as
 // with a failed check, nothing is then left under the restored file's name, and the pieces are
 // only ever read. progress, when not null, hears of the copy as of one file's split (index 0 of
-// 1, the restored file's path and size) and is asked between chunks whether to stop.
+// 1, the restored file's path and size) and is asked whether to stop after the question,
+// between chunks and once the checks have passed; a stop shows its box after every piece is
+// closed and the temporary file is gone.
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages,
                      SplitProgress* progress = nullptr);
 

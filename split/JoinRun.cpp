@@ -46,86 +46,57 @@ public:
             const int answer = m_messages.MessageBox(
                 messages::AboutFile(m_name, messages::kJoinOverwriteHead + m_target + messages::kJoinOverwriteTail),
                 messages::kWarningCaption, messages::kQuestionType);
+            // A stop asked while the question waited (a signal ends a terminal's wait for its answer).
+            if (StopAsked()) return Stopped();
             if (answer == IDNO) return JoinOutcome::declined;
             CFile::CheckMayReplace(m_target);
         }
+        if (StopAsked()) return Stopped();
 
         // The restored file gets the first piece's permission bits, no wider.
         FileIdentity first;
         const std::uint32_t permissions =
             CFile::GetIdentity(m_plan.pieces.front().path, first, CFile::Links::follow) ? first.permissions & 0666
                                                                                         : 0666;
-        std::optional<ReplacingFile> output(std::in_place, m_target, permissions);
-        std::optional<RangeHasher> pieceSha, wholeSha, wholeCrc;
+        m_output.emplace(m_target, permissions);
         if (!m_plan.pieceSha256.empty()) {
             // Every piece has its line: checking them (on several threads) checks every byte.
-            pieceSha.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
+            m_pieceSha.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
         } else if (m_plan.targetSha256) {
-            wholeSha.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256);
+            m_wholeSha.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256);
         }
-        if (m_plan.crc) wholeCrc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32);
+        if (m_plan.crc) m_wholeCrc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32);
 
         if (m_progress) m_progress->FileStarted(0, 1, m_target, m_plan.totalSize);
-        std::vector<char> buffer(kCopyChunk);
-        std::uint64_t copied = 0;
-        std::uint64_t writtenBack = 0;
-        for (const JoinPiece& planned : m_plan.pieces) {
-            auto piece = std::make_shared<CFile>();
-            piece->OpenToRead(planned.path);
-            // A piece that changed since the plan measured it would restore a different file.
-            const FileIdentity identity = piece->Identity();
-            if (identity.kind != FileIdentity::regular) throw CFileException(CFileException::invalidFile, 0, planned.path);
-            if (identity.size != planned.size) throw CFileException(CFileException::endOfFile, 0, planned.path);
-            for (auto* hasher : {&pieceSha, &wholeSha, &wholeCrc})
-                if (*hasher) (*hasher)->Add(piece, 0, planned.size);
-            std::uint64_t done = 0;
-            while (done < planned.size) {
-                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, planned.size - done));
-                // At an offset, as the checking threads read the same file.
-                if (piece->ReadAt(done, buffer.data(), want) < want)
-                    throw CFileException(CFileException::endOfFile, 0, planned.path);
-                output->Write(buffer.data(), want);
-                done += want;
-                copied += want;
-                // The disk works while the copy goes on, instead of all of it at the rename.
-                if (copied - writtenBack >= kWriteBackStep) {
-                    output->StartWriteBack();
-                    writtenBack = copied;
-                }
-                if (!m_progress) continue;
-                Report(copied, false);
-                if (m_progress->StopRequested()) {
-                    output.reset();
-                    m_messages.MessageBox(messages::AboutFile(m_name, messages::kJoinStopped),
-                                          messages::kWarningCaption, messages::kWarningType);
-                    return JoinOutcome::stopped;
-                }
-            }
-        }
-        if (m_progress) Report(copied, true);
+        if (!CopyPieces()) return Stopped();
+        if (m_progress) Report(m_plan.totalSize, true);
 
-        if (pieceSha) {
-            const auto digests = pieceSha->Finish().sha256;
+        if (m_pieceSha) {
+            const auto digests = m_pieceSha->Finish().sha256;
             for (std::size_t i = 0; i < digests.size(); ++i) {
                 if (digests[i] == *m_plan.pieceSha256[i]) continue;
-                output.reset();
+                m_output.reset();
                 return Warn(std::string(messages::kJoinPieceDamaged) + messages::NamedFile(m_plan.pieces[i].path) +
                             "\r\n\r\n" + messages::kJoinCopyAgain);
             }
         }
-        if (wholeSha && wholeSha->Finish().sha256.front() != *m_plan.targetSha256) {
-            output.reset();
+        if (m_wholeSha && m_wholeSha->Finish().sha256.front() != *m_plan.targetSha256) {
+            m_output.reset();
             return Warn(std::string(messages::kJoinWholeShaMismatch) + messages::NamedFile(m_plan.checksumPath) +
                         "\r\n\r\n" + messages::kJoinNothingKept);
         }
-        if (wholeCrc) {
-            if (wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
-                output.reset();
+        if (m_wholeCrc) {
+            if (m_wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
+                m_output.reset();
                 return Warn(std::string(messages::kJoinCrcMismatch) + messages::NamedFile(m_plan.checksumPath) +
                             "\r\n\r\n" + messages::kJoinNothingKept);
             }
         }
-        output->Commit();
+        // The last point where a stop is heard: the file is complete and checked. A stop asked
+        // during the flush (long on slow media) finds the join done, as one asked after a split's
+        // last piece finds the split done; the restored name never holds less than the whole.
+        if (StopAsked()) return Stopped();
+        m_output->Commit();
 
         const bool verified = !m_plan.checksumPath.empty();
         const char* how = !verified ? messages::kJoinUnverified
@@ -137,6 +108,55 @@ public:
     }
 
 private:
+    // Copies every piece into the temporary file, handing each to the checks; false when a stop
+    // was asked between chunks. Every piece is closed when it returns (the checks may still
+    // hold them).
+    bool CopyPieces() {
+        std::vector<char> buffer(kCopyChunk);
+        std::uint64_t copied = 0;
+        std::uint64_t writtenBack = 0;
+        for (const JoinPiece& planned : m_plan.pieces) {
+            auto piece = std::make_shared<CFile>();
+            piece->OpenToRead(planned.path);
+            // A piece that changed since the plan measured it would restore a different file.
+            const FileIdentity identity = piece->Identity();
+            if (identity.kind != FileIdentity::regular) throw CFileException(CFileException::invalidFile, 0, planned.path);
+            if (identity.size != planned.size) throw CFileException(CFileException::endOfFile, 0, planned.path);
+            for (auto* hasher : {&m_pieceSha, &m_wholeSha, &m_wholeCrc})
+                if (*hasher) (*hasher)->Add(piece, 0, planned.size);
+            std::uint64_t done = 0;
+            while (done < planned.size) {
+                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, planned.size - done));
+                // At an offset, as the checking threads read the same file.
+                if (piece->ReadAt(done, buffer.data(), want) < want)
+                    throw CFileException(CFileException::endOfFile, 0, planned.path);
+                m_output->Write(buffer.data(), want);
+                done += want;
+                copied += want;
+                // The disk works while the copy goes on, instead of all of it at the rename.
+                if (copied - writtenBack >= kWriteBackStep) {
+                    m_output->StartWriteBack();
+                    writtenBack = copied;
+                }
+                if (m_progress) Report(copied, false);
+                if (StopAsked()) return false;
+            }
+        }
+        return true;
+    }
+
+    bool StopAsked() const { return m_progress != nullptr && m_progress->StopRequested(); }
+
+    // The checks end at their next chunk and let go of the pieces, the temporary file goes, and
+    // only then is the user told: nothing of the join is open or left behind while the box shows.
+    JoinOutcome Stopped() {
+        for (auto* hasher : {&m_pieceSha, &m_wholeSha, &m_wholeCrc}) hasher->reset();
+        m_output.reset();
+        m_messages.MessageBox(messages::AboutFile(m_name, messages::kJoinStopped), messages::kWarningCaption,
+                              messages::kWarningType);
+        return JoinOutcome::stopped;
+    }
+
     // About 30 reports a second, as the split makes them.
     void Report(std::uint64_t done, bool final) {
         const auto now = std::chrono::steady_clock::now();
@@ -155,6 +175,9 @@ private:
     std::string m_name;
     MessageService& m_messages;
     SplitProgress* m_progress;
+    std::optional<ReplacingFile> m_output;
+    // Declared after m_output: they end first, and hold the pieces open until they do.
+    std::optional<RangeHasher> m_pieceSha, m_wholeSha, m_wholeCrc;
     std::chrono::steady_clock::time_point m_nextReport{};
 };
 

@@ -1,5 +1,5 @@
-// Runs that do not end as planned: a re-split stopped by SIGINT or SIGTERM while a 400 MB source
-// is copied, a re-split that runs out of room on a later piece, and two runs at once on one
+// Runs that do not end as planned: a re-split, and a join, stopped by SIGINT or SIGTERM while
+// 400 MB are copied, a re-split that runs out of room on a later piece, and two runs at once on one
 // 200 MB source. None may leave a script that restores anything but its source.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -40,6 +40,23 @@ bool WaitForNewFile(const fs::path& path, std::uint64_t before, int seconds) {
     while (std::chrono::steady_clock::now() < deadline) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < before) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// Waits until a file in dir whose name begins with prefix holds at least bytes: a file being
+// written under a temporary name.
+bool WaitForGrowingFile(const fs::path& dir, const std::string& prefix, std::uint64_t bytes, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+            struct stat info {};
+            if (entry.path().filename().string().starts_with(prefix) && ::lstat(entry.path().c_str(), &info) == 0 &&
+                static_cast<std::uint64_t>(info.st_size) >= bytes)
+                return true;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
@@ -95,6 +112,47 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoNewPiece) {
         EXPECT_FALSE(left.empty()) << "stopped only after the whole copy";
         EXPECT_TRUE(FingerprintOf(source) == sourceBefore);
         for (const std::string& name : left) fs::remove(dir.path() / name);
+    }
+}
+
+// A join of 100 pieces of 4,000,000 bytes, stopped while it copies, with and without the progress
+// line: the exit status of a stopped run, the stopped box and a note, nothing under the restored
+// name, no temporary file, and the set as it was.
+TEST_F(InterruptedRun, ASignalDuringAJoinKeepsNothingAndLeavesTheSet) {
+    constexpr std::uint64_t kSize = 400'000'000;
+    WriteLargeSource(dir / "big.bin", kSize);
+    const TimedResult split = RunCliWith(dir.path(), {"-s", "4000000", "-y", "big.bin"});
+    ASSERT_EQ(split.exitStatus, 0) << split.err;
+    fs::remove(dir.path() / "big.bin");
+    const auto before = Snapshot(dir.path());
+    const struct {
+        int signal;
+        int status;
+        std::vector<std::string> args;
+    } cases[] = {
+        {SIGINT, 130, {"--join", "big.bat"}},
+        {SIGTERM, 143, {"--join", "big.bat", "--progress"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        CliProcess run(dir.path(), c.args);
+        // A tenth of the set is in the temporary file beside the restored one.
+        ASSERT_TRUE(WaitForGrowingFile(dir.path(), ".big.bin.", kSize / 10, 60)) << "the copy never began";
+        run.Signal(c.signal);
+        const TimedResult stopped = run.Wait();
+
+        EXPECT_EQ(stopped.exitStatus, c.status) << stopped.err;
+        EXPECT_EQ(stopped.signal, 0);
+        EXPECT_TRUE(stopped.err.ends_with(
+            "警告: big.binについて。\n\n復元を中止しました。復元したファイルは残していません。\n"
+            "vorel-cli: stopped: nothing joined; no restored file is kept and the pieces are as they were\n"))
+            << stopped.err;
+        EXPECT_EQ(stopped.out, "");
+        std::string changed;
+        for (const auto& [name, what] : Snapshot(dir.path()))
+            if (!before.contains(name) || before.at(name) != what) changed += " " + name;
+        EXPECT_EQ(changed, "") << "a restored or a temporary file left, or a piece changed";
+        for (const auto& [name, what] : before) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     }
 }
 

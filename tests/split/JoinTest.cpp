@@ -354,6 +354,103 @@ TEST_F(Join, AFailedReadLeavesNoTemporaryFile) {
     EXPECT_TRUE(Contents(dir.path()) == before) << "no restored file, no temporary file";
 }
 
+// Files under dir that this process holds open.
+std::vector<std::string> OpenFilesUnder(const fs::path& dir) {
+    std::vector<std::string> open;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ignored)) {
+        const fs::path target = fs::read_symlink(entry.path(), ignored);
+        if (target.string().starts_with(dir.string() + "/")) open.push_back(target.string());
+    }
+    return open;
+}
+
+// A front end that asks the join to stop when when(done, size) holds for its last copy report
+// (0 of 0 before the first).
+class StopWhen : public SplitProgress {
+public:
+    explicit StopWhen(std::function<bool(std::uint64_t, std::uint64_t)> when) : m_when(std::move(when)) {}
+    void BytesDone(std::uint64_t done, std::uint64_t size) override {
+        m_done = done;
+        m_size = size;
+    }
+    bool StopRequested() override { return m_when(m_done, m_size); }
+
+private:
+    std::function<bool(std::uint64_t, std::uint64_t)> m_when;
+    std::uint64_t m_done = 0, m_size = 0;
+};
+
+// A message service that notes, at every box, which files under dir are open and what dir holds.
+class WatchingMessages : public RecordingMessages {
+public:
+    explicit WatchingMessages(fs::path dir) : m_dir(std::move(dir)) {}
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        openAtBox = OpenFilesUnder(m_dir);
+        contentsAtBox = Contents(m_dir);
+        return RecordingMessages::MessageBox(text, caption, type);
+    }
+    std::vector<std::string> openAtBox;
+    std::map<std::string, std::string> contentsAtBox;
+
+private:
+    fs::path m_dir;
+};
+
+// A stop at any point before the restored file takes its name: at the question, during the copy
+// (with the checking threads still reading), or once the copy is done and the checks are being
+// finished. Each ends with the stopped box, shown only after every piece is closed and the
+// temporary file is gone; the folder is as it was.
+TEST_F(Join, AStopBeforeTheRenameKeepsNothingAndClosesEveryPiece) {
+    const auto always = [](std::uint64_t, std::uint64_t) { return true; };
+    const auto duringTheCopy = [](std::uint64_t done, std::uint64_t size) { return done > 0 && done < size; };
+    const auto afterTheCopy = [](std::uint64_t done, std::uint64_t size) { return size > 0 && done == size; };
+    const struct {
+        const char* label;
+        std::function<void(Join&)> make;
+        const char* given;
+        const char* restored;
+        std::function<bool(std::uint64_t, std::uint64_t)> when;
+    } cases[] = {
+        {"ours, during the copy", [](Join& j) { j.SplitOurs("data.zip", 900'000, 300'000); }, "data.bat",
+         "data.zip", duringTheCopy},
+        {"a .crc set, during the copy", [](Join& j) { j.CrcSet("photo", "photo.jpg", 900'000, 300'000); },
+         "photo.001", "photo.jpg", duringTheCopy},
+        {"ours without piece lines, during the copy",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 900'000, 300'000);
+             const std::string sums = ReadFile(j.dir / "data.sha256");
+             WriteFile(j.dir / "data.sha256", sums.substr(sums.rfind('\n', sums.size() - 2) + 1));
+         },
+         "data.bat", "data.zip", duringTheCopy},
+        {"ours, once the copy is done", [](Join& j) { j.SplitOurs("data.zip", 900'000, 300'000); }, "data.bat",
+         "data.zip", afterTheCopy},
+        {"ours, asked at the question that was answered yes",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 900'000, 300'000);
+             WriteFile(j.dir / "data.zip", "old");
+         },
+         "data.bat", "data.zip", always},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        c.make(*this);
+        const auto before = Contents(dir.path());
+        WatchingMessages watching(dir.path());
+        StopWhen progress(c.when);
+
+        EXPECT_EQ(JoinFile({dir / c.given, ""}, watching, &progress), JoinOutcome::stopped);
+
+        ASSERT_FALSE(watching.boxes.empty());
+        EXPECT_EQ(watching.boxes.back().text,
+                  std::string(c.restored) + "について。\r\n\r\n復元を中止しました。復元したファイルは残していません。");
+        EXPECT_EQ(watching.openAtBox, std::vector<std::string>{}) << "still open when the box shows";
+        EXPECT_TRUE(watching.contentsAtBox == before) << "a temporary file beside the box";
+        EXPECT_TRUE(Contents(dir.path()) == before) << "the folder as it was";
+    }
+}
+
 TEST_F(Join, AnInterruptedSplitLeavesNoChecksumFile) {
     const std::string data = SplitOurs("data.zip", 30, 10);
     ASSERT_TRUE(fs::exists(dir.path() / "data.sha256"));
