@@ -1,10 +1,12 @@
 // The desktop program as the window tests under a real X server run it: the window itself,
 // linked with the fault stand-in for its system calls so that a test can slow a copy down, with
-// the files given on its command line listed at start, as if they had been dropped on it.
+// the files given on its command line listed at start, as if they had been dropped on it, or
+// with "--join FILE" the join of vorel --join, ending with its exit status.
 //
 //   VOREL_TEST_SLOW_READS=TEXT:MICROSECONDS  every read of a file whose path contains TEXT
-//                                            waits that long; it is copied through the
-//                                            buffer, 100,000 bytes a read
+//                                            waits that long (the reads at an offset of a
+//                                            join and of the checks too); a split copies it
+//                                            through the buffer, 100,000 bytes a read
 //   VOREL_TEST_MESSAGE_LOG=FILE              the boxes answer themselves and are logged there;
 //                                            without it they are shown
 #include <QApplication>
@@ -32,17 +34,22 @@ int main(int argc, char** argv) {
         if (colon != std::string::npos) {
             vorel::fault::Install({.op = vorel::fault::Op::CopyRange, .error = ENOSYS,
                                    .pathContains = rule.substr(0, colon), .sticky = true});
-            vorel::fault::Install({.op = vorel::fault::Op::Read,
-                                   .pathContains = rule.substr(0, colon),
-                                   .sticky = true,
-                                   .delayMicroseconds = static_cast<std::uint32_t>(
-                                       std::strtoul(rule.c_str() + colon + 1, nullptr, 10))});
+            const auto delay = static_cast<std::uint32_t>(std::strtoul(rule.c_str() + colon + 1, nullptr, 10));
+            for (const auto op : {vorel::fault::Op::Read, vorel::fault::Op::ReadAt})
+                vorel::fault::Install(
+                    {.op = op, .pathContains = rule.substr(0, colon), .sticky = true, .delayMicroseconds = delay});
         }
     }
 
     const char* logPath = std::getenv("VOREL_TEST_MESSAGE_LOG");
     vorel::SelfAnsweringMessages answering(logPath != nullptr ? logPath : "");
     if (logPath != nullptr && *logPath != '\0') vorel::SetMessageBoxService(&answering);
+
+    if (argc == 3 && std::string(argv[1]) == "--join") {
+        vorel::AfxGetApp().fileToJoin = argv[2];
+        vorel::AfxGetApp().InitInstance();
+        return vorel::AfxGetApp().exitStatus;
+    }
 
     QList<QUrl> files;
     for (int i = 1; i < argc; ++i) files.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));

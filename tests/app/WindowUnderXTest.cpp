@@ -1,5 +1,5 @@
 // The window on a real X server with a window manager, driven as a user drives it: keys and
-// clicks through xdotool, and what the screen shows. The program is the test build of it, which
+// clicks through xdotool, and what the screen shows; and the progress box of vorel --join. The program is the test build of it, which
 // lists the files given on its command line and can slow its reads down.
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/XSession.h"
+#include "split/SplitJob.h"
 
 namespace vorel::testing {
 namespace {
@@ -321,6 +323,47 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
     EXPECT_TRUE(std::filesystem::exists(files + "/first.bat"));
     EXPECT_TRUE(ReadFile(slow) == PatternBytes(40'000'000, 2));
     EXPECT_TRUE(program->Running());
+}
+
+
+// Every file in dir with its bytes.
+std::map<std::string, std::string> Contents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+// vorel --join on a slowed set: its progress box comes, and its cancel button stops the join. The
+// program tells so in one box and ends with the status of nothing joined; the folder holds the
+// set as it was, with nothing under the restored name and no temporary file.
+TEST_F(WindowUnderX, CancelInTheJoinsProgressBoxKeepsNothingAndEndsWithNothingJoined) {
+    VOREL_REQUIRE_XSESSION();
+    WriteFile(files + "/data.zip", PatternBytes(40'000'000, 4));  // 320 reads of 25 ms: 8 s
+    RecordingMessages splitMessages;
+    SplitJob job(splitMessages);
+    job.divSize = 10'000'000;
+    job.fileList[0] = files + "/data.zip";
+    job.fileList[1].clear();
+    job.SplitFileList();
+    ASSERT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
+    std::filesystem::remove(files + "/data.zip");
+    const auto before = Contents(files);
+
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    program = &session.Launch("vorel", {VOREL_TEST_PROGRAM, "--join", files + "/data.bat"}, start,
+                              {{"VOREL_TEST_MESSAGE_LOG", messageLog}, {"VOREL_TEST_SLOW_READS", "data.c0:25000"}});
+    const auto box = session.WaitForWindows({"復元中…"}, 20s);
+    ASSERT_TRUE(box) << session.Failure();
+    // The cancel button: the middle of the box's lower part.
+    const Rect area = Client((*box)[0]);
+    ASSERT_TRUE(Click({area.x + area.width / 2 - 2, area.y + area.height * 53 / 66 - 2, 4, 4}));
+    ASSERT_TRUE(WaitFor([&] { return !program->Running(); }, 30s)) << "still joining after the cancel";
+
+    EXPECT_EQ(program->State(), "exited with status 2");
+    EXPECT_EQ(ReadFile(messageLog),
+              "caption: 警告\ntype: 48\ndata.zipについて。\n\n復元を中止しました。復元したファイルは残していません。\n--\n");
+    EXPECT_TRUE(Contents(files) == before) << "a restored or a temporary file left, or a piece changed";
 }
 
 }  // namespace
