@@ -28,11 +28,17 @@ public:
     // CFileException, and the file keeps its name.
     BOOL Remove(const std::string& path);
 
+    // Waits until the room of every file removed so far has been given back, and from now on
+    // gives it back at once: for a caller that ran out of room, which may have been that.
+    // True when some room was still to come back.
+    bool GiveBackNow();
+
 private:
     void Release(int held);
     void ReleaseAll();
+    void EndWorker();
 
-    const Room m_room;
+    Room m_room;
     std::mutex m_lock;
     std::condition_variable m_queued;
     std::deque<int> m_held;  // removed files, kept open until the worker closes them

@@ -7,7 +7,16 @@
 
 namespace vorel {
 
-FileRemover::~FileRemover() {
+FileRemover::~FileRemover() { EndWorker(); }
+
+bool FileRemover::GiveBackNow() {
+    m_room = Room::atOnce;
+    const bool waiting = m_worker.joinable();
+    EndWorker();
+    return waiting;
+}
+
+void FileRemover::EndWorker() {
     if (!m_worker.joinable()) return;
     {
         std::lock_guard guard(m_lock);

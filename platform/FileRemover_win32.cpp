@@ -10,4 +10,6 @@ FileRemover::~FileRemover() = default;
 
 BOOL FileRemover::Remove(const std::string& path) { return CFile::Remove(path); }
 
+bool FileRemover::GiveBackNow() { return false; }
+
 }  // namespace vorel

@@ -92,8 +92,25 @@ void SplitJob::WritePieces() {
 }
 
 void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) {
-    const std::string& pieceName = pieceNames[index];
     if (m_checksums) m_checksums->AddPiece(readOffset, static_cast<std::uint64_t>(size));
+    const std::uint64_t start = readOffset;
+    try {
+        CopyPiece(index, size, oldPieces);
+    } catch (const CFileException& failure) {
+        // The room that old pieces were still giving back may be what the disk lacked (a disk
+        // that said it had more, a quota): once it is back, the piece is written again.
+        if (failure.m_cause != CFileException::diskFull || !oldPieces.GiveBackNow()) throw;
+        if (m_writtenPieces.size() > static_cast<std::size_t>(index)) {
+            RemoveIfOurs(static_cast<std::size_t>(index));
+            m_writtenPieces.pop_back();
+        }
+        readOffset = start;
+        CopyPiece(index, size, oldPieces);
+    }
+}
+
+void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
+    const std::string& pieceName = pieceNames[index];
     // An old piece is replaced as a name: writing into it would write through a link, or into
     // every other name of a hard-linked file.
     CFile::CheckMayReplace(pieceName);
@@ -146,16 +163,20 @@ void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) 
 
 void SplitJob::RemoveWrittenPieces() noexcept {
     for (std::size_t i = 0; i < m_writtenPieces.size(); ++i) {
-        FileIdentity now;
-        if (!CFile::GetIdentity(pieceNames[i], now, CFile::Links::dontFollow)) continue;
-        if (!now.SameFile(m_writtenPieces[i])) continue;  // someone else's by now
         try {
-            CFile::Remove(pieceNames[i]);
+            RemoveIfOurs(i);
         } catch (const CFileException&) {
             // The stop goes on; a piece that cannot be removed stays without a script.
         }
     }
     m_writtenPieces.clear();
+}
+
+void SplitJob::RemoveIfOurs(std::size_t index) {
+    FileIdentity now;
+    if (!CFile::GetIdentity(pieceNames[index], now, CFile::Links::dontFollow)) return;
+    if (!now.SameFile(m_writtenPieces[index])) return;  // someone else's by now
+    CFile::Remove(pieceNames[index]);
 }
 
 void SplitJob::ReportBytesDone(bool final) {

@@ -74,7 +74,9 @@ public:
     // any old one as a name and getting the source's status; a source that changes meanwhile is
     // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.
     void WritePieces();
-    // Copies piece index of size bytes (1 to divSize) from readOffset on, into a new file.
+    // Copies piece index of size bytes (1 to divSize) from readOffset on, into a new file. Where
+    // the disk runs out of room that old pieces were still giving back, waits for it and copies
+    // the piece again.
     void WritePiece(int index, std::int64_t size, FileRemover& oldPieces);
     // Writes OutputDir() + sourceTitle + ".bat" in code page 932, under a temporary name that is
     // renamed to it once complete. Throws CFileException.
@@ -121,6 +123,10 @@ private:
     BOOL CheckOutputs(const std::string& scriptName);
     // Removes the pieces WritePieces made for the current source, where they still are ours.
     void RemoveWrittenPieces() noexcept;
+    // Removes written piece index where its name still has it. Throws CFileException.
+    void RemoveIfOurs(std::size_t index);
+    // WritePiece's copy: replaces the piece's name with a new file and copies it from readOffset.
+    void CopyPiece(int index, std::int64_t size, FileRemover& oldPieces);
     // How this run's outputs are told apart: the folder and the name without regard to case.
     std::string OutputKey(const std::string& folderKey, const std::string& path) const;
     std::string FolderKey() const;

@@ -10,6 +10,7 @@
 #include "fixtures/ExpectedOutput.h"
 #include "platform/CodePage.h"
 #include "fixtures/FaultInjection.h"
+#include "fixtures/Process.h"
 #include "split/RejoinScript.h"
 
 namespace vorel {
@@ -330,6 +331,31 @@ TEST_F(Faults, WriteFailureInPieceEndsTheRun) {
             listing.insert(entry.path().filename().string());
         EXPECT_EQ(listing, expected);
     }
+}
+
+// A piece that runs out of room while old pieces are still giving theirs back (a disk that said
+// it had more, a quota) is written again once they have, and the later old pieces give their
+// room back at once. With nothing to come back, the run ends, as above.
+TEST_F(Faults, APieceOutOfRoomThatOldPiecesStillGiveBackIsWrittenAgain) {
+    const std::string source = Source("a.zip", 4500);
+    const std::string bytes = ReadFile(source);
+    List({source});
+    job.divSize = 1000;
+    job.SplitFileList();
+    messages.boxes.clear();
+    fault::Clear();
+    fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = PieceName(dir, "a", 2)});
+
+    job.SplitFileList();
+
+    ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
+    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(fault::CallCount(fault::Op::Hold), 3) << "old pieces 0 to 2 kept open, none after";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadFile(PieceName(dir, "a", i)), bytes.substr(i * 1000u, 1000)) << i;
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a.zip", "a.c00", "a.c01", "a.c02", "a.c03", "a.c04", "a.bat",
+                                                "a.sha256"}));
+    const ProcessResult check = RunProcess({"sha256sum", "--quiet", "--strict", "-c", "a.sha256"}, {.dir = dir.path()});
+    EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
 }
 
 // A source that ends early, through the buffer or inside the system: a failure naming the
