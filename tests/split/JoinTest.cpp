@@ -461,7 +461,7 @@ TEST_F(Join, AnInterruptedSplitLeavesNoChecksumFile) {
     job.fileList[0] = dir / "data.zip";
     job.fileList[1].clear();
     fault::Scope seam;
-    fault::Install({.op = fault::Op::Write, .nth = 1, .error = ENOSPC, .pathContains = "data.c01"});
+    fault::Install({.op = fault::Op::Write, .nth = 1, .error = EIO, .pathContains = "data.c01"});
 
     EXPECT_THROW(job.SplitFileList(), CFileException);
 
