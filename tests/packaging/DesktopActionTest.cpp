@@ -23,14 +23,6 @@ namespace {
 
 const std::string kSource = VOREL_SOURCE_DIR;
 
-bool OnPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 // The value of key in [group] of a desktop-entry style file.
 std::string EntryValue(const std::string& path, const std::string& group, const std::string& key) {
     std::stringstream lines(ReadFile(path));

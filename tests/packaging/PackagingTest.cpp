@@ -31,14 +31,6 @@ namespace {
     }
 
 const std::string kSource = VOREL_SOURCE_DIR;
-
-bool OnPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    return false;
-}
 const std::string kCompletion = kSource + "/res/completion/vorel-cli";
 
 // Every option word of a --help text: the words that begin its option lines.
