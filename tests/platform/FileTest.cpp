@@ -3,9 +3,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "fixtures/CatchFailure.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/FaultInjection.h"
 #include "platform/File.h"
@@ -13,6 +13,7 @@
 namespace vorel {
 namespace {
 
+using testing::CatchFailure;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -21,16 +22,6 @@ mode_t ModeOf(const std::string& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
-}
-
-CFileException CatchFailure(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const CFileException& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no CFileException was thrown";
-    return CFileException(CFileException::none, 0, "");
 }
 
 TEST(FileModes, ReadModeCreatesMissingFilesAndNeverTruncates) {

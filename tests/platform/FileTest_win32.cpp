@@ -3,9 +3,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "fixtures/CatchFailure.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/Win32Files.h"
 #include "platform/DiskSpace.h"
@@ -15,16 +15,6 @@ namespace vorel {
 namespace {
 
 using namespace vorel::testing;
-
-CFileException CatchFailure(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const CFileException& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "no CFileException was thrown";
-    return CFileException(CFileException::none, 0, "");
-}
 
 // 100-nanosecond ticks since 1601 of a time given in seconds and nanoseconds since 1970.
 std::uint64_t TicksFor(std::int64_t seconds, std::int32_t nanoseconds) {
