@@ -25,6 +25,16 @@ std::string PieceName(const TempDir& dir, const std::string& title, int index) {
     return dir / testing::PieceName(title, index);
 }
 
+// Writes bytes to source and readies job to write its pieces of divSize: the size checked and
+// accepted, the pieces named.
+void ReadyToWrite(SplitJob& job, const std::string& source, const std::string& bytes, std::int64_t divSize) {
+    WriteFile(source, bytes);
+    job.sourcePath = source;
+    job.divSize = divSize;
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    ASSERT_EQ(job.NamePieces(), FALSE);
+}
+
 // Makes every copy inside the system report that it cannot copy: the buffer does the work.
 void CopyThroughTheBufferOnly() {
     fault::Install({.op = fault::Op::CopyRange, .error = ENOSYS, .sticky = true});
@@ -52,11 +62,7 @@ TEST_F(Pieces, SizesAndChunksThroughTheBuffer) {
         TempDir local;
         const std::string source = local / "s.bin";
         const std::string bytes = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
-        WriteFile(source, bytes);
-        job.sourcePath = source;
-        job.divSize = c.divSize;
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
-        ASSERT_EQ(job.NamePieces(), FALSE);
+        ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, bytes, c.divSize));
 
         fault::Clear();
         CopyThroughTheBufferOnly();
@@ -100,11 +106,7 @@ TEST_F(Pieces, CopiedInsideTheSystemInBoundedChunks) {
         TempDir local;
         const std::string source = local / "s.bin";
         const std::string bytes = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
-        WriteFile(source, bytes);
-        job.sourcePath = source;
-        job.divSize = c.divSize;
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
-        ASSERT_EQ(job.NamePieces(), FALSE);
+        ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, bytes, c.divSize));
 
         fault::Clear();
         job.WritePieces();
@@ -133,11 +135,8 @@ TEST_F(Pieces, FallsBackToTheBufferWhereTheSystemCannotCopy) {
         for (int nth : {1, 2}) {
             SCOPED_TRACE(std::string(strerrorname_np(error)) + " at copy " + std::to_string(nth));
             TempDir local;
-            WriteFile(local / "s.bin", bytes);
-            job.sourcePath = local / "s.bin";
-            job.divSize = std::int64_t(size - 1000);  // a first piece of two chunks and some
-            ASSERT_EQ(job.CheckSourceSize(), FALSE);
-            ASSERT_EQ(job.NamePieces(), FALSE);
+            // A first piece of two chunks and some.
+            ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, local / "s.bin", bytes, std::int64_t(size - 1000)));
             fault::Clear();
             fault::Install({.op = fault::Op::CopyRange, .nth = nth, .error = error});
 
@@ -166,11 +165,7 @@ TEST_F(Faults, FailureOfTheSystemsCopyNamesTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir local;
-        WriteFile(local / "s.bin", PatternBytes(3000, 3));
-        job.sourcePath = local / "s.bin";
-        job.divSize = 1000;
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
-        ASSERT_EQ(job.NamePieces(), FALSE);
+        ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, local / "s.bin", PatternBytes(3000, 3), 1000));
         fault::Clear();
         fault::Install({.op = fault::Op::CopyRange, .nth = 2, .error = c.error});
         try {
@@ -365,11 +360,7 @@ TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
         SCOPED_TRACE(buffered ? "through the buffer" : "inside the system");
         TempDir local;
         const std::string source = local / "a.bin";
-        WriteFile(source, PatternBytes(250'000));
-        job.sourcePath = source;
-        job.divSize = 200'000;
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
-        ASSERT_EQ(job.NamePieces(), FALSE);
+        ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, PatternBytes(250'000), 200'000));
         fault::Clear();
         if (buffered) CopyThroughTheBufferOnly();
         // The buffer: the second chunk of piece 0 comes back half full. The system: the copy of
@@ -400,11 +391,7 @@ TEST_F(Faults, SourceThatShrankSinceItWasMeasured) {
         SCOPED_TRACE(buffered ? "through the buffer" : "inside the system");
         TempDir local;
         const std::string source = local / "a.bin";
-        WriteFile(source, PatternBytes(2500));
-        job.sourcePath = source;
-        job.divSize = 1000;
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
-        ASSERT_EQ(job.NamePieces(), FALSE);
+        ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, PatternBytes(2500), 1000));
         const std::string bytes = ReadFile(source);
         std::filesystem::resize_file(source, 1800);
         job.copyBuffer.fill('!');

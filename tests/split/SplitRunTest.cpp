@@ -12,19 +12,41 @@ namespace vorel {
 namespace {
 
 using namespace vorel::testing;
-using SizeCheck = SplitFixture;
 using Naming = SplitFixture;
 using SplitRun = SplitFixture;
 
+// A source size against a divide size, and what the check makes of it.
+struct SizeCase {
+    const char* name;
+    std::uint64_t size;
+    std::int64_t divSize;
+    std::int64_t pieceCount;  // when accepted
+    std::string minDivSize;   // when there would be more than 100 pieces
+};
+
+class SizeCheck : public SplitFixture {
+protected:
+    // Checks src.bin, whose size is c.size, and expects c's verdict.
+    void ExpectVerdict(const SizeCase& c) {
+        job.sourcePath = dir / "src.bin";
+        job.divSize = c.divSize;
+        const bool accepted = c.pieceCount >= 2;
+
+        EXPECT_EQ(job.CheckSourceSize(), accepted ? FALSE : TRUE);
+        EXPECT_EQ(job.sourceSize, c.size);
+        if (accepted) {
+            EXPECT_TRUE(messages.boxes.empty());
+            EXPECT_EQ(job.pieceCount, c.pieceCount);
+        } else if (c.minDivSize.empty()) {
+            ExpectOneBox(NoSplitText("src.bin"));
+        } else {
+            ExpectOneBox(TooManyText("src.bin", c.minDivSize));
+        }
+    }
+};
+
 TEST_F(SizeCheck, AcceptsOrWarnsByPieceCount) {
-    struct Case {
-        const char* name;
-        std::uint64_t size;
-        std::int64_t divSize;
-        int pieceCount;            // when accepted
-        std::string minDivSize;    // when there would be more than 100 pieces
-    };
-    const Case cases[] = {
+    const SizeCase cases[] = {
         {"zero bytes", 0, 10, 0, ""},
         {"exactly the divide size", 10, 10, 0, ""},
         {"divide size larger than the source", 5, 1'000'000, 0, ""},
@@ -39,24 +61,11 @@ TEST_F(SizeCheck, AcceptsOrWarnsByPieceCount) {
         {"2 GiB less one byte", 2'147'483'647, kDefaultDivSize, 0, "21474837"},
         {"2 GiB", 2'147'483'648, 1'073'741'824, 2, ""},
     };
-    for (const Case& c : cases) {
+    for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
         messages.boxes.clear();
-        const std::string path = SparseSource("src.bin", c.size);
-        job.sourcePath = path;
-        job.divSize = c.divSize;
-        const bool accepted = c.pieceCount >= 2;
-
-        EXPECT_EQ(job.CheckSourceSize(), accepted ? FALSE : TRUE);
-        EXPECT_EQ(job.sourceSize, c.size);
-        if (accepted) {
-            EXPECT_TRUE(messages.boxes.empty());
-            EXPECT_EQ(job.pieceCount, c.pieceCount);
-        } else if (c.minDivSize.empty()) {
-            ExpectOneBox(NoSplitText("src.bin"));
-        } else {
-            ExpectOneBox(TooManyText("src.bin", c.minDivSize));
-        }
+        SparseSource("src.bin", c.size);
+        ExpectVerdict(c);
         EXPECT_EQ(Listing(), std::set<std::string>{"src.bin"});
     }
 }
@@ -67,14 +76,7 @@ TEST_F(SizeCheck, SixtyFourBitBoundaries) {
     constexpr std::uint64_t k2G = std::uint64_t{1} << 31, k4G = std::uint64_t{1} << 32;
     constexpr std::uint64_t kFat32 = 4'294'967'295, kMax = INT64_MAX;
     constexpr std::int64_t kTera = std::int64_t{1} << 40;
-    struct Case {
-        const char* name;
-        std::uint64_t size;
-        std::int64_t divSize;
-        std::int64_t pieceCount;  // when accepted
-        std::string minDivSize;   // when there would be more than 100 pieces
-    };
-    const Case cases[] = {
+    const SizeCase cases[] = {
         {"2^31 - 1 in pieces of 2^31", k2G - 1, std::int64_t{k2G}, 0, ""},
         {"2^31 in pieces of 2^31 - 1", k2G, std::int64_t{k2G - 1}, 2, ""},
         {"2^31 at the default size", k2G, kDefaultDivSize, 0, "21474837"},
@@ -93,26 +95,13 @@ TEST_F(SizeCheck, SixtyFourBitBoundaries) {
         {"2^63 - 1 in pieces of 2^63 - 1", kMax, INT64_MAX, 0, ""},
         {"2^63 - 1 in pieces of one byte", kMax, 1, 0, "92233720368547759"},
     };
-    const std::string path = SparseSource("src.bin", 0);
-    for (const Case& c : cases) {
+    SparseSource("src.bin", 0);
+    for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
         messages.boxes.clear();
         fault::Clear();
         fault::Install({.op = fault::Op::Stat, .pathContains = "src.bin", .fakeSize = c.size, .sticky = true});
-        job.sourcePath = path;
-        job.divSize = c.divSize;
-        const bool accepted = c.pieceCount >= 2;
-
-        EXPECT_EQ(job.CheckSourceSize(), accepted ? FALSE : TRUE);
-        EXPECT_EQ(job.sourceSize, c.size);
-        if (accepted) {
-            EXPECT_TRUE(messages.boxes.empty());
-            EXPECT_EQ(job.pieceCount, c.pieceCount);
-        } else if (c.minDivSize.empty()) {
-            ExpectOneBox(NoSplitText("src.bin"));
-        } else {
-            ExpectOneBox(TooManyText("src.bin", c.minDivSize));
-        }
+        ExpectVerdict(c);
     }
 }
 
