@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fixtures/CliOutput.h"
+#include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
 
 namespace vorel {
@@ -128,13 +129,8 @@ private:
 
 // The SHA-256 of a file, as sha256sum gives it.
 std::string Sha256Of(const fs::path& path) {
-    std::string digest;
-    if (FILE* pipe = ::popen(("sha256sum '" + path.string() + "'").c_str(), "r")) {
-        char text[65] = {};
-        if (std::fread(text, 1, 64, pipe) == 64) digest = text;
-        ::pclose(pipe);
-    }
-    return digest;
+    const testing::ProcessResult sum = testing::RunProcess({"sha256sum", path.string()});
+    return sum.out.size() >= 64 ? sum.out.substr(0, 64) : std::string();
 }
 
 class ProgressTerminal : public ::testing::Test {
