@@ -52,6 +52,16 @@ protected:
 
     std::string SettingsPath() const { return startDir / "dvs.x"; }
 
+    // Saves 730112, then a save of 5000 that fails on a full disk.
+    void SaveThenFailASaveOnAFullDisk() {
+        job.divSize = 730'112;
+        SaveDivSize(job);
+        fault::Scope faults;
+        fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
+        job.divSize = 5000;
+        EXPECT_THROW(SaveDivSize(job), CFileException);
+    }
+
     TempDir startDir;
     TempDir elsewhere;
     testing::RecordingMessages messages;
@@ -230,14 +240,7 @@ TEST_F(DivSizeFileTest, DirectoryInPlaceOfTheFileKeepsTheDefaultAndThrows) {
 
 // A save that fails half-way is reported; a later save still succeeds on the damaged file.
 TEST_F(DivSizeFileTest, FailedWriteThrowsAndNextSaveRepairs) {
-    job.divSize = 730'112;
-    SaveDivSize(job);
-    {
-        fault::Scope faults;
-        fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
-        job.divSize = 5000;
-        EXPECT_THROW(SaveDivSize(job), CFileException);
-    }
+    SaveThenFailASaveOnAFullDisk();
     SaveDivSize(job);
     EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n5000\r\n");
     EXPECT_TRUE(IsReadOnly(SettingsPath()));
@@ -331,14 +334,7 @@ TEST_F(DivSizeFileTest, ALinkToAFileHasItsTargetReplaced) {
 // A save takes the old file's place in one step: a failed one keeps it as it was, and a reader
 // never finds the file empty or cut short while another program saves.
 TEST_F(DivSizeFileTest, ASaveIsAllOrNothingForReaders) {
-    job.divSize = 730'112;
-    SaveDivSize(job);
-    {
-        fault::Scope faults;
-        fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
-        job.divSize = 5000;
-        EXPECT_THROW(SaveDivSize(job), CFileException);
-    }
+    SaveThenFailASaveOnAFullDisk();
     EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n730112\r\n");
 
     const std::set<std::string> whole = {"[ DivSize ] =\r\n730112\r\n", "[ DivSize ] =\r\n1250304\r\n"};
