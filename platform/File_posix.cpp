@@ -62,6 +62,26 @@ void ChangeMode(const std::string& path, mode_t mode, mode_t wanted) {
         CFileException::ThrowOsError(errno, path);
 }
 
+// Reads into buffer until count bytes are in or the file ends. Each readSome(into, size, done)
+// reads as read(2) does, at most size bytes into into, done bytes having come before them. An
+// interrupted call is made again; any other failure throws, naming path.
+template <typename ReadSome>
+std::uint32_t ReadUntilEnd(void* buffer, std::uint32_t count, const std::string& path,
+                           ReadSome readSome) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t got = readSome(bytes + done, count - done, done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            CFileException::ThrowOsError(errno, path);
+        }
+        if (got == 0) break;  // end of file
+        done += static_cast<std::uint32_t>(got);
+    }
+    return done;
+}
+
 }  // namespace
 
 CFile::~CFile() { Abort(); }
@@ -177,35 +197,18 @@ std::uint64_t CFile::SeekToEnd() { return Seek(0, end); }
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     if (m_fd < 0) ThrowNotOpen();
-    auto* bytes = static_cast<char*>(buffer);
-    std::uint32_t done = 0;
-    while (done < count) {
-        const ssize_t got = sys::Read(m_fd, bytes + done, count - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            CFileException::ThrowOsError(errno, m_path);
-        }
-        if (got == 0) break;  // end of file
-        done += static_cast<std::uint32_t>(got);
-    }
-    return done;
+    auto read = [this](char* into, std::uint32_t size, std::uint64_t) {
+        return sys::Read(m_fd, into, size);
+    };
+    return ReadUntilEnd(buffer, count, m_path, read);
 }
 
 std::uint32_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count) const {
     if (m_fd < 0) ThrowNotOpen();
-    auto* bytes = static_cast<char*>(buffer);
-    std::uint32_t done = 0;
-    while (done < count) {
-        const ssize_t got =
-            sys::PRead(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            CFileException::ThrowOsError(errno, m_path);
-        }
-        if (got == 0) break;  // end of file
-        done += static_cast<std::uint32_t>(got);
-    }
-    return done;
+    auto readAt = [&](char* into, std::uint32_t size, std::uint64_t done) {
+        return sys::PRead(m_fd, into, size, static_cast<off_t>(offset + done));
+    };
+    return ReadUntilEnd(buffer, count, m_path, readAt);
 }
 
 void CFile::Write(const void* buffer, std::uint32_t count) {
