@@ -1,6 +1,7 @@
 // The file failure as the user and the log see it: the cause's name and the Japanese reason.
-// The system's own error numbers and names come from the *_posix (or *_win32) side.
+// The names of the system's error numbers come from the *_posix (or *_win32) side.
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,8 @@ CFileException::CFileException(Cause cause, int osError, std::string fileName)
 }
 
 const char* CFileException::what() const noexcept { return m_what.c_str(); }
+
+std::string CFileException::OsErrorText(int osError) { return std::strerror(osError); }
 
 std::string DescribeFileFailure(const CFileException& failure) {
     std::string text = failure.m_strFileName;

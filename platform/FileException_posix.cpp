@@ -12,6 +12,4 @@ std::string CFileException::OsErrorName(int osError) {
     return name != nullptr ? name : std::to_string(osError);
 }
 
-std::string CFileException::OsErrorText(int osError) { return std::strerror(osError); }
-
 }  // namespace vorel

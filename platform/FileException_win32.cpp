@@ -2,7 +2,6 @@
 // turns every Win32 error into the errno value closest to it (win32/Errors.h), so that a failure
 // reads the same on both systems.
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "platform/File.h"
@@ -52,7 +51,5 @@ std::string CFileException::OsErrorName(int osError) {
     const char* name = ErrnoName(osError);
     return name != nullptr ? name : std::to_string(osError);
 }
-
-std::string CFileException::OsErrorText(int osError) { return std::strerror(osError); }
 
 }  // namespace vorel
