@@ -119,6 +119,23 @@ Opened OpenByFlags(const std::wstring& name, unsigned openFlags) {
     return {INVALID_HANDLE_VALUE, EEXIST};
 }
 
+// Reads into buffer until count bytes are in or the file ends. Each readSome(into, size, done,
+// got) reads as ReadFile does, at most size bytes into into, done bytes having come before them,
+// and returns false when it fails; the failure throws, naming path.
+template <typename ReadSome>
+std::uint32_t ReadUntilEnd(void* buffer, std::uint32_t count, const std::string& path,
+                           ReadSome readSome) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        if (!readSome(bytes + done, count - done, done, got)) win32::ThrowLastError(path);
+        if (got == 0) break;  // end of file
+        done += got;
+    }
+    return done;
+}
+
 
 // Handles for looking at a name: no access to the data, directories too, links as asked.
 HANDLE OpenToLookAt(const std::wstring& name, DWORD access, bool followLinks) {
@@ -301,39 +318,26 @@ std::uint64_t CFile::SeekToEnd() { return Seek(0, end); }
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
     if (m_fd < 0) ThrowNotOpen();
-    auto* bytes = static_cast<char*>(buffer);
-    std::uint32_t done = 0;
-    while (done < count) {
-        DWORD got = 0;
-        if (!::ReadFile(HandleOf(m_fd), bytes + done, count - done, &got, nullptr)) {
-            win32::ThrowLastError(m_path);
-        }
-        if (got == 0) break;  // end of file
-        done += got;
-    }
-    return done;
+    auto read = [this](char* into, DWORD size, std::uint64_t, DWORD& got) {
+        return ::ReadFile(HandleOf(m_fd), into, size, &got, nullptr) != 0;
+    };
+    return ReadUntilEnd(buffer, count, m_path, read);
 }
 
 std::uint32_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count) const {
     if (m_fd < 0) ThrowNotOpen();
-    auto* bytes = static_cast<char*>(buffer);
-    std::uint32_t done = 0;
-    while (done < count) {
-        // The offset goes with the call, so reads of other threads do not disturb it; the file
-        // position moves, which is why every user of a shared file reads this way.
+    // The offset goes with each call, so reads of other threads do not disturb it; the file
+    // position moves, which is why every user of a shared file reads this way.
+    auto readAt = [&](char* into, DWORD size, std::uint64_t done, DWORD& got) {
         OVERLAPPED at{};
         const std::uint64_t where = offset + done;
         at.Offset = static_cast<DWORD>(where & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(HandleOf(m_fd), bytes + done, count - done, &got, &at)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF) break;
-            win32::ThrowLastError(m_path);
-        }
-        if (got == 0) break;  // end of file
-        done += got;
-    }
-    return done;
+        if (::ReadFile(HandleOf(m_fd), into, size, &got, &at)) return true;
+        got = 0;  // a read at an offset reports the end of the file as a failure
+        return ::GetLastError() == ERROR_HANDLE_EOF;
+    };
+    return ReadUntilEnd(buffer, count, m_path, readAt);
 }
 
 void CFile::StartWriteBack(std::uint64_t, std::uint64_t) noexcept {
