@@ -223,8 +223,7 @@ void CFile::Open(const std::string& path, unsigned openFlags) {
     Abort();
     m_path = path;
 
-    const auto name = win32::SystemPath(path);
-    const Opened opened = name ? OpenByFlags(*name, openFlags) : Opened{INVALID_HANDLE_VALUE, ENOENT};
+    const Opened opened = OpenByFlags(NameFor(path), openFlags);
     if (opened.handle == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(opened.error, path);
     m_fd = reinterpret_cast<std::intptr_t>(opened.handle);
 }
