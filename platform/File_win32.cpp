@@ -54,6 +54,13 @@ constexpr DWORD kStatusBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
 constexpr DWORD kKeptBits =
     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
 
+// Gives name the attribute bits wanted in place of had (both of kKeptBits and kStatusBits);
+// nothing is set when they are the same. False, with the system's error, when they cannot be set.
+bool ChangeAttributes(const std::wstring& name, DWORD had, DWORD wanted) {
+    if (wanted == had) return true;
+    return ::SetFileAttributesW(name.c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted) != 0;
+}
+
 std::wstring NameFor(const std::string& path) {
     auto name = win32::SystemPath(path);
     if (!name) CFileException::ThrowOsError(ENOENT, path);
@@ -433,13 +440,9 @@ void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
         if (!done) CFileException::ThrowOsError(win32::ErrnoFromError(error), path);
     }
 
-    DWORD wanted = (current & kKeptBits) | (status.m_attribute & kStatusBits);
-    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-    const DWORD had = current & (kKeptBits | kStatusBits);
-    if (wanted != had && !(wanted == FILE_ATTRIBUTE_NORMAL && had == 0) &&
-        !::SetFileAttributesW(name.c_str(), wanted)) {
+    const DWORD wanted = (current & kKeptBits) | (status.m_attribute & kStatusBits);
+    if (!ChangeAttributes(name, current & (kKeptBits | kStatusBits), wanted))
         win32::ThrowLastError(path);
-    }
 }
 
 void CFile::SetReadOnly(const std::string& path, bool readOnly) {
@@ -448,10 +451,9 @@ void CFile::SetReadOnly(const std::string& path, bool readOnly) {
     const DWORD current = ::GetFileAttributesW(name->c_str());
     if (current == INVALID_FILE_ATTRIBUTES) return;  // the open that follows reports it
     const DWORD settable = current & (kKeptBits | kStatusBits);
-    DWORD wanted = readOnly ? settable | FILE_ATTRIBUTE_READONLY : settable & ~FILE_ATTRIBUTE_READONLY;
-    if (wanted == settable) return;
-    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-    if (!::SetFileAttributesW(name->c_str(), wanted)) win32::ThrowLastError(path);
+    const DWORD wanted =
+        readOnly ? settable | FILE_ATTRIBUTE_READONLY : settable & ~FILE_ATTRIBUTE_READONLY;
+    if (!ChangeAttributes(*name, settable, wanted)) win32::ThrowLastError(path);
 }
 
 BOOL CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
