@@ -428,10 +428,7 @@ void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
     const auto written = ToFiletime(status.m_mtime);
     if (created || accessed || written) {
         // The times of the name itself: a link is never followed to change another file.
-        HANDLE handle = ::CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE handle = OpenToLookAt(name, FILE_WRITE_ATTRIBUTES, false);
         if (handle == INVALID_HANDLE_VALUE) win32::ThrowLastError(path);
         const BOOL done = ::SetFileTime(handle, created ? &*created : nullptr,
                                         accessed ? &*accessed : nullptr, written ? &*written : nullptr);
