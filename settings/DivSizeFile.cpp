@@ -45,21 +45,28 @@ constexpr std::uint32_t kMaxSettingsBytes = 4096;
     throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
 }
 
-// The name a save replaces: "dvs.x" itself, or the regular file its links lead to. Throws when
-// that is anything else.
-std::string SaveTarget() {
+// The name a save replaces and the permission bits its new file gets: "dvs.x" itself, or the
+// regular file its links lead to, read-only with the old file's other bits (0444 when there is
+// none). Throws when that is anything else.
+struct SaveTarget {
+    std::string path;
+    std::uint32_t permissions;
+};
+
+SaveTarget FindSaveTarget() {
     FileIdentity name;
-    if (!CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow)) return kSettingsFileName;
+    if (!CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow))
+        return {kSettingsFileName, 0444};
     if (name.kind == FileIdentity::symbolicLink) {
         const std::string target = CFile::ResolveLinks(kSettingsFileName);
         FileIdentity resolved;
         if (target.empty() || !CFile::GetIdentity(target, resolved, CFile::Links::dontFollow))
             throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
         if (resolved.kind != FileIdentity::regular) ThrowNotRegular(resolved);
-        return target;
+        return {target, resolved.permissions & 0555};
     }
     if (name.kind != FileIdentity::regular) ThrowNotRegular(name);
-    return kSettingsFileName;
+    return {kSettingsFileName, name.permissions & 0555};
 }
 
 }  // namespace
@@ -69,14 +76,14 @@ void LoadDivSize(SplitJob& job) {
     job.divSize = kDefaultDivSize;
     crt::_chdir(job.startDir);
 
-    FileIdentity name;
-    if (!CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow)) {
+    FileIdentity target;
+    if (!CFile::GetIdentity(kSettingsFileName, target, CFile::Links::follow)) {
+        FileIdentity name;
+        if (CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow))  // a dangling link
+            throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
         SaveDivSize(job);  // missing: write the default file
         return;
     }
-    FileIdentity target;
-    if (!CFile::GetIdentity(kSettingsFileName, target, CFile::Links::follow))  // a dangling link
-        throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
     if (target.kind != FileIdentity::regular) ThrowNotRegular(target);
     CFile file;
     file.OpenToRead(kSettingsFileName);
@@ -109,12 +116,9 @@ void SaveDivSize(const SplitJob& job) {
     // The new file takes the old one's place in one step, so that a reader never finds it empty
     // or cut short, and a save that fails keeps the old file as it was. It is made read-only
     // from the start, with the old file's other permission bits.
-    const std::string target = SaveTarget();
-    CFile::CheckMayReplace(target);
-    FileIdentity old;
-    const std::uint32_t permissions =
-        CFile::GetIdentity(target, old, CFile::Links::dontFollow) ? old.permissions & 0555 : 0444;
-    ReplacingFile file(target, permissions);
+    const SaveTarget target = FindSaveTarget();
+    CFile::CheckMayReplace(target.path);
+    ReplacingFile file(target.path, target.permissions);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
     file.SetReadOnly();  // where permission bits are not kept (Windows), as an attribute
     file.Commit();
