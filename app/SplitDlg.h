@@ -121,7 +121,7 @@ protected:
 
 private:
     class RunProgress;
-    void OnFileStarted(int index, int count, const std::string& path, std::uint64_t size);
+    void OnFileStarted(int index, int count, const std::string& path);
     void OnBytesDone(std::uint64_t done, std::uint64_t size);
     // Hides the progress box, so that a message box never competes with it.
     void HideProgress();
@@ -132,7 +132,6 @@ private:
     std::atomic<bool> m_stopRequested{false};
     QTimer* m_progressDelay = nullptr;
     std::unique_ptr<LauncherEntry> m_launcher;
-    std::uint64_t m_fileSize = 0;
     std::optional<JoinOutcome> m_joinOutcome;  // unset: no join ran, or a file failure ended it
     int m_fileIndex = -1;  // of the file whose copy began last; -1 before the first
     int m_fileCount = 0;   // listed files of the run

@@ -25,9 +25,9 @@ class CSplitDlg::RunProgress : public SplitProgress {
 public:
     explicit RunProgress(CSplitDlg& window) : m_window(window) {}
 
-    void FileStarted(int index, int count, const std::string& path, std::uint64_t size) override {
+    void FileStarted(int index, int count, const std::string& path, std::uint64_t) override {
         QMetaObject::invokeMethod(
-            &m_window, [this, index, count, path, size] { m_window.OnFileStarted(index, count, path, size); },
+            &m_window, [this, index, count, path] { m_window.OnFileStarted(index, count, path); },
             Qt::QueuedConnection);
     }
     void BytesDone(std::uint64_t done, std::uint64_t size) override {
@@ -101,8 +101,7 @@ void CSplitDlg::RequestStop() {
     progressDialog->ShowStopping();
 }
 
-void CSplitDlg::OnFileStarted(int index, int count, const std::string& path, std::uint64_t size) {
-    m_fileSize = size;
+void CSplitDlg::OnFileStarted(int index, int count, const std::string& path) {
     m_fileIndex = index;
     progressDialog->ShowFile(index, count, QFileInfo(QString::fromStdString(path)).fileName());
     if (m_stopRequested) progressDialog->ShowStopping();
