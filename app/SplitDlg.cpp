@@ -56,6 +56,13 @@ unsigned MouseFlags(const QMouseEvent& event) {
     return flags;
 }
 
+// A window that stays hidden (a command-line run) in the screen's middle, so that the progress
+// box placed over it comes up there.
+void CentreOnScreen(QWidget& window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
 }  // namespace
 
 CSplitDlg::CSplitDlg(QWidget* parent)
@@ -151,9 +158,7 @@ int CSplitDlg::DoModal() {
 
 void CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     OnInitDialog();
-    // The window stays hidden, but the progress box is placed over it: in the screen's middle.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     std::vector<std::string> full;
     for (const std::string& path : paths) full.push_back(FullPath(path, job.startDir));
     int listed = 0;
@@ -170,8 +175,7 @@ void CSplitDlg::JoinAtOnce(const std::string& path) {
     // No settings file is read or written: the join needs no divide size.
     setWindowIcon(appIcon);
     job.startDir = crt::_getcwd();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     progressDialog->SetJoining();
     const JoinRequest request{FullPath(path, job.startDir), ""};
     Dispatch([this, &request] {
