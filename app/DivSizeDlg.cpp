@@ -57,13 +57,8 @@ constexpr RadioTemplate kRadios[] = {
 };
 
 constexpr bool EveryPresetRadioHasItsPreset() {
-    for (const RadioTemplate& radio : kRadios) {
-        if (radio.preset.empty()) continue;
-        bool found = false;
-        for (const DivSizePreset& preset : kDivSizePresets)
-            found = found || crt::EqualsIgnoringAsciiCase(preset.name, radio.preset);
-        if (!found) return false;
-    }
+    for (const RadioTemplate& radio : kRadios)
+        if (!radio.preset.empty() && FindDivSizePreset(radio.preset) == nullptr) return false;
     return true;
 }
 static_assert(EveryPresetRadioHasItsPreset(), "a radio button names a preset the table lacks");
@@ -191,8 +186,7 @@ void CDivSizeDlg::OnOK() {
     }
     // Nineteen digits reach beyond the largest size: that is refused too, not cut down.
     if (m_sizeBeyondLimit) {
-        messages->MessageBox("分割サイズは、9,223,372,036,854,775,807 バイト以下としてください。",
-                             "警告", MB_OK | MB_ICONEXCLAMATION);
+        messages::Warn(*messages, "分割サイズは、9,223,372,036,854,775,807 バイト以下としてください。");
         return;
     }
     UpdateData(TRUE);
