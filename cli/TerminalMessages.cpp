@@ -80,12 +80,9 @@ int TerminalMessages::MessageBox(const std::string& text, const std::string& cap
         m_err << FormatBox(ForErr(text), caption);
         return AnswerQuestion();
     }
-    if (text == kCompletionText) {
-        ++m_completions;
-        m_out << FormatBox(m_escapeOut ? EscapedForTerminal(text) : text, caption) << std::flush;
-        return IDOK;
-    }
-    if (text.starts_with(messages::kJoinDone)) {
+    const bool completion = text == kCompletionText;
+    if (completion || text.starts_with(messages::kJoinDone)) {
+        if (completion) ++m_completions;
         m_out << FormatBox(m_escapeOut ? EscapedForTerminal(text) : text, caption) << std::flush;
         return IDOK;
     }
