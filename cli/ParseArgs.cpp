@@ -141,30 +141,30 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             slot = value;
             continue;
         }
-        if (auto error = noValue(); error && (name == "-y" || name == "--yes" || name == "-n" ||
-                                              name == "--no" || name == "--save" ||
-                                              name == "--progress" || name == "--no-progress" ||
-                                              name == "--no-checksum"))
-            return *error;
         if (name == "--no-checksum") {
+            if (auto error = noValue()) return *error;
             options.checksum = false;
             continue;
         }
         if (name == "-y" || name == "--yes") {
+            if (auto error = noValue()) return *error;
             haveYes = true;
             options.overwrite = OverwriteAnswer::Yes;
             continue;
         }
         if (name == "-n" || name == "--no") {
+            if (auto error = noValue()) return *error;
             haveNo = true;
             options.overwrite = OverwriteAnswer::No;
             continue;
         }
         if (name == "--save") {
+            if (auto error = noValue()) return *error;
             options.save = true;
             continue;
         }
         if (name == "--progress" || name == "--no-progress") {
+            if (auto error = noValue()) return *error;
             options.progress = name == "--progress";  // the last one given counts
             continue;
         }
