@@ -38,11 +38,8 @@ std::string SplitJob::ChecksumFileName() const { return OutputDir() + sourceTitl
 
 void SplitJob::WriteChecksumFile() {
     // No wider permission than the source's: the digests tell about its content.
-    FileIdentity source;
-    const std::uint32_t permissions =
-        CFile::GetIdentity(sourcePath, source, CFile::Links::follow) ? source.permissions & 0666 : 0666;
     const std::string text = FormatChecksumFile(checksumLines);
-    ReplacingFile file(ChecksumFileName(), permissions);
+    ReplacingFile file(ChecksumFileName(), m_outputPermissions & 0666);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
     file.Commit();
 }

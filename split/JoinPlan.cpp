@@ -93,7 +93,7 @@ public:
 private:
     JoinRefusal Refuse(const std::string& body) const { return {messages::AboutFile(m_given, body)}; }
     JoinRefusal RefuseAbout(const std::string& body, const std::string& path) const {
-        return Refuse(body + messages::NamedFile(path) + "\r\n\r\n" + messages::kJoinCannotRestore);
+        return Refuse(messages::NamingFile(body, path, messages::kJoinCannotRestore));
     }
 
     std::string OurPiece(const std::string& title, int index) const {

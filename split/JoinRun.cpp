@@ -41,10 +41,11 @@ public:
         FileIdentity existing;
         if (CFile::GetIdentity(m_target, existing, CFile::Links::dontFollow)) {
             if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
-                return Warn(std::string(messages::kJoinTargetIsDirectory) + messages::NamedFile(m_target) +
-                            "\r\n\r\n" + messages::kJoinCannotRestore);
+                return Warn(messages::NamingFile(messages::kJoinTargetIsDirectory, m_target,
+                                                 messages::kJoinCannotRestore));
             const int answer = m_messages.MessageBox(
-                messages::AboutFile(m_name, messages::kJoinOverwriteHead + m_target + messages::kJoinOverwriteTail),
+                messages::AboutFile(m_name, messages::NamingFile(messages::kJoinOverwrite, m_target,
+                                                                 messages::kJoinOverwriteClosing)),
                 messages::kWarningCaption, messages::kQuestionType);
             // A stop asked while the question waited (a signal ends a terminal's wait for its answer).
             if (StopAsked()) return Stopped();
@@ -76,20 +77,20 @@ public:
             for (std::size_t i = 0; i < digests.size(); ++i) {
                 if (digests[i] == *m_plan.pieceSha256[i]) continue;
                 m_output.reset();
-                return Warn(std::string(messages::kJoinPieceDamaged) + messages::NamedFile(m_plan.pieces[i].path) +
-                            "\r\n\r\n" + messages::kJoinCopyAgain);
+                return Warn(messages::NamingFile(messages::kJoinPieceDamaged, m_plan.pieces[i].path,
+                                                 messages::kJoinCopyAgain));
             }
         }
         if (m_wholeSha && m_wholeSha->Finish().sha256.front() != *m_plan.targetSha256) {
             m_output.reset();
-            return Warn(std::string(messages::kJoinWholeShaMismatch) + messages::NamedFile(m_plan.checksumPath) +
-                        "\r\n\r\n" + messages::kJoinNothingKept);
+            return Warn(messages::NamingFile(messages::kJoinWholeShaMismatch, m_plan.checksumPath,
+                                             messages::kJoinNothingKept));
         }
         if (m_wholeCrc) {
             if (m_wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
                 m_output.reset();
-                return Warn(std::string(messages::kJoinCrcMismatch) + messages::NamedFile(m_plan.checksumPath) +
-                            "\r\n\r\n" + messages::kJoinNothingKept);
+                return Warn(messages::NamingFile(messages::kJoinCrcMismatch, m_plan.checksumPath,
+                                                 messages::kJoinNothingKept));
             }
         }
         // The last point where a stop is heard: the file is complete and checked. A stop asked
@@ -102,8 +103,7 @@ public:
         const char* how = !verified ? messages::kJoinUnverified
                           : m_plan.crc ? messages::kJoinVerifiedCrc
                                        : messages::kJoinVerifiedSha;
-        m_messages.MessageBox(std::string(messages::kJoinDone) + "\r\n" + how + messages::NamedFile(m_target),
-                              messages::kWarningCaption, messages::kWarningType);
+        messages::Warn(m_messages, std::string(messages::kJoinDone) + "\r\n" + how + messages::NamedFile(m_target));
         return verified ? JoinOutcome::verified : JoinOutcome::unverified;
     }
 
@@ -152,8 +152,7 @@ private:
     JoinOutcome Stopped() {
         for (auto* hasher : {&m_pieceSha, &m_wholeSha, &m_wholeCrc}) hasher->reset();
         m_output.reset();
-        m_messages.MessageBox(messages::AboutFile(m_name, messages::kJoinStopped), messages::kWarningCaption,
-                              messages::kWarningType);
+        messages::Warn(m_messages, messages::AboutFile(m_name, messages::kJoinStopped));
         return JoinOutcome::stopped;
     }
 
@@ -166,7 +165,7 @@ private:
     }
 
     JoinOutcome Warn(const std::string& body) {
-        m_messages.MessageBox(messages::AboutFile(m_name, body), messages::kWarningCaption, messages::kWarningType);
+        messages::Warn(m_messages, messages::AboutFile(m_name, body));
         return JoinOutcome::refused;
     }
 
@@ -186,7 +185,7 @@ private:
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, SplitProgress* progress) {
     const auto planned = PlanJoin(request.path);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
-        messages.MessageBox(refusal->text, messages::kWarningCaption, messages::kWarningType);
+        messages::Warn(messages, refusal->text);
         return JoinOutcome::refused;
     }
     const JoinPlan& plan = std::get<JoinPlan>(planned);

@@ -48,16 +48,16 @@ inline constexpr const char* kSourceNotRegular =
     "通常のファイルではありません (FIFO、デバイス、ソケット、/proc のファイルなど)。\r\n"
     "このファイルは分割できません。";
 
-// Refusals for what already has the name of a piece or of the script; each ends in
-// "(＜ " + that name + " )" and a closing line.
-inline constexpr const char* kOutputIsSourceHead =
-    "分割後のファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。\r\n(＜ ";
-inline constexpr const char* kOutputIsSourceTail = " )\r\n分割すると元のファイルが壊れるため、分割できません。";
-inline constexpr const char* kOutputNotRegularHead =
-    "分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。\r\n(＜ ";
-inline constexpr const char* kOutputsCollideHead =
-    "分割後のファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\r\n(＜ ";
-inline constexpr const char* kCannotSplitTail = " )\r\nこのファイルは分割できません。";
+// Refusals for what already has the name of a piece or of the script; each is followed by
+// NamedFile(that name), a line break and its closing line.
+inline constexpr const char* kOutputIsSource =
+    "分割後のファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。";
+inline constexpr const char* kOutputIsSourceClosing = "分割すると元のファイルが壊れるため、分割できません。";
+inline constexpr const char* kOutputNotRegular =
+    "分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。";
+inline constexpr const char* kOutputsCollide =
+    "分割後のファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。";
+inline constexpr const char* kCannotSplitClosing = "このファイルは分割できません。";
 
 inline constexpr const char* kNameTooLong =
     "ファイル名かフォルダーのパスが長すぎるため、分割後のファイル名を作れません。\r\n"
@@ -114,8 +114,8 @@ inline constexpr const char* kJoinCrcSizeTail = " バイト) と違います。"
 inline constexpr const char* kJoinCannotRestore = "復元できません。";
 inline constexpr const char* kJoinTargetIsDirectory =
     "復元するファイルと同じ名前のフォルダーか特殊なファイルがあります。";
-inline constexpr const char* kJoinOverwriteHead = "すでに､復元するファイルが存在しています｡\r\n(＜ ";
-inline constexpr const char* kJoinOverwriteTail = " )\r\n\r\n上書きしますか ？";
+inline constexpr const char* kJoinOverwrite = "すでに､復元するファイルが存在しています｡";
+inline constexpr const char* kJoinOverwriteClosing = "上書きしますか ？";
 inline constexpr const char* kJoinPieceDamaged =
     "構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。";
 inline constexpr const char* kJoinCopyAgain =
@@ -132,8 +132,13 @@ inline constexpr const char* kJoinVerifiedCrc = "照合用ファイルの CRC-32
 inline constexpr const char* kJoinUnverified =
     "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。";
 
-// "\r\n(＜ " + path + " )": the file a join message is about.
+// "\r\n(＜ " + path + " )": the file a message is about.
 inline std::string NamedFile(const std::string& path) { return "\r\n(＜ " + path + " )"; }
+
+// body + NamedFile(path) + an empty line + closing: a join message with the file it is about.
+inline std::string NamingFile(const std::string& body, const std::string& path, const char* closing) {
+    return body + NamedFile(path) + "\r\n\r\n" + closing;
+}
 
 // value in decimal digits grouped by three with commas: "4,294,967,296".
 inline std::string GroupedDigits(std::uint64_t value) {

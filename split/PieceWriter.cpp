@@ -49,7 +49,7 @@ void SplitJob::WritePieces() {
 
         // The old script goes before the first piece is touched too: a script on disk must
         // never restore a mix of old and new pieces.
-        const std::string scriptName = OutputDir() + sourceTitle + ".bat";
+        const std::string scriptName = ScriptFileName();
         CFile::CheckMayReplace(scriptName);
         CFile::Remove(scriptName);
         if (crt::PathFits(ChecksumFileName())) CFile::Remove(ChecksumFileName());
@@ -72,7 +72,7 @@ void SplitJob::WritePieces() {
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
         if (checksums) {
             std::vector<std::string> names;
-            for (int i = 0; i < pieceCount; ++i) names.push_back(sourceTitle + ".c" + PieceSuffix(i));
+            for (int i = 0; i < pieceCount; ++i) names.push_back(PieceName(sourceTitle, i));
             checksumLines = checksums->Finish(names, sourceTitle + sourceExt);
         }
         m_checksums = nullptr;
@@ -190,8 +190,10 @@ void SplitJob::ReportBytesDone(bool final) {
     progress->BytesDone(readOffset, sourceSize);
 }
 
+std::string SplitJob::ScriptFileName() const { return OutputDir() + sourceTitle + ".bat"; }
+
 void SplitJob::WriteRejoinScript() {
-    const std::string scriptName = OutputDir() + sourceTitle + ".bat";
+    const std::string scriptName = ScriptFileName();
     std::optional<std::string> script = BuildRejoinScript(sourceTitle, sourceExt, pieceCount);
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);

@@ -111,6 +111,10 @@ std::string PieceSuffix(int index) {
     return digits.substr(digits.size() - 2);
 }
 
+std::string PieceName(std::string_view title, int index) {
+    return std::string(title) + ".c" + PieceSuffix(index);
+}
+
 ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext) {
     std::string name = std::string(title) + std::string(ext);
     if (name.empty()) return {ScriptNameKind::refused, NameFault::empty};
@@ -184,9 +188,9 @@ std::optional<std::string> BuildRejoinScript(std::string_view title, std::string
     script += header;
     // Under "cmd /v:on" a ! would be expanded even inside quotes; only such names need this.
     if (quoted && n.find('!') != std::string::npos) script += "setlocal DisableDelayedExpansion\r\n";
-    script += "copy /b " + operand(t + ".c00") + " " + operand(n) + "\r\n";
+    script += "copy /b " + operand(PieceName(t, 0)) + " " + operand(n) + "\r\n";
     for (int i = 1; i < pieceCount; ++i)
-        script += "copy /b " + operand(n) + "+" + operand(t + ".c" + PieceSuffix(i)) + "\r\n";
+        script += "copy /b " + operand(n) + "+" + operand(PieceName(t, i)) + "\r\n";
     script += footer;
     return script;
 }

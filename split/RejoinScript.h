@@ -29,6 +29,8 @@ struct ScriptNameClass {
 
 // The two-digit suffix of piece index (0 to 99) in its name: "00", "07", "10", "99".
 std::string PieceSuffix(int index);
+// The bare name of piece index (0 to 99) of title: title + ".c" + PieceSuffix(index).
+std::string PieceName(std::string_view title, int index);
 
 // Classifies title + ext (system text, UTF-8). Pure; no file access.
 ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext);

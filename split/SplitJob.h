@@ -78,11 +78,13 @@ public:
     // the disk runs out of room that old pieces were still giving back, waits for it and copies
     // the piece again.
     void WritePiece(int index, std::int64_t size, FileRemover& oldPieces);
-    // Writes OutputDir() + sourceTitle + ".bat" in code page 932, under a temporary name that is
-    // renamed to it once complete. Throws CFileException.
+    // Writes ScriptFileName() in code page 932, under a temporary name that is renamed to it once
+    // complete. Throws CFileException.
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
     void WriteChecksumFile();
+    // OutputDir() + sourceTitle + ".bat": the rejoin script.
+    std::string ScriptFileName() const;
     // OutputDir() + sourceTitle + ".sha256": the SHA-256 of every piece and of the source.
     std::string ChecksumFileName() const;
 
@@ -119,8 +121,12 @@ private:
     // the last report is more than a frame old, so that the copy itself stays as fast.
     void ReportBytesDone(bool final);
     bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
-    // The refusals of NamePieces for what has an output's name; TRUE when refused.
-    BOOL CheckOutputs(const std::string& scriptName);
+    // The pieces, the script and the checksum file, in that order.
+    std::vector<std::string> OutputNames() const;
+    // The refusals of NamePieces for what has an output's name; TRUE when refused. Otherwise
+    // existing is the first piece or checksum file that has a name already (a dangling link
+    // too), or empty.
+    BOOL CheckOutputs(std::string& existing);
     // Removes the pieces WritePieces made for the current source, where they still are ours.
     void RemoveWrittenPieces() noexcept;
     // Removes written piece index where its name still has it. Throws CFileException.

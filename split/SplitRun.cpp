@@ -90,8 +90,7 @@ void SplitJob::SplitFileList() {
             if (writeChecksum && crt::PathFits(ChecksumFileName())) {
                 WriteChecksumFile();
             } else if (writeChecksum) {
-                m_messages.MessageBox(messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong),
-                                      messages::kWarningCaption, messages::kWarningType);
+                messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong));
             }
             WriteRejoinScript();
             m_sourceLock.Close();
@@ -100,10 +99,7 @@ void SplitJob::SplitFileList() {
             throw;
         }
         const std::string folder = FolderKey();
-        for (int piece = 0; piece < pieceCount; ++piece)
-            m_runOutputs.insert(OutputKey(folder, pieceNames[piece]));
-        m_runOutputs.insert(OutputKey(folder, OutputDir() + sourceTitle + ".bat"));
-        m_runOutputs.insert(OutputKey(folder, ChecksumFileName()));
+        for (const std::string& output : OutputNames()) m_runOutputs.insert(OutputKey(folder, output));
         messages::Warn(m_messages, messages::kSplitDone);
     }
 }
@@ -132,7 +128,7 @@ BOOL SplitJob::CheckSourceSize() {
     // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
     // than the source's own name: where the system cannot hold them, the split would stop at its
     // first piece and end the run for every later file.
-    if (!crt::PathFits(OutputDir() + sourceTitle + ".c00")) return refuse(messages::kNameTooLong);
+    if (!crt::PathFits(OutputDir() + PieceName(sourceTitle, 0))) return refuse(messages::kNameTooLong);
 
     {
         CFile measure;
@@ -184,7 +180,7 @@ BOOL SplitJob::CheckFreeSpace() {
     const bool checksum = writeChecksum && crt::PathFits(ChecksumFileName());
     if (checksum) {
         std::vector<ChecksumLine> lines;
-        for (int i = 0; i < pieceCount; ++i) lines.push_back({{}, sourceTitle + ".c" + PieceSuffix(i)});
+        for (int i = 0; i < pieceCount; ++i) lines.push_back({{}, PieceName(sourceTitle, i)});
         lines.push_back({{}, sourceTitle + sourceExt});
         needed += room(FormatChecksumFile(lines).size());
     }
@@ -193,8 +189,8 @@ BOOL SplitJob::CheckFreeSpace() {
     m_roomToSpare = needed <= space->freeBytes;
     std::uint64_t available = space->freeBytes;
     for (int i = 0; i < pieceCount; ++i)
-        available += RoomFreedByRemoving(dir + sourceTitle + ".c" + PieceSuffix(i));
-    available += RoomFreedByRemoving(dir + sourceTitle + ".bat");
+        available += RoomFreedByRemoving(dir + PieceName(sourceTitle, i));
+    available += RoomFreedByRemoving(ScriptFileName());
     if (checksum) available += RoomFreedByRemoving(ChecksumFileName());
     if (needed <= available) return FALSE;
 
@@ -207,25 +203,13 @@ BOOL SplitJob::CheckFreeSpace() {
 }
 
 BOOL SplitJob::NamePieces() {
-    for (int i = 0; i < pieceCount; ++i)
-        pieceNames[i] = OutputDir() + sourceTitle + ".c" + PieceSuffix(i);
-    const std::string scriptName = OutputDir() + sourceTitle + ".bat";
-    if (CheckOutputs(scriptName)) return TRUE;
-
-    // Any name counts, a dangling link too: it is replaced as well. The checksum file is
-    // replaced with the pieces, so an existing one is asked about as they are.
-    std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
-    outputs.push_back(ChecksumFileName());
+    for (int i = 0; i < pieceCount; ++i) pieceNames[i] = OutputDir() + PieceName(sourceTitle, i);
     std::string existing;
-    for (const std::string& output : outputs) {
-        FileIdentity scratch;
-        if (CFile::GetIdentity(output, scratch, CFile::Links::dontFollow)) {
-            existing = output;
-            break;
-        }
-    }
+    if (CheckOutputs(existing)) return TRUE;
+
     // A script of an earlier split is replaced without a question; anything else of that name
     // is the user's, and asked about as a piece is.
+    const std::string scriptName = ScriptFileName();
     if (existing.empty() && !NoScriptOrOurs(scriptName)) existing = scriptName;
     if (existing.empty()) return FALSE;
 
@@ -236,30 +220,41 @@ BOOL SplitJob::NamePieces() {
     return answer == IDNO ? TRUE : FALSE;
 }
 
-BOOL SplitJob::CheckOutputs(const std::string& scriptName) {
-    auto refuse = [&](const char* head, const std::string& output, const char* tail) {
-        messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt, head + output + tail));
+std::vector<std::string> SplitJob::OutputNames() const {
+    std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
+    outputs.push_back(ScriptFileName());
+    outputs.push_back(ChecksumFileName());
+    return outputs;
+}
+
+BOOL SplitJob::CheckOutputs(std::string& existing) {
+    auto refuse = [&](const char* body, const std::string& output, const char* closing) {
+        messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt,
+                                                       body + messages::NamedFile(output) + "\r\n" + closing));
         return TRUE;
     };
     const std::string folder = FolderKey();
-    std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
-    outputs.push_back(scriptName);
-    outputs.push_back(ChecksumFileName());
+    const std::vector<std::string> outputs = OutputNames();
+    const std::string scriptName = ScriptFileName();
+    existing.clear();
     for (const std::string& output : outputs) {
         if (m_runOutputs.count(OutputKey(folder, output)) != 0)
-            return refuse(messages::kOutputsCollideHead, output, messages::kCannotSplitTail);
+            return refuse(messages::kOutputsCollide, output, messages::kCannotSplitClosing);
         FileIdentity name;
         if (!CFile::GetIdentity(output, name, CFile::Links::dontFollow)) continue;
+        // Any name counts, a dangling link too: it is replaced as well. The checksum file is
+        // replaced with the pieces, so an existing one is asked about as they are.
+        if (existing.empty() && output != scriptName) existing = output;
         FileIdentity target = name;
         if (name.kind == FileIdentity::symbolicLink &&
             !CFile::GetIdentity(output, target, CFile::Links::follow))
             continue;  // a dangling link
         if (target.SameFile(m_source))
-            return refuse(messages::kOutputIsSourceHead, output, messages::kOutputIsSourceTail);
+            return refuse(messages::kOutputIsSource, output, messages::kOutputIsSourceClosing);
         // A link is replaced as a name whatever it leads to; a FIFO, device, socket or folder of
         // that name is the user's and cannot be replaced by a file.
         if (name.kind != FileIdentity::regular && name.kind != FileIdentity::symbolicLink)
-            return refuse(messages::kOutputNotRegularHead, output, messages::kCannotSplitTail);
+            return refuse(messages::kOutputNotRegular, output, messages::kCannotSplitClosing);
     }
     return FALSE;
 }
