@@ -24,14 +24,6 @@ constexpr std::uint64_t kMaxScriptBytes = 1 << 20;
 constexpr std::uint64_t kMaxChecksumBytes = 1 << 20;
 constexpr int kMaxNumberedIndex = 999;
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = AsciiLower(c);
-    return lower;
-}
-
 bool Exists(const std::string& path) {
     CFileStatus status;
     return CFile::GetStatus(path, status) != FALSE;
@@ -73,17 +65,17 @@ public:
     std::variant<JoinPlan, JoinRefusal> Plan(const std::string& path) {
         std::string title, ext;
         crt::_splitpath(path, nullptr, nullptr, &title, &ext);
-        const std::string lower = LowerAscii(ext);
-        const bool ourPiece = lower.size() == 4 && lower.starts_with(".c") && IsDigits(lower.substr(2));
-        const bool numbered = lower.size() == 4 && IsDigits(lower.substr(1));
+        const bool ourPiece = PieceIndexOf(ext).has_value();
+        const bool numbered = ext.size() == 4 && IsDigits(std::string_view(ext).substr(1));
+        auto is = [&](std::string_view kind) { return crt::EqualsIgnoringAsciiCase(ext, kind); };
 
-        if (lower == ".bat") return FromScript(path);
-        if (ourPiece || lower == ".sha256") {
+        if (is(".bat")) return FromScript(path);
+        if (ourPiece || is(".sha256")) {
             const std::string script = m_plan.dir + title + ".bat";
             if (Exists(script)) return FromScript(script);
             return FromPieces(title);
         }
-        if (numbered || lower == ".crc") {
+        if (numbered || is(".crc")) {
             if (Exists(m_plan.dir + title + ".crc")) return FromNumbered(title, true);
             if (numbered) return FromNumbered(title, false);
         }
@@ -97,7 +89,7 @@ private:
     }
 
     std::string OurPiece(const std::string& title, int index) const {
-        return m_plan.dir + title + ".c" + PieceSuffix(index);
+        return m_plan.dir + PieceName(title, index);
     }
 
     std::variant<JoinPlan, JoinRefusal> FromScript(const std::string& scriptPath) {
@@ -129,7 +121,7 @@ private:
         int count = 0;
         for (const ChecksumLine& line : m_sha256Lines) {
             for (int i = 0; i < kMaxPieces; ++i)
-                if (line.name == title + ".c" + PieceSuffix(i)) count = std::max(count, i + 1);
+                if (line.name == PieceName(title, i)) count = std::max(count, i + 1);
         }
         if (!m_sha256Lines.empty() && !IsPieceName(title, m_sha256Lines.back().name))
             m_plan.targetName = m_sha256Lines.back().name;
@@ -256,8 +248,8 @@ private:
 
 bool IsPartOfSet(const JoinPlan& plan, const std::string& path) {
     // Some file systems (and the command prompt) do not tell case apart: neither do we here.
-    const std::string wanted = LowerAscii(LexicallyNormal(path));
-    auto same = [&](const std::string& other) { return LowerAscii(LexicallyNormal(other)) == wanted; };
+    const std::string wanted = LexicallyNormal(path);
+    auto same = [&](const std::string& other) { return crt::EqualsIgnoringAsciiCase(LexicallyNormal(other), wanted); };
     if (!plan.scriptPath.empty() && same(plan.scriptPath)) return true;
     if (!plan.checksumPath.empty() && same(plan.checksumPath)) return true;
     return std::any_of(plan.pieces.begin(), plan.pieces.end(),

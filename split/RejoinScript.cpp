@@ -115,6 +115,12 @@ std::string PieceName(std::string_view title, int index) {
     return std::string(title) + ".c" + PieceSuffix(index);
 }
 
+std::optional<int> PieceIndexOf(std::string_view ext) {
+    if (ext.size() != 4 || ext[0] != '.' || (ext[1] != 'c' && ext[1] != 'C')) return std::nullopt;
+    if (ext[2] < '0' || ext[2] > '9' || ext[3] < '0' || ext[3] > '9') return std::nullopt;
+    return (ext[2] - '0') * 10 + (ext[3] - '0');
+}
+
 ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext) {
     std::string name = std::string(title) + std::string(ext);
     if (name.empty()) return {ScriptNameKind::refused, NameFault::empty};

@@ -31,6 +31,9 @@ struct ScriptNameClass {
 std::string PieceSuffix(int index);
 // The bare name of piece index (0 to 99) of title: title + ".c" + PieceSuffix(index).
 std::string PieceName(std::string_view title, int index);
+// The index a piece's extension stands for (".c00" to ".c99", the c of either case), or
+// nullopt for any other extension.
+std::optional<int> PieceIndexOf(std::string_view ext);
 
 // Classifies title + ext (system text, UTF-8). Pure; no file access.
 ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext);

@@ -31,10 +31,8 @@ bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
     if (crt::EqualsIgnoringAsciiCase(ext, ".bat")) return true;
     // Its checksum file too, which a split replaces even when it writes none.
     if (crt::EqualsIgnoringAsciiCase(ext, ".sha256")) return true;
-    if (ext.size() != 4 || ext[0] != '.' || (ext[1] != 'c' && ext[1] != 'C')) return false;
-    if (ext[2] < '0' || ext[2] > '9' || ext[3] < '0' || ext[3] > '9') return false;
-    int index = (ext[2] - '0') * 10 + (ext[3] - '0');
-    return index < pieceCount;
+    const std::optional<int> index = PieceIndexOf(ext);
+    return index && *index < pieceCount;
 }
 
 // Whether the script name needs no question before it is replaced: nothing has it, or a script
