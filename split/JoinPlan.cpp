@@ -45,7 +45,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::uint64_t 
     file.OpenToRead(path);
     const FileIdentity identity = file.Identity();
     if (identity.kind != FileIdentity::regular || identity.generated) return std::nullopt;
-    const std::uint64_t length = file.GetLength();
+    const std::uint64_t length = identity.size;
     if (length > limit) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(length), '\0');
     bytes.resize(file.Read(bytes.data(), static_cast<std::uint32_t>(length)));

@@ -52,8 +52,10 @@ void SplitJob::WritePieces() {
         const std::string scriptName = ScriptFileName();
         CFile::CheckMayReplace(scriptName);
         CFile::Remove(scriptName);
-        if (crt::PathFits(ChecksumFileName())) CFile::Remove(ChecksumFileName());
-        if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath);
+        const std::string checksumName = ChecksumFileName();
+        const bool checksumFits = crt::PathFits(checksumName);
+        if (checksumFits) CFile::Remove(checksumName);
+        if (writeChecksum && checksumFits) checksums.emplace(sourceFile, sourcePath);
         m_checksums = checksums ? &*checksums : nullptr;
         // The room of old pieces is given back while the new ones are written, unless the new
         // ones need it.
