@@ -310,14 +310,6 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
 }
 
 
-// Every file in dir with its bytes.
-std::map<std::string, std::string> Contents(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files[entry.path().filename().string()] = ReadFile(entry.path().string());
-    return files;
-}
-
 // vorel --join on a slowed set: its progress box comes, and its cancel button stops the join. The
 // program tells so in one box and ends with the status of nothing joined; the folder holds the
 // set as it was, with nothing under the restored name and no temporary file.

@@ -25,19 +25,11 @@ using testing::FailureShown;
 using testing::kDoneLine;
 using testing::PatternBytes;
 using testing::ReadFile;
+using testing::Contents;
 using testing::TempDir;
 using testing::WriteFile;
 
 using RunResult = testing::ProcessResult;
-
-// Every file of dir with its bytes; a directory shows as "<dir>".
-std::map<std::string, std::string> Listing(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] =
-            entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
-    return files;
-}
 
 class VorelCliRun : public ::testing::Test {
 protected:
@@ -72,7 +64,7 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
         {"data.sha256", ExpectedChecksums("data", ".bin", data, 1000)},
         {"sub", "<dir>"},
     };
-    EXPECT_EQ(Listing(work.path()), expected) << "-s without --save leaves dvs.x alone";
+    EXPECT_EQ(Contents(work.path()), expected) << "-s without --save leaves dvs.x alone";
 
     // --save stores the size; a size read back from dvs.x splits again.
     fs::remove(work.path() / "sub");
@@ -106,7 +98,7 @@ TEST_F(VorelCliRun, RefusalWritesTheDefaultSettingsAndNothingElse) {
         {"small.txt", data},
         {"dvs.x", "[ DivSize ] =\r\n1457664\r\n"},
     };
-    EXPECT_EQ(Listing(work.path()), expected);
+    EXPECT_EQ(Contents(work.path()), expected);
 }
 
 TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
@@ -142,7 +134,7 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
             {"other.bat", ExpectedScript("other", ".bin", 2)},
             {"other.sha256", ExpectedChecksums("other", ".bin", other, 1000)},
         };
-        EXPECT_EQ(Listing(work.path()), expected);
+        EXPECT_EQ(Contents(work.path()), expected);
         for (const char* piece : {"other.c00", "other.c01", "other.bat", "other.sha256"})
             fs::remove(work.path() / piece);
     }
@@ -223,7 +215,7 @@ TEST_F(VorelCliRun, PiecesPastTheTenthAreNamedWithTwoDigits) {
                                                    {"data.bat", ExpectedScript("data", ".bin", 12)},
                                                    {"data.sha256", ExpectedChecksums("data", ".bin", data, 100)}};
     for (int i = 0; i < 12; ++i) expected[testing::PieceName("data", i)] = data.substr(i * 100, 100);
-    EXPECT_EQ(Listing(work.path()), expected);
+    EXPECT_EQ(Contents(work.path()), expected);
     EXPECT_TRUE(expected.contains("data.c11"));
 }
 
@@ -250,10 +242,10 @@ TEST_F(VorelCliRun, OutputDirTakesThePiecesAndTheScript) {
         {"data.c02", data.substr(2000)},
         {"data.bat", ExpectedScript("data", ".bin", 3)},
     };
-    auto written = Listing(work.path() / "out");
+    auto written = Contents(work.path() / "out");
     EXPECT_EQ(written.erase("data.sha256"), 1u) << "the checksum file goes with the pieces";
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(Listing(work.path() / "in"),
+    EXPECT_EQ(Contents(work.path() / "in"),
               (std::map<std::string, std::string>{{"data.bin", data},
                                                   {"data.c00", "not a piece of this split"},
                                                   {"data.bat", "not its script"},
@@ -277,7 +269,7 @@ TEST_F(VorelCliRun, OutputDirThatIsNoDirectoryIsAUsageError) {
         EXPECT_EQ(run.exitStatus, 64);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.complaint);
-        EXPECT_EQ(Listing(work.path()).size(), 2u) << "not even dvs.x is written";
+        EXPECT_EQ(Contents(work.path()).size(), 2u) << "not even dvs.x is written";
     }
 }
 

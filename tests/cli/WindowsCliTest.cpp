@@ -44,13 +44,6 @@ std::string MissingWindowsCli(std::string* exe) {
         ASSERT_TRUE(vorelPrefixError.empty()) << vorelPrefixError;                 \
     } while (0)
 
-std::map<std::string, std::string> Listing(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = ReadFile(entry.path().string());
-    return files;
-}
-
 struct Sample {
     const char* name;
     std::uint64_t size;
@@ -83,7 +76,7 @@ protected:
         EXPECT_EQ(fromWindows.output, fromLinux.output);
         EXPECT_EQ(fromLinux.exitCode, 0) << fromLinux.output;
 
-        const auto expected = Listing(linux), got = Listing(windows);
+        const auto expected = Contents(linux), got = Contents(windows);
         for (const Sample& s : samples) {  // so that the comparison is never one of two empty splits
             const std::string name = s.name;
             const auto dot = name.rfind('.');
@@ -148,7 +141,7 @@ TEST_F(WindowsCli, WritesIntoAnotherFolderAsTheLinuxProgramDoes) {
         EXPECT_EQ(run.exitCode, 0) << side << ": " << run.output;
         const auto entries = std::distance(fs::directory_iterator(work), fs::directory_iterator());
         EXPECT_EQ(entries, 2) << side << ": the source's folder was touched";
-        for (const auto& [name, bytes] : Listing(work / "out")) made[std::string(side) + "/" + name] = bytes;
+        for (const auto& [name, bytes] : Contents(work / "out")) made[std::string(side) + "/" + name] = bytes;
     }
     ASSERT_TRUE(made.count("linux/src.bat"));
     for (const auto& [name, bytes] : made) {

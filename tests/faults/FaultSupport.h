@@ -132,15 +132,6 @@ inline bool EndsWith(const std::string& text, const std::string& part) {
     return text.size() >= part.size() && text.compare(text.size() - part.size(), part.size(), part) == 0;
 }
 
-// Every entry of dir with its bytes; a directory shows as "<dir>".
-inline std::map<std::string, std::string> Contents(const std::filesystem::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        files[entry.path().filename().string()] =
-            entry.is_directory() ? "<dir>" : ReadFile(entry.path().string());
-    return files;
-}
-
 // What must not change about a source: its bytes, its mode and its last write time.
 struct Fingerprint {
     std::string bytes;

@@ -133,12 +133,6 @@ fs::path DeepDirectory(const fs::path& base, std::size_t length) {
     return dir;
 }
 
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 // Whether the checksum file's name, 3 bytes longer than a piece's, still fits.
 bool ChecksumNameFits(const std::string& name) { return TitleOf(name).size() + 7 <= 255; }
 

@@ -20,6 +20,7 @@
 namespace vorel {
 namespace {
 
+using testing::Names;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -29,12 +30,6 @@ mode_t ModeOf(const fs::path& path) {
     struct stat info {};
     ::lstat(path.c_str(), &info);
     return info.st_mode & 07777;
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 // Whatever already has the name, CreateNew refuses it and leaves it, and what it points at, alone.

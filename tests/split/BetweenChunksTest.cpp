@@ -49,12 +49,6 @@ private:
     std::function<bool()> m_when;
 };
 
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 // first.bin (two pieces), then data.bin (three pieces) over an old split of it into four, then
 // last.bin. The stop is asked before each file, after each question, between the chunks of each
 // piece and before each script: what a stop at those moments leaves.

@@ -62,12 +62,7 @@ protected:
         return path;
     }
 
-    std::set<std::string> Listing() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
+    std::set<std::string> Listing() const { return Names(dir.path()); }
 
     void ExpectOneBox(const std::string& text, unsigned type = kOkType) {
         ASSERT_EQ(messages.boxes.size(), 1u);

@@ -59,12 +59,6 @@ std::string Title(const std::string& name) {
 }
 
 
-std::set<std::string> ListingOf(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class RoundTrip : public SplitFixture {
 protected:
     // Splits every case into src/NN, and lays out run/cNN with the pieces and run.bat.
@@ -107,7 +101,7 @@ protected:
             const std::string title = Title(cases[i].name);
             std::set<std::string> expected{"run.bat", cases[i].name, title + ".sha256"};
             for (int p = 0; p < PieceCount(cases[i]); ++p) expected.insert(PieceName(title, p));
-            EXPECT_EQ(ListingOf(RunDir(i)), expected);
+            EXPECT_EQ(Names(RunDir(i)), expected);
             EXPECT_TRUE(ReadFile((RunDir(i) / cases[i].name).string()) == m_sources[i])
                 << "the restored file differs from the source";
             // The recipient's check after the script: every piece and the restored file.
@@ -135,7 +129,7 @@ protected:
                                    dir.path() / "output.txt");
         SCOPED_TRACE("command prompt output:\n" + result.output);
         ExpectRestored(cases);
-        EXPECT_EQ(ListingOf(dir.path() / "run"), top);
+        EXPECT_EQ(Names(dir.path() / "run"), top);
     }
 
     std::vector<std::string> m_sources;
