@@ -75,7 +75,7 @@ TEST(DesktopEndToEnd, FilesDraggedFromAnotherProgramAreSplitWhenGoIsClicked) {
     auto split = [&] {
         for (const std::string& piece : pieces)
             if (!std::filesystem::exists(input + "/" + piece)) return false;
-        return Count(ReadFile(messageLog), "ファイルの分割が終了しました。") == 2;
+        return Occurrences(ReadFile(messageLog), "ファイルの分割が終了しました。") == 2;
     };
     bool written = false;
     for (int attempt = 0; attempt < 3 && !written; ++attempt) {

@@ -103,7 +103,7 @@ protected:
                            "sleep", "0.2", "click", std::to_string(button)});
     }
 
-    int Completions() { return Count(ReadFile(messageLog), kDone); }
+    int Completions() { return static_cast<int>(Occurrences(ReadFile(messageLog), kDone)); }
 
     // Whether a window with this exact title comes within limit.
     bool Comes(const std::string& title, std::chrono::milliseconds limit) {
@@ -292,7 +292,7 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
     const Rect area = Client((*box)[0]);
     const Rect cancel{area.x + area.width / 2 - 2, area.y + area.height * 53 / 66 - 2, 4, 4};
     ASSERT_TRUE(Click(cancel));
-    ASSERT_TRUE(WaitFor([&] { return Count(ReadFile(messageLog), "分割を中止しました。") == 1; }, 30s))
+    ASSERT_TRUE(WaitFor([&] { return Occurrences(ReadFile(messageLog), "分割を中止しました。") == 1; }, 30s))
         << ReadFile(messageLog);
     std::this_thread::sleep_for(500ms);
 

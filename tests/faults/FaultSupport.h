@@ -119,12 +119,10 @@ inline std::string WithoutCarriageReturns(const std::string& text) {
     return plain;
 }
 
-// How often part occurs in text, without overlaps.
-inline std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
+// A file name without its last extension: the title its pieces are named after.
+inline std::string TitleOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // Whether text ends with part.

@@ -310,11 +310,6 @@ std::vector<Layout> Layouts() {
     };
 }
 
-std::string TitleOf(const std::string& name) {
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 // A split source restored through the command prompt at the end, from copies of its outputs.
 struct Restorable {
     std::string label;

@@ -117,11 +117,6 @@ std::vector<HostileName> Corpus() {
 }
 
 
-std::string TitleOf(const std::string& name) {
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 // A directory of about length bytes below base (components of at most 200 bytes).
 fs::path DeepDirectory(const fs::path& base, std::size_t length) {
     fs::path dir = base;
