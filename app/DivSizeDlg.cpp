@@ -56,9 +56,16 @@ constexpr RadioTemplate kRadios[] = {
     {IDC_RADIO_FREE, "", "   自由", 23, 89, 33, 10},
 };
 
+// Compares the names itself rather than calling FindDivSizePreset: a build with the undefined-
+// behaviour checks does not take a pointer compared with null as a constant expression.
 constexpr bool EveryPresetRadioHasItsPreset() {
-    for (const RadioTemplate& radio : kRadios)
-        if (!radio.preset.empty() && FindDivSizePreset(radio.preset) == nullptr) return false;
+    for (const RadioTemplate& radio : kRadios) {
+        if (radio.preset.empty()) continue;
+        bool found = false;
+        for (const DivSizePreset& preset : kDivSizePresets)
+            found = found || crt::EqualsIgnoringAsciiCase(preset.name, radio.preset);
+        if (!found) return false;
+    }
     return true;
 }
 static_assert(EveryPresetRadioHasItsPreset(), "a radio button names a preset the table lacks");
