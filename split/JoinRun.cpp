@@ -1,7 +1,6 @@
 // The join: the pieces copied into a temporary file beside the restored one while worker
 // threads check them, and the file put in place only when every check has passed.
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,12 +155,8 @@ private:
         return JoinOutcome::stopped;
     }
 
-    // About 30 reports a second, as the split makes them.
     void Report(std::uint64_t done, bool final) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!final && now < m_nextReport) return;
-        m_nextReport = now + std::chrono::milliseconds(33);
-        m_progress->BytesDone(done, m_plan.totalSize);
+        if (m_reports.Due(final)) m_progress->BytesDone(done, m_plan.totalSize);
     }
 
     JoinOutcome Warn(const std::string& body) {
@@ -177,7 +172,7 @@ private:
     std::optional<ReplacingFile> m_output;
     // Declared after m_output: they end first, and hold the pieces open until they do.
     std::optional<RangeHasher> m_pieceSha, m_wholeSha, m_wholeCrc;
-    std::chrono::steady_clock::time_point m_nextReport{};
+    ProgressPacer m_reports;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 // the script appears complete or not at all.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,7 +28,7 @@ bool Unchanged(const FileIdentity& now, const FileIdentity& before) {
 
 void SplitJob::WritePieces() {
     readOffset = 0;
-    m_nextReport = {};
+    m_reports = {};
     m_writtenPieces.clear();
     std::uint64_t remainder = sourceSize;
     int index = 0;
@@ -182,14 +181,7 @@ void SplitJob::RemoveIfOurs(std::size_t index) {
 }
 
 void SplitJob::ReportBytesDone(bool final) {
-    // About 30 reports a second: enough for a bar and a rate, and one clock read per chunk
-    // costs nothing next to copying 100,000 bytes.
-    constexpr auto kReportInterval = std::chrono::milliseconds(33);
-    if (!progress) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!final && now < m_nextReport) return;
-    m_nextReport = now + kReportInterval;
-    progress->BytesDone(readOffset, sourceSize);
+    if (progress && m_reports.Due(final)) progress->BytesDone(readOffset, sourceSize);
 }
 
 std::string SplitJob::ScriptFileName() const { return OutputDir() + sourceTitle + ".bat"; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,22 @@ public:
     virtual void BytesDone([[maybe_unused]] std::uint64_t done, [[maybe_unused]] std::uint64_t size) {}
     // True when the user wants the run to stop; asked between chunks of the copy.
     virtual bool StopRequested() { return false; }
+};
+
+// Paces BytesDone: about 30 reports a second, enough for a bar and a rate, and one clock read
+// per chunk costs nothing next to copying it.
+class ProgressPacer {
+public:
+    // Whether a report is due now; a final one always is.
+    bool Due(bool final) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!final && now < m_next) return false;
+        m_next = now + std::chrono::milliseconds(33);
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_next{};
 };
 
 }  // namespace vorel

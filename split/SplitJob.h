@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <set>
@@ -117,8 +116,8 @@ public:
     std::string outputDir;
 
 private:
-    // Tells progress that readOffset bytes of the source are copied; unless final, only when
-    // the last report is more than a frame old, so that the copy itself stays as fast.
+    // Tells progress that readOffset bytes of the source are copied; unless final, only when a
+    // report is due, so that the copy itself stays as fast.
     void ReportBytesDone(bool final);
     bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
     // The pieces, the script and the checksum file, in that order.
@@ -139,7 +138,7 @@ private:
 
     MessageService& m_messages;
     SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
-    std::chrono::steady_clock::time_point m_nextReport{};
+    ProgressPacer m_reports;
     // Whether the current source is still copied inside the system; false once the system could
     // not, and then for the rest of the source.
     bool m_kernelCopy = true;

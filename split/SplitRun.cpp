@@ -265,10 +265,8 @@ std::string SplitJob::FolderKey() const {
 }
 
 std::string SplitJob::OutputKey(const std::string& folderKey, const std::string& path) const {
-    std::string name;
-    crt::_splitpath(path, nullptr, nullptr, &name, nullptr);
-    std::string ext;
-    crt::_splitpath(path, nullptr, nullptr, nullptr, &ext);
+    std::string name, ext;
+    crt::_splitpath(path, nullptr, nullptr, &name, &ext);
     name += ext;
     // The command prompt and the file systems of removable media see names without regard to case.
     for (char& c : name)
