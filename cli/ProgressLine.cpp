@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Runtime.h"
+
 namespace vorel::cli {
 
 namespace {
@@ -130,8 +132,9 @@ ProgressLine::ProgressLine(std::ostream& err, std::function<int()> columns, Cloc
     : m_err(err), m_columns(std::move(columns)), m_clock(std::move(clock)) {}
 
 void ProgressLine::FileStarted(int index, int count, const std::string& path, std::uint64_t) {
-    const std::size_t slash = path.find_last_of('/');
-    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string title, ext;
+    crt::_splitpath(path, nullptr, nullptr, &title, &ext);  // each system's separators
+    m_name = title + ext;
     m_index = index;
     m_count = count;
     m_started = m_clock();

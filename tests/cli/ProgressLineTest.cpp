@@ -99,5 +99,22 @@ TEST(ProgressLine, RedrawsInPlaceAndEveryMessageClearsItFirst) {
     EXPECT_EQ(out.str(), "警告: ファイルの分割が終了しました。\n");
 }
 
+// The line names the file, not its folder, whichever separator the system's paths use.
+TEST(ProgressLine, NamesTheFileWithoutItsFolder) {
+    std::vector<std::string> paths{"/w/a.zip", "a.zip"};
+#ifdef _WIN32
+    paths.insert(paths.end(), {"C:\\w\\a.zip", "C:a.zip", "\\\\server\\share\\w/a.zip"});
+#endif
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::ostringstream err;
+        FakeClock clock;
+        ProgressLine line(err, [] { return 60; }, clock.Function());
+        line.FileStarted(0, 2, path, 100);
+        line.BytesDone(50, 100);
+        EXPECT_EQ(err.str(), "\r[1/2] a.zip   50%  -- MB/s  -- left\x1b[K");
+    }
+}
+
 }  // namespace
 }  // namespace vorel::cli
