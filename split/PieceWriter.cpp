@@ -2,6 +2,9 @@
 // written through an existing name: an old piece is removed and a new file made in its place, and
 // the script appears complete or not at all.
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -10,6 +13,7 @@
 
 #include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
+#include "split/PieceCrew.h"
 #include "split/RejoinScript.h"
 #include "split/SourceChecksums.h"
 #include "split/SplitJob.h"
@@ -30,8 +34,6 @@ void SplitJob::WritePieces() {
     readOffset = 0;
     m_reports = {};
     m_writtenPieces.clear();
-    std::uint64_t remainder = sourceSize;
-    int index = 0;
     m_kernelCopy = true;
     // A source that cannot be opened any more ends the run before any piece is touched, so
     // that pieces of an earlier split stay whole.
@@ -59,13 +61,18 @@ void SplitJob::WritePieces() {
         // The room of old pieces is given back while the new ones are written, unless the new
         // ones need it.
         FileRemover oldPieces(m_roomToSpare ? FileRemover::Room::meanwhile : FileRemover::Room::atOnce);
-        const auto pieceSize = static_cast<std::uint64_t>(divSize);
-        while (pieceSize < remainder) {
-            WritePiece(index, divSize, oldPieces);
-            remainder -= pieceSize;
+        // Large pieces of a fresh split are copied several at a time once the first one shows
+        // that the system copies them. Over old pieces they go one at a time: the old ones must
+        // stay as they are until the copy reaches them.
+        const unsigned threads = !m_oldPieces && divSize >= kTogetherPieceSize ? PieceCrew::ThreadsHere() : 0;
+        for (int index = 0; index < pieceCount;) {
+            if (index > 0 && threads > 0 && m_kernelCopy) {
+                index = WritePiecesTogether(index, threads, oldPieces);
+                continue;
+            }
+            WritePiece(index, PieceSize(index), oldPieces);
             ++index;
         }
-        WritePiece(index, static_cast<std::int64_t>(remainder), oldPieces);
         ReportBytesDone(true);
         // A source that grew, or was written to, since it was measured would be restored
         // without its new end or with a mix of old and new bytes: it is not reported as split.
@@ -111,15 +118,23 @@ void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) 
 }
 
 void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
+    CFile piece;
+    OpenPiece(index, piece, oldPieces);
+    CopyInto(piece, static_cast<std::uint64_t>(size));
+    FinishPiece(index, piece);
+}
+
+void SplitJob::OpenPiece(int index, CFile& piece, FileRemover& oldPieces) {
     const std::string& pieceName = pieceNames[index];
     // An old piece is replaced as a name: writing into it would write through a link, or into
     // every other name of a hard-linked file.
     CFile::CheckMayReplace(pieceName);
     oldPieces.Remove(pieceName);
-    CFile piece;
     piece.CreateNew(pieceName, m_outputPermissions);
     m_writtenPieces.push_back(piece.Identity());
+}
 
+void SplitJob::CopyInto(CFile& piece, std::uint64_t count) {
     // Through the buffer: read at readOffset, append to the piece. A short read means the source
     // shrank since it was measured; the stale rest of copyBuffer must never reach the piece.
     auto copyThroughBuffer = [&](std::uint32_t count) {
@@ -140,7 +155,7 @@ void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
         return 0;
     };
 
-    auto left = static_cast<std::uint64_t>(size);
+    std::uint64_t left = count;
     while (left > 0) {
         if (StopRequested()) throw SplitStopped(sourcePath);
         std::uint64_t done = 0;
@@ -151,7 +166,9 @@ void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
         left -= done;
         ReportBytesDone(false);
     }
+}
 
+void SplitJob::FinishPiece(int index, CFile& piece) {
     // The first piece never becomes read-only: the script's first copy would pass the bit on to
     // the restored file, and every append after it would then be refused. The status goes to
     // the file just written, not to whatever has its name by now.
@@ -160,6 +177,97 @@ void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
     if (index == 0) status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
     piece.SetStatus(status);
     piece.Close();
+}
+
+int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldPieces) {
+    using Copy = PieceCrew::Copy;
+    // The run ends as the copy one piece at a time would: every piece before the first that
+    // failed complete, that one as far as it got, and none after it.
+    int failedAt = pieceCount;
+    std::exception_ptr failure;
+    std::vector<std::unique_ptr<Copy>> copies;  // pieces first on, in order; outlive the crew
+    auto fail = [&](int index, std::exception_ptr why) {
+        if (index >= failedAt) return;
+        failedAt = index;
+        failure = std::move(why);
+        for (auto& copy : copies)
+            if (copy->index > index) copy->halt = true;
+    };
+    const std::uint64_t start = readOffset;
+    std::uint64_t offset = start;
+    int next = first;
+    {
+        PieceCrew crew(sourceFile, threads);
+        for (;;) {
+            while (next < pieceCount && crew.Busy() < threads && m_kernelCopy && failedAt == pieceCount) {
+                auto copy = std::make_unique<Copy>();
+                copy->index = next;
+                copy->offset = offset;
+                copy->size = static_cast<std::uint64_t>(PieceSize(next));
+                if (m_checksums) m_checksums->AddPiece(copy->offset, copy->size);
+                try {
+                    OpenPiece(next, copy->file, oldPieces);
+                } catch (const CFileException&) {
+                    fail(next, std::current_exception());
+                    break;
+                }
+                offset += copy->size;
+                ++next;
+                crew.Start(*copy);
+                copies.push_back(std::move(copy));
+            }
+            if (crew.Busy() == 0) break;
+            for (Copy* copy : crew.TakeEnded(std::chrono::milliseconds(10))) {
+                if (copy->failure) {
+                    fail(copy->index, copy->failure);
+                } else if (copy->halt || copy->systemGaveUp) {
+                    // Halted: the piece goes below. Given up: the buffer copies the rest below,
+                    // and the pieces after it are copied one at a time.
+                    if (copy->systemGaveUp) m_kernelCopy = false;
+                } else {
+                    try {
+                        FinishPiece(copy->index, copy->file);
+                    } catch (const CFileException&) {
+                        fail(copy->index, std::current_exception());
+                    }
+                }
+            }
+            // Once a piece has failed the run ends with its failure, as the single copy's would.
+            if (failedAt == pieceCount && StopRequested()) throw SplitStopped(sourcePath);
+            std::uint64_t done = start;
+            for (const auto& copy : copies) done += copy->done;
+            readOffset = done;
+            ReportBytesDone(false);
+        }
+    }
+    for (const auto& copy : copies) {
+        if (!copy->systemGaveUp || copy->halt || copy->index > failedAt) continue;
+        readOffset = copy->offset + copy->done;
+        try {
+            CopyInto(copy->file, copy->size - copy->done);
+            FinishPiece(copy->index, copy->file);
+        } catch (const CFileException&) {
+            fail(copy->index, std::current_exception());
+        }
+    }
+    readOffset = offset;
+    if (!failure) return next;
+
+    copies.clear();  // closes the pieces
+    for (std::size_t i = static_cast<std::size_t>(failedAt) + 1; i < m_writtenPieces.size(); ++i) {
+        try {
+            RemoveIfOurs(i);
+        } catch (const CFileException&) {
+            // The failure is reported all the same; a piece that cannot be removed stays.
+        }
+    }
+    if (m_writtenPieces.size() > static_cast<std::size_t>(failedAt) + 1) m_writtenPieces.resize(failedAt + 1);
+    std::rethrow_exception(failure);
+}
+
+std::int64_t SplitJob::PieceSize(int index) const {
+    if (index + 1 < pieceCount) return divSize;
+    return static_cast<std::int64_t>(sourceSize - static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(divSize));
 }
 
 void SplitJob::RemoveWrittenPieces() noexcept {

@@ -24,6 +24,9 @@ inline constexpr std::uint32_t kCopyBufferSize = 100'000;
 // The most one copy inside the system moves at a time: between two such chunks the copy can be
 // watched and stopped.
 inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
+// Pieces of at least this size are copied several at a time where they replace nothing; a
+// smaller piece is copied before a thread would have taken it up.
+inline constexpr std::int64_t kTogetherPieceSize = 1 << 20;
 inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
 // Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
 inline constexpr std::int64_t kMaxDivSize = INT64_MAX;
@@ -124,7 +127,7 @@ private:
     std::vector<std::string> OutputNames() const;
     // The refusals of NamePieces for what has an output's name; TRUE when refused. Otherwise
     // existing is the first piece or checksum file that has a name already (a dangling link
-    // too), or empty.
+    // too), or empty, and m_oldPieces tells whether a piece has.
     BOOL CheckOutputs(std::string& existing);
     // Removes the pieces WritePieces made for the current source, where they still are ours.
     void RemoveWrittenPieces() noexcept;
@@ -132,6 +135,20 @@ private:
     void RemoveIfOurs(std::size_t index);
     // WritePiece's copy: replaces the piece's name with a new file and copies it from readOffset.
     void CopyPiece(int index, std::int64_t size, FileRemover& oldPieces);
+    // Replaces piece index's name with the new file piece, open for writing, and records it.
+    void OpenPiece(int index, CFile& piece, FileRemover& oldPieces);
+    // Copies count bytes of the source from readOffset (advanced) to the end of piece: inside
+    // the system while it can, then through copyBuffer; reports progress, hears a stop.
+    void CopyInto(CFile& piece, std::uint64_t count);
+    // Gives piece index the source's status and closes it.
+    void FinishPiece(int index, CFile& piece);
+    // Writes the pieces from first (starting at readOffset) on, several at a time on threads
+    // threads. Returns the first piece it did not write: pieceCount, or where the system stopped
+    // copying and the rest goes one at a time. A failure ends the run as a single copy's would:
+    // the pieces before the failed one complete, none after it.
+    int WritePiecesTogether(int first, unsigned threads, FileRemover& oldPieces);
+    // Bytes in piece index: divSize, or what is left for the last.
+    std::int64_t PieceSize(int index) const;
     // How this run's outputs are told apart: the folder and the name without regard to case.
     std::string OutputKey(const std::string& folderKey, const std::string& path) const;
     std::string FolderKey() const;
@@ -144,6 +161,8 @@ private:
     bool m_kernelCopy = true;
     // Whether the disk holds the current source's outputs without the room of those they replace.
     bool m_roomToSpare = false;
+    // Whether any piece name of the current source was taken when NamePieces looked.
+    bool m_oldPieces = false;
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs

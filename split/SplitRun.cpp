@@ -235,11 +235,14 @@ BOOL SplitJob::CheckOutputs(std::string& existing) {
     const std::vector<std::string> outputs = OutputNames();
     const std::string scriptName = ScriptFileName();
     existing.clear();
-    for (const std::string& output : outputs) {
+    m_oldPieces = false;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string& output = outputs[i];
         if (m_runOutputs.count(OutputKey(folder, output)) != 0)
             return refuse(messages::kOutputsCollide, output, messages::kCannotSplitClosing);
         FileIdentity name;
         if (!CFile::GetIdentity(output, name, CFile::Links::dontFollow)) continue;
+        if (i < static_cast<std::size_t>(pieceCount)) m_oldPieces = true;
         // Any name counts, a dangling link too: it is replaced as well. The checksum file is
         // replaced with the pieces, so an existing one is asked about as they are.
         if (existing.empty() && output != scriptName) existing = output;

@@ -1,0 +1,86 @@
+#include "split/PieceCrew.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "split/SplitJob.h"
+
+namespace vorel {
+
+unsigned PieceCrew::ThreadsHere() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? std::min(cores, 4u) : 0u;
+}
+
+PieceCrew::PieceCrew(CFile& source, unsigned threads) : m_source(source) {
+    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+}
+
+PieceCrew::~PieceCrew() {
+    for (Copy* copy : m_started) copy->halt = true;
+    {
+        std::lock_guard guard(m_lock);
+        m_closing = true;
+    }
+    m_queued.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+void PieceCrew::Start(Copy& copy) {
+    {
+        std::lock_guard guard(m_lock);
+        m_queue.push_back(&copy);
+    }
+    m_started.push_back(&copy);
+    ++m_busy;
+    m_queued.notify_one();
+}
+
+std::vector<PieceCrew::Copy*> PieceCrew::TakeEnded(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(m_lock);
+    m_ended.wait_for(guard, timeout, [&] { return !m_endedCopies.empty(); });
+    std::vector<Copy*> ended;
+    ended.swap(m_endedCopies);
+    m_busy -= ended.size();
+    return ended;
+}
+
+void PieceCrew::Work() {
+    for (;;) {
+        Copy* copy = nullptr;
+        {
+            std::unique_lock guard(m_lock);
+            m_queued.wait(guard, [&] { return !m_queue.empty() || m_closing; });
+            if (m_queue.empty()) return;
+            copy = m_queue.front();
+            m_queue.pop_front();
+        }
+        try {
+            CopyPiece(*copy);
+        } catch (...) {
+            copy->failure = std::current_exception();
+        }
+        {
+            std::lock_guard guard(m_lock);
+            m_endedCopies.push_back(copy);
+        }
+        m_ended.notify_one();
+    }
+}
+
+// In bounded chunks, as the single copy does, so that a halt is heard soon.
+void PieceCrew::CopyPiece(Copy& copy) {
+    std::uint64_t done = 0;
+    while (done < copy.size && !copy.halt) {
+        const std::uint64_t want = std::min<std::uint64_t>(copy.size - done, kKernelCopyChunk);
+        const std::optional<std::uint64_t> copied = m_source.CopyRangeTo(copy.file, copy.offset + done, want);
+        if (!copied || *copied == 0) {
+            copy.systemGaveUp = true;
+            return;
+        }
+        done += *copied;
+        copy.done = done;
+    }
+}
+
+}  // namespace vorel

@@ -1,0 +1,74 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/File.h"
+
+namespace vorel {
+
+// Copies pieces of a source inside the system on a few threads, several pieces at once, each into
+// a file of its own. One copy into one file cannot go faster with more threads (the file system
+// writes a file one writer at a time); copies into different files can. The caller's thread opens
+// and closes the files and decides what a failure means; a crew thread only copies.
+class PieceCrew {
+public:
+    // One piece's copy. The caller fills index to size and the open file, and keeps the copy until
+    // it has ended.
+    struct Copy {
+        int index = 0;
+        CFile file;                 // the new piece, open for writing at its start
+        std::uint64_t offset = 0;   // the piece's first byte in the source
+        std::uint64_t size = 0;
+        std::atomic<std::uint64_t> done{0};  // bytes copied so far
+        std::atomic<bool> halt{false};       // set: the copy ends at its next chunk, incomplete
+        // Once the copy has ended: whether the system stopped copying before the piece was
+        // complete (it cannot copy between these files, or the source ends early: the caller
+        // copies the rest through a buffer, which tells the two apart), and its failure.
+        bool systemGaveUp = false;
+        std::exception_ptr failure;
+    };
+
+    // threads: how many copies run at once. source stays open until the crew is destroyed.
+    PieceCrew(CFile& source, unsigned threads);
+    // Halts every copy still running at its next chunk, and waits for the threads.
+    ~PieceCrew();
+    PieceCrew(const PieceCrew&) = delete;
+    PieceCrew& operator=(const PieceCrew&) = delete;
+
+    // Queues copy; a free thread takes it at once.
+    void Start(Copy& copy);
+    // Copies started and not yet handed back by TakeEnded.
+    std::size_t Busy() const { return m_busy; }
+    // Waits until some started copy has ended, or for at most timeout, and hands back the copies
+    // that ended since the last call, in no particular order.
+    std::vector<Copy*> TakeEnded(std::chrono::milliseconds timeout);
+
+    // How many threads a crew has on this machine: 0 where it has a single core (nothing is
+    // gained there), otherwise one a core, up to 4.
+    static unsigned ThreadsHere();
+
+private:
+    void Work();
+    void CopyPiece(Copy& copy);
+
+    CFile& m_source;
+    std::mutex m_lock;
+    std::condition_variable m_queued;
+    std::condition_variable m_ended;
+    std::deque<Copy*> m_queue;
+    std::vector<Copy*> m_endedCopies;
+    // Touched by the caller's thread only: every copy started, and how many are not handed back.
+    std::vector<Copy*> m_started;
+    std::size_t m_busy = 0;
+    bool m_closing = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace vorel
