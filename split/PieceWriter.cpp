@@ -33,6 +33,7 @@ bool Unchanged(const FileIdentity& now, const FileIdentity& before) {
 void SplitJob::WritePieces() {
     readOffset = 0;
     m_reports = {};
+    m_bytesReported = 0;
     m_writtenPieces.clear();
     m_kernelCopy = true;
     // A source that cannot be opened any more ends the run before any piece is touched, so
@@ -220,10 +221,12 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
             for (Copy* copy : crew.TakeEnded(std::chrono::milliseconds(10))) {
                 if (copy->failure) {
                     fail(copy->index, copy->failure);
-                } else if (copy->halt || copy->systemGaveUp) {
-                    // Halted: the piece goes below. Given up: the buffer copies the rest below,
-                    // and the pieces after it are copied one at a time.
-                    if (copy->systemGaveUp) m_kernelCopy = false;
+                } else if (copy->index > failedAt) {
+                    // Halted, or complete after a piece that failed: it goes below.
+                } else if (copy->systemGaveUp) {
+                    // The buffer copies the rest below, and the pieces after those under way are
+                    // copied one at a time.
+                    m_kernelCopy = false;
                 } else {
                     try {
                         FinishPiece(copy->index, copy->file);
@@ -241,7 +244,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
         }
     }
     for (const auto& copy : copies) {
-        if (!copy->systemGaveUp || copy->halt || copy->index > failedAt) continue;
+        if (!copy->systemGaveUp || copy->index > failedAt) continue;
         readOffset = copy->offset + copy->done;
         try {
             CopyInto(copy->file, copy->size - copy->done);
@@ -289,7 +292,10 @@ void SplitJob::RemoveIfOurs(std::size_t index) {
 }
 
 void SplitJob::ReportBytesDone(bool final) {
-    if (progress && m_reports.Due(final)) progress->BytesDone(readOffset, sourceSize);
+    // A piece that the system gave up on is finished after later ones: its position is behind
+    // what was reported already.
+    m_bytesReported = std::max(m_bytesReported, readOffset);
+    if (progress && m_reports.Due(final)) progress->BytesDone(m_bytesReported, sourceSize);
 }
 
 std::string SplitJob::ScriptFileName() const { return OutputDir() + sourceTitle + ".bat"; }

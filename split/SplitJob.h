@@ -119,8 +119,8 @@ public:
     std::string outputDir;
 
 private:
-    // Tells progress that readOffset bytes of the source are copied; unless final, only when a
-    // report is due, so that the copy itself stays as fast.
+    // Tells progress that readOffset bytes of the source are copied (or as many as it was told
+    // before, if more); unless final, only when a report is due, so that the copy stays as fast.
     void ReportBytesDone(bool final);
     bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
     // The pieces, the script and the checksum file, in that order.
@@ -156,6 +156,7 @@ private:
     MessageService& m_messages;
     SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
     ProgressPacer m_reports;
+    std::uint64_t m_bytesReported = 0;  // never less than before in one source's reports
     // Whether the current source is still copied inside the system; false once the system could
     // not, and then for the rest of the source.
     bool m_kernelCopy = true;

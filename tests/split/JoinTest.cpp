@@ -354,17 +354,6 @@ TEST_F(Join, AFailedReadLeavesNoTemporaryFile) {
     EXPECT_TRUE(Contents(dir.path()) == before) << "no restored file, no temporary file";
 }
 
-// Files under dir that this process holds open.
-std::vector<std::string> OpenFilesUnder(const fs::path& dir) {
-    std::vector<std::string> open;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ignored)) {
-        const fs::path target = fs::read_symlink(entry.path(), ignored);
-        if (target.string().starts_with(dir.string() + "/")) open.push_back(target.string());
-    }
-    return open;
-}
-
 // A front end that asks the join to stop when when(done, size) holds for its last copy report
 // (0 of 0 before the first).
 class StopWhen : public SplitProgress {

@@ -25,16 +25,6 @@ std::string PieceName(const TempDir& dir, const std::string& title, int index) {
     return dir / testing::PieceName(title, index);
 }
 
-// Writes bytes to source and readies job to write its pieces of divSize: the size checked and
-// accepted, the pieces named.
-void ReadyToWrite(SplitJob& job, const std::string& source, const std::string& bytes, std::int64_t divSize) {
-    WriteFile(source, bytes);
-    job.sourcePath = source;
-    job.divSize = divSize;
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    ASSERT_EQ(job.NamePieces(), FALSE);
-}
-
 // Makes every copy inside the system report that it cannot copy: the buffer does the work.
 void CopyThroughTheBufferOnly() {
     fault::Install({.op = fault::Op::CopyRange, .error = ENOSYS, .sticky = true});

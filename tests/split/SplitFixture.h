@@ -77,6 +77,16 @@ protected:
     fault::Scope seam;
 };
 
+// Writes bytes to source and readies job to write its pieces of divSize: the size checked and
+// accepted, the pieces named.
+inline void ReadyToWrite(SplitJob& job, const std::string& source, const std::string& bytes, std::int64_t divSize) {
+    WriteFile(source, bytes);
+    job.sourcePath = source;
+    job.divSize = divSize;
+    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    ASSERT_EQ(job.NamePieces(), FALSE);
+}
+
 inline mode_t ModeOf(const std::string& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
