@@ -9,7 +9,7 @@ namespace vorel {
 
 unsigned PieceCrew::ThreadsHere() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores, 4u) : 0u;
+    return cores > 1 ? std::min(cores, 6u) : 0u;
 }
 
 PieceCrew::PieceCrew(CFile& source, unsigned threads) : m_source(source) {

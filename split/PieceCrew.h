@@ -51,7 +51,7 @@ public:
     std::vector<Copy*> TakeEnded(std::chrono::milliseconds timeout);
 
     // How many threads a crew has on this machine: 0 where it has a single core (nothing is
-    // gained there), otherwise one a core, up to 4.
+    // gained there), otherwise one a core, up to 6 (more gained nothing on a fast disk).
     static unsigned ThreadsHere();
 
 private:
