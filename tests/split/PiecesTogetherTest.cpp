@@ -32,7 +32,7 @@ constexpr int kPieces = 9;
 // Slows every copy inside the system, so that the crew's copies overlap. Install it after a
 // test's own copy rule: the first rule that matches a call decides.
 void SlowCopies() {
-    fault::Install({.op = fault::Op::CopyRange, .sticky = true, .delayMicroseconds = 5000});
+    fault::Install({.op = fault::Op::CopyRange, .sticky = true, .delayMicroseconds = 20000});
 }
 
 // Whether this machine copies several pieces at once at all (it does not on a single core).
