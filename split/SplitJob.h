@@ -24,8 +24,8 @@ inline constexpr std::uint32_t kCopyBufferSize = 100'000;
 // The most one copy inside the system moves at a time: between two such chunks the copy can be
 // watched and stopped.
 inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
-// Pieces of at least this size are copied several at a time where they replace nothing; a
-// smaller piece is copied before a thread would have taken it up.
+// Pieces of at least this size are copied several at a time where they replace nothing; smaller
+// ones gain little beside the cost of handing them to a thread, and go one at a time.
 inline constexpr std::int64_t kTogetherPieceSize = 1 << 20;
 inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
 // Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
