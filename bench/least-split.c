@@ -1,6 +1,7 @@
 /* The least a splitter of this format does: SOURCE cut into pieces of SIZE bytes, PREFIX00,
  * PREFIX01, ..., each copied inside the system with copy_file_range, and nothing else (no
- * checks, no script, no checksum). bench/split-vs-coreutils times it as the floor of the format.
+ * checks, no script, no checksum), one piece after the other. bench/split-vs-coreutils times it as
+ * the floor of a copy one piece at a time.
  *
  *   least-split SOURCE SIZE PREFIX
  */
