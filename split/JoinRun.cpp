@@ -85,12 +85,10 @@ public:
             return Warn(messages::NamingFile(messages::kJoinWholeShaMismatch, m_plan.checksumPath,
                                              messages::kJoinNothingKept));
         }
-        if (m_wholeCrc) {
-            if (m_wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
-                m_output.reset();
-                return Warn(messages::NamingFile(messages::kJoinCrcMismatch, m_plan.checksumPath,
-                                                 messages::kJoinNothingKept));
-            }
+        if (m_wholeCrc && m_wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
+            m_output.reset();
+            return Warn(messages::NamingFile(messages::kJoinCrcMismatch, m_plan.checksumPath,
+                                             messages::kJoinNothingKept));
         }
         // The last point where a stop is heard: the file is complete and checked. A stop asked
         // during the flush (long on slow media) finds the join done, as one asked after a split's

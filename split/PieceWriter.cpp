@@ -2,14 +2,14 @@
 // written through an existing name: an old piece is removed and a new file made in its place, and
 // the script appears complete or not at all.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
-#include <cerrno>
-#include <cstdint>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
@@ -255,16 +255,8 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
     }
     readOffset = offset;
     if (!failure) return next;
-
     copies.clear();  // closes the pieces
-    for (std::size_t i = static_cast<std::size_t>(failedAt) + 1; i < m_writtenPieces.size(); ++i) {
-        try {
-            RemoveIfOurs(i);
-        } catch (const CFileException&) {
-            // The failure is reported all the same; a piece that cannot be removed stays.
-        }
-    }
-    if (m_writtenPieces.size() > static_cast<std::size_t>(failedAt) + 1) m_writtenPieces.resize(failedAt + 1);
+    RemoveWrittenPieces(static_cast<std::size_t>(failedAt) + 1);
     std::rethrow_exception(failure);
 }
 
@@ -273,15 +265,15 @@ std::int64_t SplitJob::PieceSize(int index) const {
     return static_cast<std::int64_t>(sourceSize - static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(divSize));
 }
 
-void SplitJob::RemoveWrittenPieces() noexcept {
-    for (std::size_t i = 0; i < m_writtenPieces.size(); ++i) {
+void SplitJob::RemoveWrittenPieces(std::size_t from) noexcept {
+    for (std::size_t i = from; i < m_writtenPieces.size(); ++i) {
         try {
             RemoveIfOurs(i);
         } catch (const CFileException&) {
-            // The stop goes on; a piece that cannot be removed stays without a script.
+            // The stop or the failure goes on; a piece that cannot be removed stays without a script.
         }
     }
-    m_writtenPieces.clear();
+    if (from < m_writtenPieces.size()) m_writtenPieces.resize(from);
 }
 
 void SplitJob::RemoveIfOurs(std::size_t index) {

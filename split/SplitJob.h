@@ -127,10 +127,11 @@ private:
     std::vector<std::string> OutputNames() const;
     // The refusals of NamePieces for what has an output's name; TRUE when refused. Otherwise
     // existing is the first piece or checksum file that has a name already (a dangling link
-    // too), or empty, and m_oldPieces tells whether a piece has.
+    // too), or empty.
     BOOL CheckOutputs(std::string& existing);
-    // Removes the pieces WritePieces made for the current source, where they still are ours.
-    void RemoveWrittenPieces() noexcept;
+    // Removes the pieces WritePieces made for the current source from piece from on, where they
+    // still are ours, and forgets them.
+    void RemoveWrittenPieces(std::size_t from = 0) noexcept;
     // Removes written piece index where its name still has it. Throws CFileException.
     void RemoveIfOurs(std::size_t index);
     // WritePiece's copy: replaces the piece's name with a new file and copies it from readOffset.

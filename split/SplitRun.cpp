@@ -169,7 +169,7 @@ BOOL SplitJob::CheckFreeSpace() {
     auto room = [block](std::uint64_t bytes) { return DivideRoundingUp(bytes, block) * block; };
     const auto count = static_cast<std::uint64_t>(pieceCount);
     const auto pieceSize = static_cast<std::uint64_t>(divSize);
-    const std::uint64_t lastSize = sourceSize - (count - 1) * pieceSize;
+    const auto lastSize = static_cast<std::uint64_t>(PieceSize(static_cast<int>(pieceCount) - 1));
     const std::optional<std::string> script =
         BuildRejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
     std::uint64_t needed =
@@ -204,6 +204,9 @@ BOOL SplitJob::NamePieces() {
     for (int i = 0; i < pieceCount; ++i) pieceNames[i] = OutputDir() + PieceName(sourceTitle, i);
     std::string existing;
     if (CheckOutputs(existing)) return TRUE;
+    // The pieces come before the checksum file in the outputs: the first name taken is a piece's
+    // when any is.
+    m_oldPieces = !existing.empty() && existing != ChecksumFileName();
 
     // A script of an earlier split is replaced without a question; anything else of that name
     // is the user's, and asked about as a piece is.
@@ -235,14 +238,11 @@ BOOL SplitJob::CheckOutputs(std::string& existing) {
     const std::vector<std::string> outputs = OutputNames();
     const std::string scriptName = ScriptFileName();
     existing.clear();
-    m_oldPieces = false;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::string& output = outputs[i];
+    for (const std::string& output : outputs) {
         if (m_runOutputs.count(OutputKey(folder, output)) != 0)
             return refuse(messages::kOutputsCollide, output, messages::kCannotSplitClosing);
         FileIdentity name;
         if (!CFile::GetIdentity(output, name, CFile::Links::dontFollow)) continue;
-        if (i < static_cast<std::size_t>(pieceCount)) m_oldPieces = true;
         // Any name counts, a dangling link too: it is replaced as well. The checksum file is
         // replaced with the pieces, so an existing one is asked about as they are.
         if (existing.empty() && output != scriptName) existing = output;
