@@ -9,6 +9,9 @@ namespace vorel {
 std::optional<DiskSpace> GetDiskSpace(const std::string& dir) {
     struct statvfs info {};
     if (sys::StatFs(dir.c_str(), &info) != 0) return std::nullopt;
+    // A file system that counts no blocks at all (some FUSE ones) does not know its room:
+    // its "0 free" says nothing.
+    if (info.f_blocks == 0) return std::nullopt;
     const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
     return DiskSpace{static_cast<std::uint64_t>(info.f_bavail) * unit, unit};
 }

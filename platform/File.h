@@ -45,6 +45,9 @@ public:
     Cause m_cause;
     int m_lOsError;
     std::string m_strFileName;
+    // What was done about the failure before it reached the user (system text), shown after
+    // the reason; empty when nothing was.
+    std::string m_strCleanUp;
 
 private:
     std::string m_what;

@@ -70,6 +70,7 @@ std::string DescribeFileFailure(const CFileException& failure) {
     text += "\r\n";
     text += Reason(failure.m_cause);
     if (failure.m_lOsError != 0) text += " (" + CFileException::OsErrorName(failure.m_lOsError) + ")";
+    if (!failure.m_strCleanUp.empty()) text += "\r\n\r\n" + failure.m_strCleanUp;
     return text;
 }
 

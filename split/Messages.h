@@ -173,6 +173,14 @@ inline std::string SplitStoppedReport(const std::string& name, int notSplit) {
     return text;
 }
 
+// After a file failure in the split of name: the pieces it had made were removed, but left of
+// them, which could not be.
+inline std::string PiecesRemovedAfterFailure(const std::string& name, std::size_t left) {
+    const std::string noScript = "復元用バッチファイルは作っていません。";
+    if (left == 0) return name + " から作った構成ファイルは削除しました。" + noScript;
+    return name + " から作った構成ファイルのうち " + std::to_string(left) + " 個は、削除できませんでした。" + noScript;
+}
+
 // A drop of more files than the list holds: kept were taken, left were not.
 inline std::string TooManyFiles(int kept, int left) {
     return "一度に登録できるファイルは " + crt::_itoa(kept) + " 個までです。\r\n\r\n最初の " +

@@ -132,6 +132,9 @@ private:
     // Removes the pieces WritePieces made for the current source from piece from on, where they
     // still are ours, and forgets them.
     void RemoveWrittenPieces(std::size_t from = 0) noexcept;
+    // After failure in the current source's split: removes the pieces this run made for it (and
+    // the checksum file, when it was written) and says so in failure's clean-up text.
+    void RemoveOutputsOfFailedSplit(CFileException& failure, bool checksumWritten);
     // Removes written piece index where its name still has it. Throws CFileException.
     void RemoveIfOurs(std::size_t index);
     // WritePiece's copy: replaces the piece's name with a new file and copies it from readOffset.

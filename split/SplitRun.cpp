@@ -75,6 +75,8 @@ void SplitJob::SplitFileList() {
 
         // One split of a source at a time, in this program or another: a second one would
         // replace the pieces the first is writing.
+        m_writtenPieces.clear();
+        bool checksumWritten = false;
         m_sourceLock.OpenToRead(sourcePath);
         try {
             if (!m_sourceLock.TryLock())
@@ -87,11 +89,16 @@ void SplitJob::SplitFileList() {
             }
             if (writeChecksum && crt::PathFits(ChecksumFileName())) {
                 WriteChecksumFile();
+                checksumWritten = true;
             } else if (writeChecksum) {
                 messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong));
             }
             WriteRejoinScript();
             m_sourceLock.Close();
+        } catch (CFileException& failure) {
+            m_sourceLock.Abort();
+            RemoveOutputsOfFailedSplit(failure, checksumWritten);
+            throw;
         } catch (...) {
             m_sourceLock.Abort();
             throw;
@@ -100,6 +107,27 @@ void SplitJob::SplitFileList() {
         for (const std::string& output : OutputNames()) m_runOutputs.insert(OutputKey(folder, output));
         messages::Warn(m_messages, messages::kSplitDone);
     }
+}
+
+void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksumWritten) {
+    // Without its script a part of a set restores nothing, and a cut piece looks whole to
+    // anyone who copies the folder: what this split made goes, as after a stop.
+    const std::vector<FileIdentity> written = m_writtenPieces;
+    if (written.empty()) return;
+    RemoveWrittenPieces();
+    if (checksumWritten) {
+        try {
+            CFile::Remove(ChecksumFileName());
+        } catch (const CFileException&) {
+            // It describes pieces that are gone; the failure is what the user must hear of.
+        }
+    }
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        FileIdentity now;
+        if (CFile::GetIdentity(pieceNames[i], now, CFile::Links::dontFollow) && now.SameFile(written[i])) ++left;
+    }
+    failure.m_strCleanUp = messages::PiecesRemovedAfterFailure(sourceTitle + sourceExt, left);
 }
 
 BOOL SplitJob::CheckSourceSize() {

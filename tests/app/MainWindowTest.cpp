@@ -10,6 +10,7 @@
 #include "app/Resource.h"
 #include "fixtures/FaultInjection.h"
 #include "platform/File.h"
+#include "split/Messages.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace vorel::testing {
@@ -133,9 +134,12 @@ TEST_F(MainWindowTest, FailingRunIsReportedAndLeavesTheGoButtonShown) {
 
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].caption, kFileFailureCaption);
-    EXPECT_EQ(messages.boxes[0].text,
-              DescribeFileFailure(CFileException(CFileException::diskFull, ENOSPC, dir / "a.c01")));
-    // The run ended at the failure: nothing of b was written, and the button waits for another go.
+    CFileException failure(CFileException::diskFull, ENOSPC, dir / "a.c01");
+    failure.m_strCleanUp = messages::PiecesRemovedAfterFailure("a.txt", 0);
+    EXPECT_EQ(messages.boxes[0].text, DescribeFileFailure(failure));
+    // The run ended at the failure: a's pieces went, nothing of b was written, and the button
+    // waits for another go.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.c00"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.c00"));
     EXPECT_TRUE(GoShown());
     EXPECT_FALSE(PictureShown());

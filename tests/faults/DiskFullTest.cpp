@@ -38,7 +38,6 @@ struct Shortage {
     std::int32_t divSize;
     std::uint64_t room;      // free bytes for data's outputs, once first.bin is split
     std::string full;        // the output the disk fills up in
-    int completePieces;      // pieces of the data source that are whole when it stops
 };
 
 std::vector<Shortage> Shortages() {
@@ -46,10 +45,10 @@ std::vector<Shortage> Shortages() {
     return {
         // Data's first two pieces, then half a piece.
         {"in the middle of a piece", "data", 600'000, 250'000, 200'000, 2 * Pages(200'000) + 100'000,
-         "data.c02", 2},
+         "data.c02"},
         // 100 pieces of one byte take a page each; the script of long names takes 11 pages.
         {"in the middle of the script", longTitle, 100, 50, 1, 100 * kPage + 5 * kPage,
-         longTitle + ".bat", 100},
+         longTitle + ".bat"},
     };
 }
 
@@ -76,26 +75,20 @@ void LayOut(Tmpfs& disk, const Shortage& s, const std::string& data, const std::
     disk.FillLeaving(FirstRoom(s) + s.room);
 }
 
-// The outputs of a stopped run: first.bin complete, data's pieces before the fault complete, a
-// piece being written shorter than it should be and a true prefix of it, no script of data (a
-// script appears complete or not at all) and no temporary file.
-void ExpectStopped(Tmpfs& disk, const Shortage& s, const std::string& data, const std::string& first) {
+// The outputs of a failed run: first.bin complete, none of data's (the pieces it had written
+// went with the failure; a script appears complete or not at all) and no temporary file.
+void ExpectStopped(Tmpfs& disk, const Shortage& s, const std::string& first) {
     for (std::uint64_t at = 0, i = 0; at < first.size(); at += s.divSize, ++i)
         ASSERT_EQ(ReadFile(disk / PieceName("first", static_cast<int>(i))), first.substr(at, s.divSize));
-    for (int i = 0; i < s.completePieces; ++i)
-        ASSERT_EQ(ReadFile(disk / PieceName(s.title, i)), PieceBytes(data, s, i)) << "piece " << i;
-    for (const auto& entry : fs::directory_iterator(disk.path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
-    if (s.full.ends_with(".bat")) {
-        EXPECT_FALSE(fs::exists(disk / s.full)) << "no script that was cut short";
-    } else {
-        const std::string cut = ReadFile(disk / s.full);
-        const std::string piece = PieceBytes(data, s, s.completePieces);
-        EXPECT_LT(cut.size(), piece.size());
-        EXPECT_EQ(cut, piece.substr(0, cut.size())) << "the cut piece holds only source bytes";
-        EXPECT_FALSE(fs::exists(disk / (s.title + ".bat"))) << "no script before the last piece";
+    for (const auto& entry : fs::directory_iterator(disk.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".")) << name;
+        EXPECT_TRUE(name.starts_with("first.") || name == s.title + ".bin" || name == "filler") << name;
     }
 }
+
+// The failure text's last paragraph: what became of data's pieces.
+std::string PiecesRemoved(const Shortage& s) { return messages::PiecesRemovedAfterFailure(s.title + ".bin", 0); }
 
 TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
     for (const Shortage& s : Shortages()) {
@@ -124,10 +117,11 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
             EXPECT_EQ(failure.m_cause, CFileException::diskFull);
             EXPECT_EQ(failure.m_lOsError, ENOSPC);
             EXPECT_EQ(failure.m_strFileName, disk / s.full);
+            EXPECT_EQ(failure.m_strCleanUp, PiecesRemoved(s));
         }
         ASSERT_EQ(messages.boxes.size(), 1u) << "first.bin's completion, and nothing for the other";
         EXPECT_FALSE(job.sourceFile.IsOpen());
-        ExpectStopped(disk, s, data, first);
+        ExpectStopped(disk, s, first);
         EXPECT_TRUE(FingerprintOf(source) == before);
 
         disk.RemoveFiller();
@@ -135,8 +129,8 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         job.fileList[0] = source;
         job.fileList[1].clear();
         job.SplitFileList();
-        ASSERT_EQ(messages.boxes.size(), 2u) << "the question about the old pieces, then done";
-        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+        ASSERT_EQ(messages.boxes.size(), 1u) << "done, with no old piece to ask about";
+        EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
         const int count = static_cast<int>((s.size + s.divSize - 1) / s.divSize);
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(ReadFile(disk / PieceName(s.title, i)), PieceBytes(data, s, i));
@@ -167,8 +161,8 @@ TEST(DiskFull, TheCliStopsWithStatus2AndTheRetrySucceeds) {
         EXPECT_EQ(run.exitStatus, 2) << run.out;
         const std::string shown = WithoutCarriageReturns(run.out);
         EXPECT_EQ(Occurrences(shown, kDoneLine), 1u) << "first.bin only:\n" << shown;
-        EXPECT_TRUE(EndsWith(shown, FailureShown(ENOSPC, disk / s.full))) << shown;
-        ExpectStopped(disk, s, data, first);
+        EXPECT_TRUE(EndsWith(shown, FailureShown(ENOSPC, disk / s.full, PiecesRemoved(s)))) << shown;
+        ExpectStopped(disk, s, first);
         EXPECT_TRUE(FingerprintOf(source) == before);
 
         disk.RemoveFiller();
@@ -223,6 +217,30 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
         EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。") << "the run goes on";
         EXPECT_TRUE(fs::exists(disk / "small.bat"));
     }
+}
+
+// A file system that counts no blocks (total, free and available all 0, as FUSE ones such as
+// fusefat report) cannot tell its room: the split goes ahead and leaves a full disk to the copy.
+TEST(FreeSpace, AFileSystemWithoutBlockCountsIsNotRefused) {
+    TempDir source, out;
+    const std::string data = PatternBytes(600'000, 53);
+    WriteFile(source / "data.bin", data);
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::StatFs, .noBlockCounts = true, .sticky = true});
+    RecordingMessages messages;
+    SplitJob job(messages);
+    job.divSize = 200'000;
+    job.outputDir = out.path().string() + "/";
+    job.fileList[0] = source / "data.bin";
+    job.fileList[1].clear();
+
+    job.SplitFileList();
+
+    EXPECT_GE(fault::CallCount(fault::Op::StatFs), 1) << "the room was asked for";
+    ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.front().text;
+    EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(ReadFile(out / "data.c02"), data.substr(400'000));
+    EXPECT_TRUE(fs::exists(out / "data.bat"));
 }
 
 // data.bin of 600,000 bytes on disk, split by job into three pieces of 200,000, its boxes

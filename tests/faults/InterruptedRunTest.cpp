@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "faults/LayoutSupport.h"
+#include "split/Messages.h"
 
 namespace vorel {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(InterruptedRun, ASignalDuringAJoinKeepsNothingAndLeavesTheSet) {
 
 // A re-split on a small tmpfs that another writer fills while the question waits (after the
 // free-room check): the new first piece fits, the second does not. The run fails naming that
-// piece and leaves no script, neither the old one nor a part of a new one.
+// piece, removes the first, and leaves no script, neither the old one nor a part of a new one.
 TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
     VOREL_MOUNT_TMPFS(disk, 4 << 20);
     const std::string data = PatternBytes(600'000, 81);
@@ -175,8 +176,11 @@ TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
 
     EXPECT_EQ(run.exitStatus, 2) << run.out;
     EXPECT_NE(run.out.find("data.c01"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(messages::PiecesRemovedAfterFailure("data.bin", 0)), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(disk.path() / "data.bat"));
-    EXPECT_EQ(ReadFile(disk / "data.c00"), data.substr(0, 300'000));
+    EXPECT_FALSE(fs::exists(disk.path() / "data.c00")) << "the new first piece went with the failure";
+    EXPECT_FALSE(fs::exists(disk.path() / "data.c01"));
+    EXPECT_EQ(ReadFile(disk / "data.c02"), data.substr(200'000, 100'000)) << "an old piece it did not reach";
     for (const auto& entry : fs::directory_iterator(disk.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
     EXPECT_TRUE(FingerprintOf(disk / "data.bin") == sourceBefore);

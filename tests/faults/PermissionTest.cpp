@@ -12,6 +12,7 @@
 
 #include "faults/FaultSupport.h"
 #include "fixtures/ExpectedOutput.h"
+#include "split/Messages.h"
 
 namespace vorel {
 namespace {
@@ -30,7 +31,7 @@ struct Denial {
     std::vector<std::string> args;                    // run in work as nobody, twice
     std::string failingFile;                          // as the report names it, relative to work
     int osError;
-    int completePieces;                               // pieces of data.bin written before the fault
+    int piecesMade;                                   // pieces of data.bin made before the fault
     std::function<void(const fs::path& work)> allow;  // removes the fault
 };
 
@@ -89,12 +90,10 @@ TEST(Permission, AnUnprivilegedRunStopsWithStatus2AndTheRetrySucceeds) {
         EXPECT_EQ(run.out, "") << "no completion message";
         const std::string file =
             denial.failingFile == "dvs.x" ? "dvs.x" : (work / denial.failingFile).string();
-        EXPECT_TRUE(run.err.ends_with(FailureShown(denial.osError, file))) << run.err;
-        auto expected = before;
-        for (int i = 0; i < denial.completePieces; ++i)
-            expected[PieceName("data", i)] = kData.substr(i * 1000, 1000);
-        EXPECT_EQ(Contents(work), expected)
-            << "nothing changed but the pieces written before the fault";
+        const std::string cleanUp =
+            denial.piecesMade == 0 ? "" : messages::PiecesRemovedAfterFailure("data.bin", 0);
+        EXPECT_TRUE(run.err.ends_with(FailureShown(denial.osError, file, cleanUp))) << run.err;
+        EXPECT_EQ(Contents(work), before) << "the pieces made before the fault went with it";
         EXPECT_TRUE(FingerprintOf(source) == sourceBefore);
 
         denial.allow(work);

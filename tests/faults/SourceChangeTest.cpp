@@ -12,6 +12,7 @@
 #include "faults/FaultSupport.h"
 #include "fixtures/ExpectedOutput.h"
 #include "fixtures/RecordingMessages.h"
+#include "split/Messages.h"
 #include "split/SplitJob.h"
 
 namespace vorel {
@@ -40,7 +41,7 @@ struct Change {
     std::function<void(const fs::path& dir)> undo;      // puts the source back as it was
     CFileException::Cause cause;
     int osError;
-    int completePieces;  // pieces of data.bin that hold their bytes when the run stops
+    int piecesMade;  // pieces of data.bin the run had made when it failed: these go with it
     std::string sourceAfter;  // data.bin as the change left it; empty: gone
 };
 
@@ -53,10 +54,10 @@ std::vector<Change> Changes() {
          CFileException::fileNotFound, ENOENT, 0, ""},
         {"shrinks inside the last piece", [](const fs::path& d) { Truncate(d / "data.bin", 2500); },
          [](const fs::path& d) { WriteFile((d / "data.bin").string(), kData); },
-         CFileException::endOfFile, 0, 2, kData.substr(0, 2500)},
+         CFileException::endOfFile, 0, 3, kData.substr(0, 2500)},
         {"shrinks inside the first piece", [](const fs::path& d) { Truncate(d / "data.bin", 400); },
          [](const fs::path& d) { WriteFile((d / "data.bin").string(), kData); },
-         CFileException::endOfFile, 0, 0, kData.substr(0, 400)},
+         CFileException::endOfFile, 0, 1, kData.substr(0, 400)},
         {"grows", [](const fs::path& d) { WriteFile((d / "data.bin").string(), kData + "appended"); },
          [](const fs::path& d) { Truncate(d / "data.bin", kData.size()); },
          CFileException::endOfFile, 0, 3, kData + "appended"},
@@ -79,21 +80,31 @@ void LayOut(const fs::path& dir) {
     WriteFile(Piece(dir, 2), "an old piece");
 }
 
-// What holds after any change: the earlier source is split, data.bin has no script, the pieces
-// copied before the fault hold their bytes, and the source is as the change left it.
+// What holds after any change: the earlier source is split, data.bin has no script and none of
+// the pieces the run made, the old piece stays where the run did not reach it, and the source is
+// as the change left it.
 void ExpectStoppedCleanly(const fs::path& dir, const Change& change, const Fingerprint& before) {
     EXPECT_EQ(ReadFile((dir / "first.c00").string()), kFirst.substr(0, 1000));
     EXPECT_EQ(ReadFile((dir / "first.c01").string()), kFirst.substr(1000));
     EXPECT_TRUE(fs::exists(dir / "first.bat"));
     EXPECT_FALSE(fs::exists(dir / "data.bat")) << "no script for an incomplete split";
-    for (int i = 0; i < change.completePieces; ++i)
-        EXPECT_EQ(ReadFile(Piece(dir, i)), kData.substr(i * kDivide, kDivide)) << "piece " << i;
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(fs::exists(Piece(dir, i))) << "piece " << i;
+    if (change.piecesMade < 3) {
+        EXPECT_EQ(ReadFile(Piece(dir, 2)), "an old piece");
+    } else {
+        EXPECT_FALSE(fs::exists(Piece(dir, 2)));
+    }
     if (change.sourceAfter.empty()) {
         EXPECT_FALSE(fs::exists(dir / "data.bin"));
     } else {
         EXPECT_TRUE(FingerprintOf((dir / "data.bin").string()) == before)
             << "the source was changed by the split";
     }
+}
+
+// What the failure says about data.bin's pieces.
+std::string CleanUpOf(const Change& change) {
+    return change.piecesMade == 0 ? "" : messages::PiecesRemovedAfterFailure("data.bin", 0);
 }
 
 class SourceChange : public ::testing::Test {
@@ -126,6 +137,7 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
             EXPECT_EQ(failure.m_cause, change.cause);
             EXPECT_EQ(failure.m_lOsError, change.osError);
             EXPECT_EQ(failure.m_strFileName, source);
+            EXPECT_EQ(failure.m_strCleanUp, CleanUpOf(change));
         }
         ASSERT_EQ(messages.boxes.size(), 2u) << "the first source's completion, then the question";
         EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
@@ -139,8 +151,8 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         job.fileList[0] = source;
         job.fileList[1].clear();
         job.SplitFileList();
-        ASSERT_EQ(messages.boxes.size(), 2u);
-        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+        ASSERT_EQ(messages.boxes.size(), change.piecesMade < 3 ? 2u : 1u) << "a question only for the old piece";
+        EXPECT_EQ(messages.boxes.back().text, "ファイルの分割が終了しました。");
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(Piece(local.path(), i)), kData.substr(i * kDivide, kDivide));
         EXPECT_TRUE(fs::exists(local.path() / "data.bat"));
     }
@@ -194,7 +206,7 @@ TEST_F(SourceChange, ThroughTheCliWhileItWaitsForTheAnswer) {
         EXPECT_EQ(run.exitStatus, 2) << run.out;
         const std::string shown = WithoutCarriageReturns(run.out);
         EXPECT_EQ(Occurrences(shown, kDoneLine), 1u) << "only first.bin is reported split:\n" << shown;
-        const std::string failure = FailureShown(change.cause, change.osError, source);
+        const std::string failure = FailureShown(change.cause, change.osError, source, CleanUpOf(change));
         EXPECT_TRUE(shown.size() >= failure.size() &&
                     shown.compare(shown.size() - failure.size(), failure.size(), failure) == 0)
             << "the run ends with the failure naming the source:\n" << shown;

@@ -274,7 +274,9 @@ TEST_F(Script, WorkedExampleOnDisk) {
     EXPECT_EQ(FromCodePage932(script), testing::kWorkedExampleScript);
 }
 
-TEST_F(Faults, WriteFailureInPieceEndsTheRun) {
+// A piece that cannot be written ends the run; the pieces made for that source before it go
+// with it, the failure says so, and nothing of the next source is written.
+TEST_F(Faults, WriteFailureInPieceEndsTheRunAndRemovesTheSourcesPieces) {
     for (int failing : {0, 2, 4}) {
         SCOPED_TRACE("failing piece " + std::to_string(failing));
         TempDir local;
@@ -283,7 +285,6 @@ TEST_F(Faults, WriteFailureInPieceEndsTheRun) {
         const std::string second = local / "b.zip";
         WriteFile(first, PatternBytes(4500, 1));
         WriteFile(second, PatternBytes(4500, 2));
-        SetTimes(first, 1'000'000'000, 1'000'000'000);
         List({first, second});
         job.divSize = 1000;
         const std::string failingPiece = PieceName(local, "a", failing);
@@ -297,24 +298,17 @@ TEST_F(Faults, WriteFailureInPieceEndsTheRun) {
             ++raised;
             EXPECT_EQ(failure.m_cause, CFileException::diskFull);
             EXPECT_EQ(failure.m_strFileName, failingPiece);
+            EXPECT_EQ(failure.m_strCleanUp,
+                      "a.zip から作った構成ファイルは削除しました。復元用バッチファイルは作っていません。");
+            EXPECT_NE(DescribeFileFailure(failure).find("\r\n\r\n" + failure.m_strCleanUp), std::string::npos);
         }
         EXPECT_EQ(raised, 1);
         EXPECT_TRUE(messages.boxes.empty());
         EXPECT_FALSE(job.sourceFile.IsOpen());
-
-        const std::string bytes = ReadFile(first);
-        for (int i = 0; i < failing; ++i) {
-            EXPECT_EQ(ReadFile(PieceName(local, "a", i)), bytes.substr(i * 1000u, 1000)) << i;
-            EXPECT_EQ(MtimeOf(PieceName(local, "a", i)), 1'000'000'000) << i;
-        }
-        EXPECT_EQ(std::filesystem::file_size(failingPiece), 0u);
-        EXPECT_NE(MtimeOf(failingPiece), 1'000'000'000);
-        std::set<std::string> expected{"a.zip", "b.zip"};
-        for (int i = 0; i <= failing; ++i) expected.insert(std::filesystem::path(PieceName(local, "a", i)).filename());
         std::set<std::string> listing;
         for (const auto& entry : std::filesystem::directory_iterator(local.path()))
             listing.insert(entry.path().filename().string());
-        EXPECT_EQ(listing, expected);
+        EXPECT_EQ(listing, (std::set<std::string>{"a.zip", "b.zip"}));
     }
 }
 
@@ -419,17 +413,23 @@ TEST_F(Faults, SourceGoneWhenTheCopyBeginsTouchesNoPiece) {
     EXPECT_EQ(ReadFile(dir / "a.c00"), "a piece of an earlier split");
 }
 
-TEST_F(Faults, ScriptFailureLeavesThePiecesAndNoCompletion) {
+// The script is the last file written: when it fails, the pieces and the checksum file it
+// would have restored from go.
+TEST_F(Faults, ScriptFailureRemovesThePiecesAndWritesNoCompletion) {
     const std::string source = Source("a.zip", 25);
     List({source});
     job.divSize = 10;
     fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "a.bat"});
 
-    EXPECT_THROW(job.SplitFileList(), CFileException);
+    try {
+        job.SplitFileList();
+        ADD_FAILURE() << "the script's failure went unnoticed";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_strFileName.substr(failure.m_strFileName.size() - 5), "a.bat");
+        EXPECT_NE(failure.m_strCleanUp, "");
+    }
     EXPECT_TRUE(messages.boxes.empty());
-    EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01") + ReadFile(dir / "a.c02"),
-              ReadFile(source));
-    EXPECT_FALSE(std::filesystem::exists(dir / "a.bat"));
+    EXPECT_EQ(Listing(), std::set<std::string>{"a.zip"});
 }
 
 }  // namespace
