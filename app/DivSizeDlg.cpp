@@ -1,13 +1,15 @@
 #include "app/DivSizeDlg.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <string_view>
 
@@ -26,19 +28,26 @@ namespace {
 // Enough for every divide size up to 2^63 - 1.
 constexpr int kSizeEditLimit = 19;
 
-// The edit's limit applies to what the user types or pastes; text the dialog puts in itself
-// is never cut. A validator gives exactly that, since QLineEdit does not run it on setText.
-class TypedLengthLimit : public QValidator {
-public:
-    TypedLengthLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+// The width an edit needs to show kSizeEditLimit of its font's widest digits, with its frame and
+// margins, as the edit measures itself.
+int WidthForAllDigits(const QLineEdit& edit) {
+    const QFontMetrics metrics(edit.font());
+    int widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+    constexpr int kTextMargin = 2;  // QLineEdit keeps this much free on each side of its text
+    const QMargins text = edit.textMargins();
+    const QMargins contents = edit.contentsMargins();
+    const QSize inside(widest * kSizeEditLimit + 2 * kTextMargin + text.left() + text.right() +
+                           contents.left() + contents.right(),
+                       edit.height());
+    QStyleOptionFrame frame;
+    frame.initFrom(&edit);
+    frame.rect = edit.rect();
+    frame.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &edit) : 0;
+    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, inside, &edit).width();
+}
 
-    State validate(QString& input, int&) const override {
-        return input.size() <= m_limit ? Acceptable : Invalid;
-    }
-
-private:
-    int m_limit;
-};
 
 struct RadioTemplate {
     int id;
@@ -112,31 +121,38 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
     connect(m_radios->button(IDC_RADIO_FREE), &QAbstractButton::clicked, this,
             &CDivSizeDlg::OnRadioFree);
 
-    // Wide enough for 13 digits, sizes of a few terabytes, with the unit moved along.
     sizeEdit = new QLineEdit(this);
     sizeEdit->setGeometry(units.Rect(62, 87, 60, 14));
     sizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // What is typed or pasted is cut to what fits; the dialog itself never puts in more.
+    sizeEdit->setMaxLength(kSizeEditLimit);
+    // Every digit of the largest size shows: the edit grows to the right, and what stands to its
+    // right (the unit, the group's right edge, OK and Cancel, the dialog's edge) moves along.
+    const int grown = std::max(0, WidthForAllDigits(*sizeEdit) - sizeEdit->width());
+    sizeEdit->resize(sizeEdit->width() + grown, sizeEdit->height());
     m_controls[IDC_SIZE_EDIT] = sizeEdit;
     connect(sizeEdit, &QLineEdit::textChanged, this, &CDivSizeDlg::OnChangeSizeEdit);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(units.Rect(173, 12, 50, 14));
+    ok->setGeometry(units.Rect(173, 12, 50, 14).translated(grown, 0));
     ok->setDefault(true);  // Enter in the edit presses it
     m_controls[IDOK] = ok;
     connect(ok, &QPushButton::clicked, this, &CDivSizeDlg::OnOK);
 
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setGeometry(units.Rect(173, 29, 50, 14));
+    cancel->setGeometry(units.Rect(173, 29, 50, 14).translated(grown, 0));
     m_controls[IDCANCEL] = cancel;
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* unit = new QLabel(QStringLiteral("BYTE"), this);
-    unit->setGeometry(units.Rect(131, 90, 18, 8));
+    unit->setGeometry(units.Rect(131, 90, 18, 8).translated(grown, 0));
     unit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* group = new QGroupBox(QStringLiteral("Div Size"), this);
-    group->setGeometry(units.Rect(11, 8, 153, 104));
+    group->setGeometry(units.Rect(11, 8, 153, 104).adjusted(0, 0, grown, 0));
     group->lower();  // a frame behind the buttons it surrounds
+
+    setFixedSize(width() + grown, height());
 
     setTabOrder(sizeEdit, ok);
     setTabOrder(ok, cancel);
@@ -151,7 +167,6 @@ int CDivSizeDlg::DoModal() {
 
 BOOL CDivSizeDlg::OnInitDialog() {
     UpdateData(FALSE);
-    sizeEdit->setValidator(new TypedLengthLimit(kSizeEditLimit, sizeEdit));
 
     int checked = IDC_RADIO_FREE;
     for (const RadioTemplate& radio : kRadios)

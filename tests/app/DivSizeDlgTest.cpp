@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,11 +31,15 @@ namespace {
 
 // --- the template -----------------------------------------------------------------------
 
+// The places of the template; the edit is wider, so that the largest size shows whole, and what
+// stands to its right has moved right by as much.
 TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
     CDivSizeDlg dialog;
     const DialogUnits units(DialogFont());
+    const int grown = dialog.sizeEdit->width() - units.X(60);
+    EXPECT_GE(grown, 0);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "設定");
-    EXPECT_EQ(dialog.size(), units.Size(231, 125));
+    EXPECT_EQ(dialog.size(), units.Size(231, 125) + QSize(grown, 0));
 
     struct Control {
         int id;
@@ -46,9 +52,9 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
         {IDC_RADIO_125MB, "   1.25MB (＜ 1,250,304 )", units.Rect(23, 57, 85, 10)},
         {IDC_RADIO_720KB, "   720KB (＜ 730,112 )", units.Rect(23, 73, 79, 10)},
         {IDC_RADIO_FREE, "   自由", units.Rect(23, 89, 33, 10)},
-        {IDC_SIZE_EDIT, "", units.Rect(62, 87, 60, 14)},
-        {IDOK, "OK", units.Rect(173, 12, 50, 14)},
-        {IDCANCEL, "&Cancel", units.Rect(173, 29, 50, 14)},
+        {IDC_SIZE_EDIT, "", units.Rect(62, 87, 60, 14).adjusted(0, 0, grown, 0)},
+        {IDOK, "OK", units.Rect(173, 12, 50, 14).translated(grown, 0)},
+        {IDCANCEL, "&Cancel", units.Rect(173, 29, 50, 14).translated(grown, 0)},
     };
     for (const Control& control : controls) {
         SCOPED_TRACE(control.id);
@@ -71,11 +77,13 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
     const auto labels = dialog.findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->text().toStdString(), "BYTE");
-    EXPECT_EQ(labels[0]->geometry(), units.Rect(131, 90, 18, 8));
+    EXPECT_EQ(labels[0]->geometry(), units.Rect(131, 90, 18, 8).translated(grown, 0));
     const auto groups = dialog.findChildren<QGroupBox*>();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0]->title().toStdString(), "Div Size");
-    EXPECT_EQ(groups[0]->geometry(), units.Rect(11, 8, 153, 104));
+    EXPECT_EQ(groups[0]->geometry(), units.Rect(11, 8, 153, 104).adjusted(0, 0, grown, 0));
+    EXPECT_FALSE(groups[0]->geometry().intersects(dialog.GetDlgItem(IDOK)->geometry()));
+    EXPECT_TRUE(dialog.rect().contains(dialog.GetDlgItem(IDCANCEL)->geometry()));
 
     // Grown buttons stay inside the group and clear of the edit beside "自由".
     for (int id = IDC_RADIO_230MB; id <= IDC_RADIO_FREE; ++id) {
@@ -92,8 +100,8 @@ TEST(DivSizeDlgLayout, ControlsTextsAndPlacesFollowTheTemplate) {
     EXPECT_FALSE(static_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->isDefault());
 }
 
-// Thirteen digits, a size of terabytes, are shown whole in the dialog's font.
-TEST(DivSizeDlgLayout, TheEditShowsThirteenDigits) {
+// Nineteen digits, the largest size, are shown whole in the dialog's font.
+TEST(DivSizeDlgLayout, TheEditShowsNineteenDigits) {
     CDivSizeDlg dialog;
     QStyleOptionFrame frame;
     frame.initFrom(dialog.sizeEdit);
@@ -105,7 +113,8 @@ TEST(DivSizeDlgLayout, TheEditShowsThirteenDigits) {
         dialog.sizeEdit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, dialog.sizeEdit);
     constexpr int kLineEditMargin = 2;  // QLineEdit keeps this much free on each side of the text
     const QFontMetrics metrics(dialog.sizeEdit->font());
-    for (const char* digits : {"8888888888888", "9999999999999", "0000000000000"}) {
+    for (const char* digits : {"9223372036854775807", "8888888888888888888", "0000000000000000000",
+                               "4444444444444444444"}) {
         EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(digits)),
                   contents.width() - 2 * kLineEditMargin)
             << digits;
@@ -128,12 +137,13 @@ TEST(DivSizeDlgLayout, TabGoesFromTheEditToOkToCancelAndSkipsTheRadioButtons) {
 // --- what the user does, and what it leads to ------------------------------------------
 
 struct Step {
-    enum Kind { Click, Type, Clear, Enter, Ok, Cancel, Escape } kind;
+    enum Kind { Click, Type, Paste, Clear, Enter, Ok, Cancel, Escape } kind;
     int id = 0;               // Click: the radio button
-    const char* text = "";  // Type
+    const char* text = "";  // Type, Paste
 };
 Step ClickOn(int id) { return {Step::Click, id}; }
 Step TypeIn(const char* text) { return {Step::Type, 0, text}; }
+Step PasteIn(const char* text) { return {Step::Paste, 0, text}; }
 constexpr Step kClear{Step::Clear};
 constexpr Step kEnter{Step::Enter};
 constexpr Step kOk{Step::Ok};
@@ -171,6 +181,10 @@ void Perform(CDivSizeDlg& dialog, const Step& step) {
             break;
         case Step::Type:
             QTest::keyClicks(dialog.sizeEdit, QString::fromUtf8(step.text));
+            break;
+        case Step::Paste:
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(step.text));
+            QTest::keyClick(dialog.sizeEdit, Qt::Key_V, Qt::ControlModifier);
             break;
         case Step::Clear:
             QTest::keyClick(dialog.sizeEdit, Qt::Key_A, Qt::ControlModifier);
@@ -327,6 +341,14 @@ INSTANTIATE_TEST_SUITE_P(
             {ClickOn(kFree), TypeIn("123456789012345678901"), kOk},
             {1234567890123456789, kFree, "1234567890123456789", false, false}, kNoWarning,
             1234567890123456789},
+        Row{"PasteOverTheSelectionIsCutToNineteen", 5000,
+            {ClickOn(kFree), PasteIn("123456789012345678901"), kOk},
+            {1234567890123456789, kFree, "1234567890123456789", false, false}, kNoWarning,
+            1234567890123456789},
+        Row{"PasteAfterTypingKeepsWhatFits", 5000,
+            {kClear, TypeIn("98"), PasteIn("76543210987654321999"), kOk},
+            {INT64_MAX, kFree, "9876543210987654321", false, true}, kBeyondLargest,
+            std::nullopt},
         Row{"LargestSizeIsTaken", 5000, {ClickOn(kFree), TypeIn("9223372036854775807"), kOk},
             {INT64_MAX, kFree, "9223372036854775807", false, false}, kNoWarning, INT64_MAX},
         Row{"BeyondTheLargestSizeIsRefused", 5000,
