@@ -9,6 +9,7 @@
 #include "Version.h"
 #include "app/DialogUnits.h"
 #include "app/ModalLoop.h"
+#include "app/ProgramImages.h"
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "platform/Types.h"
@@ -18,12 +19,6 @@ namespace vorel {
 namespace {
 
 constexpr int kIconPixels = 32;
-
-QIcon ProgramIcon() {
-    const CSplitDlg* main = AfxGetApp().m_pMainWnd;
-    if (main && !main->appIcon.isNull()) return main->appIcon;
-    return QApplication::windowIcon();
-}
 
 QLabel* MakeText(const QString& text, const QRect& place, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -56,7 +51,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     iconLabel = new QLabel(this);
     iconLabel->setGeometry(QRect(units.Rect(129, 47, 18, 20).topLeft(),
                                  QSize(kIconPixels, kIconPixels)));
-    iconLabel->setPixmap(ProgramIcon().pixmap(kIconPixels, kIconPixels));
+    iconLabel->setPixmap(ProgramIcon().pixmap(QSize(kIconPixels, kIconPixels), devicePixelRatioF()));
 
     secondText = MakeText(QStringLiteral("Vorel はフリーソフトウェアです。\n"
                                          "MIT ライセンスのもとで、自由に使用、\n"

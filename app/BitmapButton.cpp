@@ -5,14 +5,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/ProgramImages.h"
+
 namespace vorel {
 
 namespace {
 
-QPixmap LoadOrNull(const QString& path) { return path.isEmpty() ? QPixmap() : QPixmap(path); }
 
 // The disabled look: the picture washed out towards the button face.
 QPixmap Greyed(const QPixmap& source) {
+    const qreal ratio = source.devicePixelRatio();
     QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -22,7 +24,9 @@ QPixmap Greyed(const QPixmap& source) {
             line[x] = qRgba(washed, washed, washed, qAlpha(line[x]));
         }
     }
-    return QPixmap::fromImage(image);
+    QPixmap greyed = QPixmap::fromImage(image);
+    greyed.setDevicePixelRatio(ratio);
+    return greyed;
 }
 
 }  // namespace
@@ -33,6 +37,9 @@ CBitmapButton::CBitmapButton(QWidget* parent) : QAbstractButton(parent) {
 
 BOOL CBitmapButton::LoadBitmaps(const QString& normal, const QString& pressed,
                                 const QString& focused, const QString& disabled) {
+    const auto LoadOrNull = [ratio = devicePixelRatioF()](const QString& path) {
+        return path.isEmpty() ? QPixmap() : PixelArt(path, ratio);
+    };
     m_normal = LoadOrNull(normal);
     m_pressed = LoadOrNull(pressed);
     m_focused = LoadOrNull(focused);

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include "app/ProgramImages.h"
+
 namespace vorel {
 
 QFont DialogFont() {
@@ -50,6 +52,7 @@ DialogUnits SetUpFromTemplate(QDialog& dialog, const QString& caption, int width
     dialog.setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     dialog.setWindowTitle(caption);
+    dialog.setWindowIcon(ProgramIcon());
     dialog.setFont(DialogFont());
     const DialogUnits units(dialog.font());
     dialog.setFixedSize(units.Size(width, height));

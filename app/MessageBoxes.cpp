@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/DialogPlacement.h"
+#include "app/ProgramImages.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
 
@@ -83,13 +84,14 @@ QString BreakLongLines(const QString& text, const std::function<int(const QStrin
 void SetMessageBoxService(MessageService* service) { boxService = service; }
 
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-                   unsigned type) {
+                   unsigned type, QPointer<QDialog>* openBox) {
     if (boxService != nullptr) return boxService->MessageBox(text, caption, type);
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
     OwnedMessageBox box(owner);
     box.setWindowTitle(QString::fromStdString(caption));
+    box.setWindowIcon(ProgramIcon());
     // The box would wrap a long line anywhere, even inside a word; it gets lines short enough
     // for it to keep them, broken between words and path components.
     const QFontMetrics metrics(box.font());
@@ -108,7 +110,9 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    if (openBox != nullptr) *openBox = &box;
     const int pressed = box.exec();
+    if (openBox != nullptr) *openBox = nullptr;
     if (!question) return IDOK;
     return pressed == QMessageBox::Yes ? IDYES : IDNO;
 }

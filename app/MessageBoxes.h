@@ -1,8 +1,10 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace vorel {
@@ -13,8 +15,10 @@ class MessageService;
 // text as given (CR LF line breaks shown as lines), the icon from the type's icon bits (the
 // exclamation for MB_ICONEXCLAMATION), OK or Yes/No buttons. Returns IDOK, IDYES or IDNO.
 // When a box service is set, every box goes there instead of the screen.
+// While the box is open, *openBox (when given) points to it, so that the caller can close it
+// with done(QMessageBox::No) once its question no longer stands; it then answers IDNO.
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-                   unsigned type);
+                   unsigned type, QPointer<QDialog>* openBox = nullptr);
 
 // text with every line wider than width (as widthOf measures it) broken where a reader expects a
 // line to break: at a space (which then goes), after a '/' or a "、" or "。", and before a '('.

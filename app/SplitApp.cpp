@@ -12,6 +12,7 @@
 #include "Version.h"
 #include "app/CommandLine.h"
 #include "app/Help.h"
+#include "app/ProgramImages.h"
 #include "app/Resource.h"
 #include "app/SplitDlg.h"
 #include "platform/Runtime.h"
@@ -57,6 +58,7 @@ int RunProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
     QApplication::setDesktopFileName(QStringLiteral("vorel"));
+    QApplication::setWindowIcon(ProgramIcon());
 
     const ParsedProgramArgs parsed = ParseProgramArgs({argv + 1, argv + argc});
     if (const auto* error = std::get_if<ProgramUsageError>(&parsed)) {

@@ -22,6 +22,7 @@
 #include "app/IconPlacement.h"
 #include "app/LauncherEntry.h"
 #include "app/MessageBoxes.h"
+#include "app/ProgramImages.h"
 #include "app/Resource.h"
 #include "app/SplitApp.h"
 #include "app/SplitProgressDlg.h"
@@ -29,10 +30,6 @@
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
 #include "split/Messages.h"
-
-// The program's images are compiled into the UI library; a static library needs its resources
-// registered by hand, outside any namespace.
-static void InitWindowResources() { Q_INIT_RESOURCE(vorel); }
 
 namespace vorel {
 
@@ -67,7 +64,7 @@ void CentreOnScreen(QWidget& window) {
 
 CSplitDlg::CSplitDlg(QWidget* parent)
     : QDialog(parent), job(*this) {
-    InitWindowResources();
+    UseProgramResources();
     setObjectName(QStringLiteral("IDD_MAIN"));
     // A window of its own, with a taskbar entry, and no minimise or maximise button.
     const DialogUnits units = SetUpFromTemplate(*this, QStringLiteral("Vorel"), 71, 71, Qt::Window);
@@ -86,15 +83,17 @@ CSplitDlg::CSplitDlg(QWidget* parent)
 
     goPicture = new QLabel(this);
     goPicture->setObjectName(QStringLiteral("IDC_GO_PICTURE"));
-    const QPixmap picture(QStringLiteral(":/images/picture.png"));
+    const QPixmap picture = PixelArt(QStringLiteral(":/images/picture.png"), devicePixelRatioF());
     goPicture->setPixmap(picture);
     // A picture control takes the size of its bitmap.
-    goPicture->setGeometry(QRect(place.topLeft(), picture.isNull() ? place.size() : picture.size()));
+    goPicture->setGeometry(QRect(place.topLeft(), picture.isNull() ? place.size()
+                                                                  : picture.deviceIndependentSize().toSize()));
 
-    appIcon = QIcon(QStringLiteral(":/images/vorel.png"));
+    appIcon = ProgramIcon();
 
     progressDialog = new CSplitProgressDlg(this);
     connect(progressDialog, &CSplitProgressDlg::cancelRequested, this, &CSplitDlg::RequestStop);
+    connect(progressDialog, &CSplitProgressDlg::closeRequested, this, &CSplitDlg::OnProgressClosed);
     m_progressDelay = new QTimer(this);
     m_progressDelay->setSingleShot(true);
     connect(m_progressDelay, &QTimer::timeout, this, [this] {
@@ -177,6 +176,7 @@ void CSplitDlg::JoinAtOnce(const std::string& path) {
     job.startDir = crt::_getcwd();
     CentreOnScreen(*this);
     progressDialog->SetJoining();
+    m_joining = true;
     const JoinRequest request{FullPath(path, job.startDir), ""};
     Dispatch([this, &request] {
         RunOnWorker([this, &request](SplitProgress& progress) { m_joinOutcome = JoinFile(request, *this, &progress); });
@@ -233,7 +233,7 @@ void CSplitDlg::OnPaint() {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const QSize iconSize(32, 32);
-    painter.drawPixmap(IconPosition(size(), iconSize), appIcon.pixmap(iconSize));
+    painter.drawPixmap(IconPosition(size(), iconSize), appIcon.pixmap(iconSize, devicePixelRatioF()));
 }
 
 void CSplitDlg::OnClose() { done(IDOK); }

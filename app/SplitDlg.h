@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -123,11 +124,22 @@ private:
     class RunProgress;
     void OnFileStarted(int index, int count, const std::string& path);
     void OnBytesDone(std::uint64_t done, std::uint64_t size);
+    void OnFinishing();
+    // On the window's thread once the worker has ended, before the run's own loop ends.
+    void OnWorkEnded();
+    // Escape or the close button of the progress box: asks, and stops the run on Yes.
+    void OnProgressClosed();
+    // Asks question (Yes/No) over the window while the run goes on; a run that ends meanwhile
+    // closes it, and the answer is then IDNO. The progress box comes back after a No.
+    int AskAboutTheRun(const char* question);
     // Hides the progress box, so that a message box never competes with it.
     void HideProgress();
     int ShowBox(const std::string& text, const std::string& caption, unsigned type);
 
     bool m_splitting = false;
+    bool m_workEnded = false;  // the worker of the current run has ended
+    bool m_joining = false;    // the run restores a file (vorel --join)
+    QPointer<QDialog> m_openQuestion;  // a question about the run, while it is open
     bool m_closeWhenStopped = false;
     std::atomic<bool> m_stopRequested{false};
     QTimer* m_progressDelay = nullptr;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "app/LauncherEntry.h"
+#include "app/MessageBoxes.h"
 #include "app/SplitDlg.h"
 #include "app/SplitProgressDlg.h"
 #include "platform/Types.h"
@@ -34,6 +36,9 @@ public:
         QMetaObject::invokeMethod(
             &m_window, [this, done, size] { m_window.OnBytesDone(done, size); },
             Qt::QueuedConnection);
+    }
+    void Finishing() override {
+        QMetaObject::invokeMethod(&m_window, [this] { m_window.OnFinishing(); }, Qt::QueuedConnection);
     }
     bool StopRequested() override { return m_window.m_stopRequested.load(); }
 
@@ -65,6 +70,7 @@ void CSplitDlg::RunSplit() {
 
 void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     m_splitting = true;
+    m_workEnded = false;
     m_closeWhenStopped = false;
     m_stopRequested = false;
     RunProgress progress(*this);
@@ -73,7 +79,7 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     // handlers refuse drops, the popup and Go meanwhile.
     QEventLoop waiting;
     std::exception_ptr failure;
-    std::thread worker([&work, &progress, &failure, &waiting] {
+    std::thread worker([this, &work, &progress, &failure, &waiting] {
         try {
             work(progress);
         } catch (const SplitStopped&) {
@@ -83,7 +89,13 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
             failure = std::current_exception();
         }
         // Posted after every report of the run, so the loop ends once all of them are shown.
-        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &waiting,
+            [this, &waiting] {
+                OnWorkEnded();
+                waiting.quit();
+            },
+            Qt::QueuedConnection);
     });
     waiting.exec();
     worker.join();
@@ -107,6 +119,34 @@ void CSplitDlg::OnFileStarted(int index, int count, const std::string& path) {
     if (m_stopRequested) progressDialog->ShowStopping();
     m_progressDelay->start(kProgressDelayMs);
     m_launcher->SetProgress(0.0);
+}
+
+void CSplitDlg::OnFinishing() { progressDialog->ShowFinishing(); }
+
+void CSplitDlg::OnWorkEnded() {
+    m_workEnded = true;
+    // A question about the run that is still open no longer asks anything.
+    if (m_openQuestion) m_openQuestion->done(QMessageBox::No);
+}
+
+int CSplitDlg::AskAboutTheRun(const char* question) {
+    const bool progressShown = progressDialog->isVisible();
+    HideProgress();
+    const int answer = messageHook != nullptr
+                           ? messageHook->MessageBox(question, messages::kWarningCaption, messages::kQuestionType)
+                           : ShowMessageBox(isVisible() ? this : nullptr, question, messages::kWarningCaption,
+                                            messages::kQuestionType, &m_openQuestion);
+    if (answer != IDYES && m_splitting && !m_workEnded) {
+        // The run goes on: its box comes back as it was, or after its usual delay.
+        m_progressDelay->start(progressShown ? 0 : kProgressDelayMs);
+    }
+    return answer;
+}
+
+void CSplitDlg::OnProgressClosed() {
+    if (!m_splitting || m_workEnded || m_stopRequested) return;
+    const int answer = AskAboutTheRun(m_joining ? messages::kStopJoinQuestion : messages::kStopSplitQuestion);
+    if (answer == IDYES && m_splitting && !m_workEnded) RequestStop();
 }
 
 void CSplitDlg::OnBytesDone(std::uint64_t done, std::uint64_t size) {
@@ -138,7 +178,7 @@ void CSplitDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_closeWhenStopped) return;
-    const int answer = MessageBox(messages::kStopQuestion, messages::kWarningCaption, messages::kQuestionType);
+    const int answer = AskAboutTheRun(messages::kStopQuestion);
     if (answer != IDYES) return;
     if (!m_splitting) {
         // The run ended while the question was open.

@@ -10,6 +10,7 @@
 
 #include "app/DialogPlacement.h"
 #include "app/DialogUnits.h"
+#include "split/Messages.h"
 
 namespace vorel {
 
@@ -36,7 +37,11 @@ CSplitProgressDlg::CSplitProgressDlg(QWidget* parent) : QDialog(parent) {
     cancelButton = new QPushButton(QStringLiteral("中止"), this);
     cancelButton->setObjectName(QStringLiteral("IDCANCEL"));
     cancelButton->setGeometry(units.Rect(75, 46, 50, 14));
-    cancelButton->setDefault(true);
+    // Neither the default nor in the focus: an Enter meant for the box before it (a file's
+    // completion) or a Space must not throw the work away. Only a click cancels at once.
+    cancelButton->setAutoDefault(false);
+    cancelButton->setDefault(false);
+    cancelButton->setFocusPolicy(Qt::NoFocus);
     connect(cancelButton, &QPushButton::clicked, this, &CSplitProgressDlg::cancelRequested);
 }
 
@@ -62,6 +67,11 @@ void CSplitProgressDlg::ShowStopping() {
     countLabel->setText(m_joining ? QStringLiteral("復元を中止しています…") : QStringLiteral("分割を中止しています…"));
 }
 
+void CSplitProgressDlg::ShowFinishing() {
+    bar->setValue(kBarRange);
+    countLabel->setText(QString::fromUtf8(messages::kFinishingText));
+}
+
 void CSplitProgressDlg::SetJoining() {
     m_joining = true;
     setWindowTitle(QStringLiteral("復元中…"));
@@ -80,11 +90,11 @@ void CSplitProgressDlg::showEvent(QShowEvent* event) {
     CentreOverOwner(*this);
 }
 
-void CSplitProgressDlg::reject() { emit cancelRequested(); }
+void CSplitProgressDlg::reject() { emit closeRequested(); }
 
 void CSplitProgressDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
-    emit cancelRequested();
+    emit closeRequested();
 }
 
 }  // namespace vorel

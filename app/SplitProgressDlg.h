@@ -25,6 +25,9 @@ public:
     void ShowBytes(std::uint64_t done, std::uint64_t size);
     // After a cancel: the button is disabled and the line says the split is stopping.
     void ShowStopping();
+    // Every byte is copied: the bar is full and the line says that the last data, the checksum
+    // file and the script are being written.
+    void ShowFinishing();
     // The box speaks of restoring a file instead of splitting files (vorel --join).
     void SetJoining();
 
@@ -38,20 +41,21 @@ public:
     QPushButton* cancelButton = nullptr;
 
 signals:
-    // The cancel button, Escape or the close button of the box.
+    // A click on the cancel button: the run stops at once.
     void cancelRequested();
+    // Escape or the box's close button: a key or a click that may have been meant for another
+    // window, so the window asks before it stops anything.
+    void closeRequested();
 
 public:
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool m_joining = false;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace vorel

@@ -163,6 +163,13 @@ inline constexpr const char* kCannotContinue = "処理を続けられません�
 
 // Closing the window while a split runs.
 inline constexpr const char* kStopQuestion = "ファイルの分割中です。\r\n分割を中止して終了しますか ？";
+// Escape or the close button of the progress box, during a split and during a join.
+inline constexpr const char* kStopSplitQuestion = "ファイルの分割中です。\r\n分割を中止しますか ？";
+inline constexpr const char* kStopJoinQuestion = "ファイルの復元中です。\r\n復元を中止しますか ？";
+
+// The progress box once every byte of a file is copied, while its last data reaches the disk
+// and its checksum file and script are written.
+inline constexpr const char* kFinishingText = "最後のデータと復元用バッチファイルを書き込んでいます…";
 
 // A split the user stopped: name is the file whose pieces went (empty when the stop came between
 // two files); notSplit files of the list were left unsplit.
