@@ -28,6 +28,14 @@ dialog changes it); the default of 1457664 bytes is written when the file is mis
       --version  show the version and exit
   --             end of the options: every later argument is a FILE
 
+Exit status, as vorel-cli's:
+  0   every FILE was split; --join: joined, and checked against NAME.sha256 or NAME.crc
+  1   at least one FILE was skipped, refused or declined; --join: joined, but the set
+      has no checksum file, so nothing could be checked
+  2   a file failure ended the run; --join: nothing joined
+  130 the split was stopped: SIGINT or the cancel button (143: SIGTERM)
+  64  the command line could not be run
+
 vorel-cli does the same split from a terminal, without a window.
 )";
 
@@ -87,6 +95,21 @@ void StartInHome(ProgramOptions& options, const std::string& homeDir) {
     if (crt::_chdir(homeDir) != 0) return;
     for (std::string& file : options.files) file = FullPath(file, here);
     if (!options.joinFile.empty()) options.joinFile = FullPath(options.joinFile, here);
+}
+
+int SplitExitStatus(SplitOutcome outcome, int stopSignal) {
+    if (stopSignal != 0) return 128 + stopSignal;
+    switch (outcome) {
+    case SplitOutcome::allSplit:
+        return 0;
+    case SplitOutcome::notAllSplit:
+        return 1;
+    case SplitOutcome::failed:
+        return 2;
+    case SplitOutcome::stopped:
+        break;
+    }
+    return 130;
 }
 
 std::string FullPath(const std::string& path, const std::string& dir) {

@@ -16,6 +16,7 @@
 #include "app/Resource.h"
 #include "app/SplitDlg.h"
 #include "platform/Runtime.h"
+#include "platform/StopSignals.h"
 
 namespace vorel {
 
@@ -96,7 +97,8 @@ BOOL CSplitApp::InitInstance() {
     } else if (filesToSplit.empty()) {
         dlg.DoModal();
     } else {
-        dlg.SplitAtOnce(filesToSplit);
+        const SplitOutcome outcome = dlg.SplitAtOnce(filesToSplit);
+        exitStatus = SplitExitStatus(outcome, CaughtStopSignal());
     }
     m_pMainWnd = nullptr;
     return FALSE;

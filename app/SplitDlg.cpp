@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -28,6 +29,7 @@
 #include "app/SplitProgressDlg.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
+#include "platform/StopSignals.h"
 #include "settings/DivSizeFile.h"
 #include "split/Messages.h"
 
@@ -108,7 +110,7 @@ int CSplitDlg::ShowBox(const std::string& text, const std::string& caption, unsi
     HideProgress();
     if (messageHook != nullptr) return messageHook->MessageBox(text, caption, type);
     // A split from the command line never shows the window: its boxes stand on their own.
-    return ShowMessageBox(isVisible() ? this : nullptr, text, caption, type);
+    return ShowMessageBox(isVisible() ? this : nullptr, text, caption, type, &m_openBox);
 }
 
 void CSplitDlg::Dispatch(const std::function<void()>& handler) {
@@ -155,19 +157,43 @@ int CSplitDlg::DoModal() {
     return result;
 }
 
-void CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
+SplitOutcome CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
+    const StopSignalCatcher catcher;
+    // A signal is taken on the window's thread: the run stops at its next chunk, and the box
+    // that waits for an answer goes, as if the user had said no.
+    QTimer signalWatch;
+    connect(&signalWatch, &QTimer::timeout, this, [this] {
+        if (CaughtStopSignal() == 0) return;
+        if (m_splitting) RequestStop();
+        m_stopRequested = true;
+        for (QDialog* box : {m_openBox.data(), m_openQuestion.data()})
+            if (box != nullptr) box->done(QMessageBox::No);
+    });
+    signalWatch.start(50);
+
     OnInitDialog();
     CentreOnScreen(*this);
     std::vector<std::string> full;
     for (const std::string& path : paths) full.push_back(FullPath(path, job.startDir));
     int listed = 0;
     Dispatch([this, &full, &listed] { listed = ListFiles(full); });
+    bool failed = true;
+    m_runStopped = false;
     if (listed != 0) {
-        OnCommand(IDC_GO);
+        Dispatch([this, &failed] {
+            OnGo();
+            failed = false;
+        });
     } else {
+        failed = false;
         messages::Warn(*this, messages::kNothingToSplit);
     }
     Dispatch([this] { OnDestroy(); });
+
+    if (m_runStopped || CaughtStopSignal() != 0) return SplitOutcome::stopped;
+    if (failed) return SplitOutcome::failed;
+    const bool all = listed == static_cast<int>(paths.size()) && m_filesStarted == listed;
+    return all ? SplitOutcome::allSplit : SplitOutcome::notAllSplit;
 }
 
 void CSplitDlg::JoinAtOnce(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "platform/MessageService.h"
 #include "split/Join.h"
 #include "split/SplitJob.h"
@@ -28,6 +29,7 @@ class QTimer;
 namespace vorel {
 
 class CBitmapButton;
+
 class CSplitProgressDlg;
 class LauncherEntry;
 
@@ -65,7 +67,9 @@ public:
     // The command line's split: initialises the window without showing it, lists paths (a
     // relative one taken from the start directory) as a drop would, splits them as Go does and destroys the window. A command line
     // that lists no file gets a warning.
-    void SplitAtOnce(const std::vector<std::string>& paths);
+    // SIGINT and SIGTERM stop the run meanwhile, as the cancel button does, and close the box
+    // that is open.
+    SplitOutcome SplitAtOnce(const std::vector<std::string>& paths);
     // Restores the file of the set path belongs to (vorel --join), the window hidden: its boxes
     // and its progress box come up as for a split. joinOutcome() tells how it ended.
     void JoinAtOnce(const std::string& path);
@@ -147,6 +151,9 @@ private:
     std::optional<JoinOutcome> m_joinOutcome;  // unset: no join ran, or a file failure ended it
     int m_fileIndex = -1;  // of the file whose copy began last; -1 before the first
     int m_fileCount = 0;   // listed files of the run
+    int m_filesStarted = 0;  // files of the run whose copy began
+    bool m_runStopped = false;  // the last run ended with a stop
+    QPointer<QDialog> m_openBox;  // any box of the window, while it is open
 };
 
 }  // namespace vorel

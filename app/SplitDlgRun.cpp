@@ -16,6 +16,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SplitDlg.h"
 #include "app/SplitProgressDlg.h"
+#include "platform/StopSignals.h"
 #include "platform/Types.h"
 #include "split/Messages.h"
 
@@ -40,7 +41,7 @@ public:
     void Finishing() override {
         QMetaObject::invokeMethod(&m_window, [this] { m_window.OnFinishing(); }, Qt::QueuedConnection);
     }
-    bool StopRequested() override { return m_window.m_stopRequested.load(); }
+    bool StopRequested() override { return m_window.m_stopRequested.load() || CaughtStopSignal() != 0; }
 
 private:
     CSplitDlg& m_window;
@@ -49,6 +50,8 @@ private:
 void CSplitDlg::RunSplit() {
     m_fileIndex = -1;
     m_fileCount = 0;
+    m_filesStarted = 0;
+    m_runStopped = false;
     while (m_fileCount < kFileListSlots && !job.fileList[m_fileCount].empty()) ++m_fileCount;
     std::optional<std::string> stoppedIn;  // the file being split when the run stopped
     RunOnWorker([this, &stoppedIn](SplitProgress& progress) {
@@ -60,6 +63,7 @@ void CSplitDlg::RunSplit() {
         }
     });
     job.progress = nullptr;
+    m_runStopped = stoppedIn.has_value();
     // A close that asked for the stop has ended the window: the user asked to end, not to hear
     // what was stopped.
     if (!stoppedIn || m_closeWhenStopped) return;
@@ -115,6 +119,7 @@ void CSplitDlg::RequestStop() {
 
 void CSplitDlg::OnFileStarted(int index, int count, const std::string& path) {
     m_fileIndex = index;
+    ++m_filesStarted;
     progressDialog->ShowFile(index, count, QFileInfo(QString::fromStdString(path)).fileName());
     if (m_stopRequested) progressDialog->ShowStopping();
     m_progressDelay->start(kProgressDelayMs);
@@ -136,6 +141,7 @@ int CSplitDlg::AskAboutTheRun(const char* question) {
                            ? messageHook->MessageBox(question, messages::kWarningCaption, messages::kQuestionType)
                            : ShowMessageBox(isVisible() ? this : nullptr, question, messages::kWarningCaption,
                                             messages::kQuestionType, &m_openQuestion);
+    m_openQuestion = nullptr;
     if (answer != IDYES && m_splitting && !m_workEnded) {
         // The run goes on: its box comes back as it was, or after its usual delay.
         m_progressDelay->start(progressShown ? 0 : kProgressDelayMs);

@@ -1,5 +1,4 @@
-// What the signal catcher passes on, the same on every system; catching the signals is the
-// system's part (StopSignals_posix.cpp, StopSignals_win32.cpp).
+// What the signal catcher passes on; catching the signals is the platform's part.
 #include "cli/StopSignals.h"
 
 namespace vorel::cli {
@@ -14,11 +13,6 @@ void StopOnSignals::BytesDone(std::uint64_t done, std::uint64_t size) {
 
 bool StopOnSignals::StopRequested() {
     return CaughtStopSignal() != 0 || (m_next != nullptr && m_next->StopRequested());
-}
-
-int StopOnSignals::ExitStatus() const {
-    const int signal = CaughtStopSignal();
-    return signal == 0 ? 0 : 128 + signal;
 }
 
 }  // namespace vorel::cli

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/StopSignals.h"
 #include "split/Progress.h"
 
 namespace vorel::cli {
@@ -12,8 +13,7 @@ namespace vorel::cli {
 // next (the progress line), which may be null.
 class StopOnSignals : public SplitProgress {
 public:
-    explicit StopOnSignals(SplitProgress* next);
-    ~StopOnSignals() override;
+    explicit StopOnSignals(SplitProgress* next) : m_next(next) {}
     StopOnSignals(const StopOnSignals&) = delete;
     StopOnSignals& operator=(const StopOnSignals&) = delete;
 
@@ -22,18 +22,11 @@ public:
     bool StopRequested() override;
 
     // 128 + the signal that asked for the stop (130 for SIGINT, 143 for SIGTERM); 0 for none.
-    int ExitStatus() const;
+    int ExitStatus() const { return StopSignalExitStatus(); }
 
 private:
+    StopSignalCatcher m_catcher;
     SplitProgress* m_next;
 };
-
-// The POSIX number of the signal that asked for the stop since the last StopOnSignals was made
-// (SIGINT 2, SIGTERM 15); 0 for none. Safe to call while a handler may run.
-int CaughtStopSignal();
-
-// A write to a pipe whose reader has gone fails (EPIPE) instead of ending the program, so that
-// every file is still split and the loss can be reported.
-void IgnoreBrokenPipes();
 
 }  // namespace vorel::cli

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         break;
     }
 
-    IgnoreBrokenPipes();
+    vorel::IgnoreBrokenPipes();
     TerminalMessages messages(StandardOutput(), StandardError(), StandardInput(), options.overwrite,
                               StandardInputIsTerminal());
     messages.EscapeControlCharacters(StandardOutputIsTerminal(), StandardErrorIsTerminal());

@@ -20,6 +20,7 @@
 #include "app/ModalLoop.h"
 #include "app/SplitProgressDlg.h"
 #include "fixtures/FaultInjection.h"
+#include "split/Messages.h"
 
 namespace vorel {
 namespace {
@@ -260,6 +261,53 @@ TEST_F(SplitProgressTest, CloseDuringTheSplitWithYesStopsItAndEnds) {
     EXPECT_EQ(NamesStarting(dir.path(), "slow."), std::vector<std::string>{"slow.bin"});
     EXPECT_EQ(dlg->result(), IDOK);
     EXPECT_FALSE(dlg->isVisible());
+}
+
+// A key or a click that may have been meant for another window stops nothing by itself: Enter and
+// Space do nothing, Escape and the box's close button ask first; only Yes stops the run.
+TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
+    struct Case {
+        const char* name;
+        std::function<void(CSplitProgressDlg&)> act;
+        int answer;         // to the question, when one comes
+        bool asks, stops;
+    } cases[] = {
+        {"Enter", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Return); }, IDYES, false, false},
+        {"Space", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Space); }, IDYES, false, false},
+        {"EscapeThenNo", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }, IDNO, true, false},
+        {"EscapeThenYes", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }, IDYES, true, true},
+        {"CloseButtonThenNo", [](CSplitProgressDlg& box) { box.close(); }, IDNO, true, false},
+        {"CloseButtonThenYes", [](CSplitProgressDlg& box) { box.close(); }, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        messages.answers = {c.answer};
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename() != "dvs.x") std::filesystem::remove(entry.path());
+        const std::string slow = SlowSource("slow.bin", 3'000'000, 30);
+        Drop(*dlg, *DropOf({slow}));
+        bool shownAgain = false;
+        WhenBoxShows("slow.bin", [&] {
+            EXPECT_FALSE(dlg->progressDialog->cancelButton->isDefault());
+            EXPECT_FALSE(dlg->progressDialog->cancelButton->hasFocus());
+            c.act(*dlg->progressDialog);
+            QTimer::singleShot(100, dlg.get(), [&] { shownAgain = dlg->progressDialog->isVisible(); });
+        });
+
+        PressGo();
+
+        std::vector<std::string> texts;
+        for (const auto& box : messages.boxes) texts.push_back(box.text);
+        std::vector<std::string> expected;
+        if (c.asks) expected.push_back(messages::kStopSplitQuestion);
+        expected.push_back(c.stops ? messages::SplitStoppedReport("slow.bin", 0) : messages::kSplitDone);
+        EXPECT_EQ(texts, expected);
+        if (c.asks) EXPECT_EQ(messages.boxes[0].type, 52u);
+        EXPECT_EQ(std::filesystem::exists(dir / "slow.bat"), !c.stops);
+        if (!c.stops) EXPECT_TRUE(shownAgain) << "the progress box came back after the answer";
+        fault::Clear();
+    }
 }
 
 TEST(SplitProgressBar, PerMilleOfAnySize) {

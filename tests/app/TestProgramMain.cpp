@@ -7,8 +7,13 @@
 //                                            waits that long (the reads at an offset of a
 //                                            join and of the checks too); a split copies it
 //                                            through the buffer, 100,000 bytes a read
+//   VOREL_TEST_FAILING_WRITES=TEXT           every write to a file whose path contains TEXT
+//                                            fails with EIO
 //   VOREL_TEST_MESSAGE_LOG=FILE              the boxes answer themselves and are logged there;
 //                                            without it they are shown
+//
+// "--at-once FILE..." splits the files as `vorel FILE...` does, without the window, and ends with
+// that exit status.
 #include <QApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -41,12 +46,21 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (const char* failing = std::getenv("VOREL_TEST_FAILING_WRITES"))
+        vorel::fault::Install({.op = vorel::fault::Op::Write, .error = EIO, .pathContains = failing, .sticky = true});
+
     const char* logPath = std::getenv("VOREL_TEST_MESSAGE_LOG");
     vorel::SelfAnsweringMessages answering(logPath != nullptr ? logPath : "");
     if (logPath != nullptr && *logPath != '\0') vorel::SetMessageBoxService(&answering);
 
     if (argc == 3 && std::string(argv[1]) == "--join") {
         vorel::AfxGetApp().fileToJoin = argv[2];
+        vorel::AfxGetApp().InitInstance();
+        return vorel::AfxGetApp().exitStatus;
+    }
+
+    if (argc >= 2 && std::string(argv[1]) == "--at-once") {
+        vorel::AfxGetApp().filesToSplit.assign(argv + 2, argv + argc);
         vorel::AfxGetApp().InitInstance();
         return vorel::AfxGetApp().exitStatus;
     }

@@ -59,3 +59,8 @@ vorel_add_test(launcher_entry_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/LauncherEn
 vorel_add_test(vorel_join_program_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/JoinProgramTest.cpp)
 target_compile_definitions(vorel_join_program_tests PRIVATE VOREL_PROGRAM="$<TARGET_FILE:vorel-self-answering>")
 add_dependencies(vorel_join_program_tests vorel-self-answering)
+
+# vorel FILE... through the test build on the offscreen platform: its exit statuses.
+vorel_add_test(vorel_split_program_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/SplitProgramTest.cpp)
+target_compile_definitions(vorel_split_program_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>")
+add_dependencies(vorel_split_program_tests vorel-test-program)

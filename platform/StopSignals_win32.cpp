@@ -1,8 +1,8 @@
-#include "cli/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <csignal>
 
-namespace vorel::cli {
+namespace vorel {
 namespace {
 
 // Ctrl-C and Ctrl-Break reach the program as SIGINT and SIGBREAK, on a thread of their own;
@@ -21,13 +21,13 @@ Handler g_previousBreak = SIG_DFL;
 
 }  // namespace
 
-StopOnSignals::StopOnSignals(SplitProgress* next) : m_next(next) {
+StopSignalCatcher::StopSignalCatcher() {
     g_stopSignal = 0;
     g_previousInterrupt = std::signal(SIGINT, AskToStop);
     g_previousBreak = std::signal(SIGBREAK, AskToStop);
 }
 
-StopOnSignals::~StopOnSignals() {
+StopSignalCatcher::~StopSignalCatcher() {
     std::signal(SIGINT, g_previousInterrupt);
     std::signal(SIGBREAK, g_previousBreak);
 }
@@ -37,4 +37,4 @@ int CaughtStopSignal() { return g_stopSignal; }
 // Windows has no SIGPIPE: a write to a closed pipe fails without ending the program.
 void IgnoreBrokenPipes() {}
 
-}  // namespace vorel::cli
+}  // namespace vorel

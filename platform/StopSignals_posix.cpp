@@ -1,10 +1,10 @@
-#include "cli/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <signal.h>
 
 #include <csignal>
 
-namespace vorel::cli {
+namespace vorel {
 namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -18,7 +18,7 @@ constexpr int kStopSignals[2] = {SIGINT, SIGTERM};
 
 }  // namespace
 
-StopOnSignals::StopOnSignals(SplitProgress* next) : m_next(next) {
+StopSignalCatcher::StopSignalCatcher() {
     g_stopSignal = 0;
     struct sigaction action {};
     action.sa_handler = AskToStop;
@@ -28,7 +28,7 @@ StopOnSignals::StopOnSignals(SplitProgress* next) : m_next(next) {
     for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &action, &g_previous[i]);
 }
 
-StopOnSignals::~StopOnSignals() {
+StopSignalCatcher::~StopSignalCatcher() {
     for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
 }
 
@@ -36,4 +36,4 @@ int CaughtStopSignal() { return g_stopSignal; }
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
-}  // namespace vorel::cli
+}  // namespace vorel
