@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps test-deps deb-deps windows-deps build run test test-large test-sanitize fuzz bench install deb windows dist clean
+.PHONY: all deps test-deps deb-deps windows-deps bench-deps build run test test-large test-sanitize fuzz bench bench-durable install deb windows dist clean
 
 all: build
 
@@ -22,6 +22,9 @@ deb-deps:
 
 windows-deps:
 	@scripts/install-deps --windows
+
+bench-deps:
+	@scripts/install-deps --bench
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -63,6 +66,14 @@ bench: build
 	bench/split-vs-coreutils $(BUILD)/cli/vorel-cli
 	bench/many-small-files $(BUILD)/cli/vorel-cli
 	bench/join-vs-cat $(BUILD)/cli/vorel-cli
+
+# Durability and the kernel's copy, as root: loop-mounted ext4, a throttled stick, fusefat, XFS
+# with reflink, two cores. Not part of CI: benchmarks need a quiet machine.
+bench-durable: build bench-deps
+	bench/durable-split $(BUILD)/cli/vorel-cli
+	bench/clone-join $(BUILD)/cli/vorel-cli
+	bench/many-small-files $(BUILD)/cli/vorel-cli
+	LARGE=0 taskset -c 0,1 bench/split-vs-coreutils $(BUILD)/cli/vorel-cli
 
 # vorel-cli.exe for 64-bit Windows, statically linked: it needs no DLL beside it.
 $(WIN_BUILD)/build.ninja:
