@@ -24,8 +24,31 @@ std::string TemporaryNameBeside(const std::string& target) {
     return name;
 }
 
-ReplacingFile::ReplacingFile(std::string target, std::uint32_t permissions)
+std::vector<std::string> ClaimedNamesBeside(const std::string& target) {
+    // A few runs for one target at once are many; each later run reclaims what a killed one left.
+    constexpr int kSlots = 8;
+    std::string drive, dir, fname, ext;
+    crt::_splitpath(target, &drive, &dir, &fname, &ext);
+    dir.insert(0, drive);
+    std::vector<std::string> names;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        std::string name = dir + "." + fname + ext + ".vorel-" + crt::_itoa(slot);
+        if (!crt::PathFits(name)) name = dir + ".vorel-" + crt::_itoa(slot);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+ReplacingFile::ReplacingFile(std::string target, std::uint32_t permissions, Naming naming)
     : m_target(std::move(target)) {
+    if (naming == Naming::claimed) {
+        for (const std::string& name : ClaimedNamesBeside(m_target)) {
+            if (!Claim(name, permissions)) continue;
+            RemoveLeftovers();
+            return;
+        }
+        // Every claimed name is held by a run under way, or by something that is not ours.
+    }
     for (int attempt = 0;; ++attempt) {
         m_temporary = TemporaryNameBeside(m_target);
         try {
@@ -36,6 +59,49 @@ ReplacingFile::ReplacingFile(std::string target, std::uint32_t permissions)
                 m_temporary.clear();
                 throw CFileException(failure.m_cause, failure.m_lOsError, m_target);
             }
+        }
+    }
+}
+
+// Creates name and locks it; false when the name is taken, or was lost to a run that removed it
+// as a leftover in the moment between its creation and the lock.
+bool ReplacingFile::Claim(const std::string& name, std::uint32_t permissions) {
+    try {
+        m_file.CreateNew(name, permissions);
+    } catch (const CFileException& failure) {
+        if (failure.m_lOsError == EEXIST) return false;
+        throw CFileException(failure.m_cause, failure.m_lOsError, m_target);
+    }
+    FileIdentity byName;
+    if (m_file.TryLock() && CFile::GetIdentity(name, byName, CFile::Links::dontFollow) &&
+        byName.SameFile(m_file.Identity())) {
+        m_temporary = name;
+        return true;
+    }
+    // Whoever holds the lock, or the name now, decides what becomes of it.
+    m_file.Abort();
+    return false;
+}
+
+// Removes the claimed names beside the target that hold a regular file of this user that no run
+// holds locked: what a killed run left. The name is looked at again once the lock is held, so
+// that a file another run has just created under it is never taken for a leftover.
+void ReplacingFile::RemoveLeftovers() {
+    const FileIdentity mine = m_file.Identity();
+    for (const std::string& name : ClaimedNamesBeside(m_target)) {
+        if (name == m_temporary) continue;
+        try {
+            FileIdentity byName;
+            if (!CFile::GetIdentity(name, byName, CFile::Links::dontFollow)) continue;
+            if (byName.kind != FileIdentity::regular || byName.owner != mine.owner) continue;
+            CFile leftover;
+            leftover.OpenToRead(name);
+            if (!leftover.Identity().SameFile(byName) || !leftover.TryLock()) continue;
+            FileIdentity still;
+            if (!CFile::GetIdentity(name, still, CFile::Links::dontFollow) || !still.SameFile(byName)) continue;
+            if (CFile::Remove(name)) m_removedLeftovers.push_back(name);
+        } catch (const CFileException&) {
+            // Gone meanwhile, or not ours to open: left as it is.
         }
     }
 }
@@ -61,6 +127,31 @@ void ReplacingFile::Write(const void* buffer, std::uint32_t count) {
     } catch (const CFileException& failure) {
         Fail(failure);
     }
+}
+
+std::optional<std::uint64_t> ReplacingFile::CopyFrom(CFile& source, std::uint64_t offset, std::uint64_t count) {
+    try {
+        const std::optional<std::uint64_t> copied = source.CopyRangeTo(m_file, offset, count);
+        if (copied) m_written += *copied;
+        return copied;
+    } catch (const CFileException& failure) {
+        // A failure of the temporary file is the target's; one of the source stays the source's.
+        if (failure.m_strFileName == m_temporary) Fail(failure);
+        throw;
+    }
+}
+
+std::shared_ptr<const CFile> ReplacingFile::OpenToRead() const {
+    auto reader = std::make_shared<CFile>();
+    try {
+        reader->OpenToRead(m_temporary);
+        // The name is in a folder others may write: it must still be the file being written.
+        if (!reader->Identity().SameFile(m_file.Identity()))
+            throw CFileException(CFileException::accessDenied, 0, m_temporary);
+    } catch (const CFileException& failure) {
+        throw CFileException(failure.m_cause, failure.m_lOsError, m_target);
+    }
+    return reader;
 }
 
 void ReplacingFile::StartWriteBack() noexcept {

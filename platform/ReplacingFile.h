@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
 
@@ -12,15 +15,32 @@ namespace vorel {
 // temporary file is removed.
 class ReplacingFile {
 public:
+    // How the temporary file is named. random: a fresh name each time. claimed: one of a few
+    // names of its own beside target, locked while it is written, so that a later run for the
+    // same target can tell a file left by a run that was killed from one still being written,
+    // and remove it (see RemovedLeftovers).
+    enum class Naming { random, claimed };
+
     // Creates the temporary file in target's folder with the given permission bits (the umask
     // still applies). Throws.
-    ReplacingFile(std::string target, std::uint32_t permissions);
+    ReplacingFile(std::string target, std::uint32_t permissions, Naming naming = Naming::random);
     ~ReplacingFile();  // removes the temporary file unless Commit succeeded
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // Writes all count bytes or throws.
     void Write(const void* buffer, std::uint32_t count);
+    // Copies count bytes of source from offset on to the end of the file, inside the system
+    // (CFile::CopyRangeTo; a file system that shares extents shares them). Returns the bytes
+    // copied, fewer only where source ended; nullopt when the system cannot copy between the
+    // two files, and nothing was copied. Throws.
+    std::optional<std::uint64_t> CopyFrom(CFile& source, std::uint64_t offset, std::uint64_t count);
+    // The file as written so far, opened again for reading (for a check of what reached it).
+    // Throws.
+    std::shared_ptr<const CFile> OpenToRead() const;
+    // Naming::claimed: the leftovers of killed runs for the same target that the constructor
+    // removed, by path.
+    const std::vector<std::string>& RemovedLeftovers() const { return m_removedLeftovers; }
     // Starts writing what was written so far to the disk, so that Commit waits for less (a hint).
     void StartWriteBack() noexcept;
     // Makes the file read-only (CFile's read-only bit) before it takes target's place. Throws.
@@ -33,6 +53,8 @@ public:
 
 private:
     [[noreturn]] void Fail(const CFileException& failure);
+    bool Claim(const std::string& name, std::uint32_t permissions);
+    void RemoveLeftovers();
 
     std::string m_target;
     std::string m_temporary;
@@ -40,11 +62,16 @@ private:
     bool m_committed = false;
     std::uint64_t m_written = 0;
     std::uint64_t m_writtenBack = 0;
+    std::vector<std::string> m_removedLeftovers;
 };
 
 // A name in target's folder that nothing has, for a file that will be renamed to target:
 // "." + target's name + "." + six random letters and digits, or ".vorel." + six where that
 // would be too long. Pure; the caller creates it exclusively and tries another when it is taken.
 std::string TemporaryNameBeside(const std::string& target);
+
+// The claimed temporary names beside target, in the order they are tried: "." + target's name +
+// ".vorel-" + slot, or ".vorel-" + slot where that would be too long. Pure.
+std::vector<std::string> ClaimedNamesBeside(const std::string& target);
 
 }  // namespace vorel

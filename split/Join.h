@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Digest.h"
+#include "platform/File.h"
 #include "platform/MessageService.h"
 #include "split/CrcFile.h"
 #include "split/Progress.h"
@@ -25,6 +26,7 @@ enum class JoinSetKind {
 struct JoinPiece {
     std::string path;
     std::uint64_t size = 0;
+    FileIdentity identity;  // as the plan found it, links followed: a change since is a failure
 };
 
 // Which pieces make which file, and what can be checked. Every name in it has passed the name
@@ -49,17 +51,19 @@ struct JoinRefusal {
 };
 
 // Finds the set that path belongs to (a rejoin script, any piece, or the set's checksum file)
-// and checks it before anything is written: the names, every piece present and a regular file,
-// every piece but the last of one size, the last not larger, the checksum file readable and
-// about this set. path must be absolute. Reads the script and the checksum file; writes nothing.
+// and checks it before anything is written: the names, every piece present and a regular file
+// (a link only to a file in the set's folder), every piece but the last of one size, the last
+// not larger, the checksum file readable and about this set. path must be absolute. Reads the
+// script and the checksum file; writes nothing.
 std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path);
 
 // Whether name can be created in a folder without reaching outside it: not empty, not "." or
 // "..", no '/' or '\', no control character.
 bool IsBareFileName(std::string_view name);
 
-// Whether path names one of the plan's pieces, its script or its checksum file (by text, without
-// regard to ASCII case).
+// Whether path names one of the plan's pieces, its script or its checksum file: by text, without
+// regard to ASCII case, or as another name (a link, a hard link, another way there) of the same
+// file.
 bool IsPartOfSet(const JoinPlan& plan, const std::string& path);
 
 // path with "." and ".." steps and repeated '/' taken out, as text (no file is looked at).
@@ -73,14 +77,32 @@ enum class JoinOutcome {
     stopped,     // progress asked to stop before the rename; nothing was kept
 };
 
+// Where a join can send the restored bytes instead of a file: a pipe, in order, once.
+class JoinStream {
+public:
+    virtual ~JoinStream() = default;
+    // Writes all count bytes or throws CFileException.
+    virtual void Write(const void* bytes, std::size_t count) = 0;
+};
+
 struct JoinRequest {
     std::string path;    // absolute: a rejoin script, any piece, or the checksum file
     std::string output;  // absolute path of the restored file; empty: beside the pieces
+    // Not null: the restored bytes go here, checked as they pass, and output is not used. What
+    // was written before a check failed stays written.
+    JoinStream* stream = nullptr;
+    // Remove the pieces, the script and the checksum file once the restored file is in place and
+    // checked; a set with nothing to check is then refused before anything is written.
+    bool deletePieces = false;
 };
 
-// Joins the set: the plan's checks, the question when the restored file exists, the copy into
-// a temporary file beside it with the checksums computed alongside, and, only when they match,
-// the temporary file flushed to disk and renamed to the restored file's name. Every warning,
+// Joins the set: the plan's checks, each piece's identity, size and times the same before and
+// after it is read, the question when the restored file exists, the copy into
+// a temporary file beside it (by the system where it can, else through a buffer; on a file
+// system that shares extents, the pieces' are shared), the checksums computed from what reached
+// that file, and, only when they all match, the file flushed to disk and renamed to the restored
+// file's name, with no wider permission than the narrowest piece's. Leftovers of earlier joins
+// of the same target that were killed are removed, and the user told. Every warning,
 // question and completion message goes to messages. A file failure throws CFileException; as
 // with a failed check, nothing is then left under the restored file's name, and the pieces are
 // only ever read. progress, when not null, hears of the copy as of one file's split (index 0 of
@@ -89,5 +111,19 @@ struct JoinRequest {
 // closed and the temporary file is gone.
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages,
                      SplitProgress* progress = nullptr);
+
+enum class CheckOutcome {
+    good,         // every piece matches NAME.sha256 or NAME.crc
+    bad,          // a piece or the whole does not match; the user has been told which
+    nothingToCheck,  // the set is complete but has no checksum file
+    refused,      // the set cannot be joined (the plan's refusal was shown)
+    stopped,      // progress asked to stop
+};
+
+// Checks the set that path belongs to as a join would, reading the pieces only: writes nothing.
+// Each piece that does not match its line is named in a message of its own; a whole that does
+// not match (NAME.crc, or the last line of NAME.sha256) in one more. Throws CFileException on a
+// failed read.
+CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitProgress* progress = nullptr);
 
 }  // namespace vorel

@@ -1,6 +1,7 @@
 // Which pieces make which file: the set found from any of its files, checked before anything
 // is written.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,20 +23,37 @@ namespace {
 // the checksum files too.
 constexpr std::uint64_t kMaxScriptBytes = 1 << 20;
 constexpr std::uint64_t kMaxChecksumBytes = 1 << 20;
-constexpr int kMaxNumberedIndex = 999;
+// A numbered set runs on while pieces are found; past its last piece this many names in a row
+// are looked for, so that a gap that long before a later piece is still seen as a gap.
+constexpr int kNumberedLookAhead = 1000;
 
 bool Exists(const std::string& path) {
     CFileStatus status;
     return CFile::GetStatus(path, status) != FALSE;
 }
 
-std::string ThreeDigits(int index) {
-    std::string digits = "00" + crt::_itoa(index, 10);
-    return digits.substr(digits.size() - 3);
-}
-
 bool IsDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A numbered piece's extension: three digits up to .999, then as many as the number needs
+// (.1000, .1001...).
+std::string NumberedExtension(int index) {
+    std::string digits = "00" + crt::_itoa(index, 10);
+    return "." + digits.substr(std::min<std::size_t>(2, digits.size() - 3));
+}
+
+bool IsNumberedExtension(std::string_view ext) {
+    if (ext.size() < 4 || !IsDigits(ext.substr(1))) return false;
+    return ext.size() == 4 || ext[1] != '0';
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string drive, dir;
+    crt::_splitpath(path, &drive, &dir, nullptr, nullptr);
+    dir.insert(0, drive);
+    while (dir.size() > 1 && crt::IsPathSeparator(dir.back())) dir.pop_back();
+    return dir;
 }
 
 // The whole of a small regular file; nullopt when it is longer than limit or no regular file (a
@@ -66,7 +84,7 @@ public:
         std::string title, ext;
         crt::_splitpath(path, nullptr, nullptr, &title, &ext);
         const bool ourPiece = PieceIndexOf(ext).has_value();
-        const bool numbered = ext.size() == 4 && IsDigits(std::string_view(ext).substr(1));
+        const bool numbered = IsNumberedExtension(ext);
         auto is = [&](std::string_view kind) { return crt::EqualsIgnoringAsciiCase(ext, kind); };
 
         if (is(".bat")) return FromScript(path);
@@ -140,7 +158,7 @@ private:
         return ext.starts_with(".c") && IsDigits(ext.substr(2));
     }
 
-    // NAME.EXT.001 onwards (or .000, when there is one), up to the last present.
+    // NAME.EXT.001 onwards (or .000, when there is one), up to the last present, of any count.
     std::variant<JoinPlan, JoinRefusal> FromNumbered(const std::string& base, bool withCrc) {
         m_plan.kind = withCrc ? JoinSetKind::numberedWithCrc : JoinSetKind::numbered;
         if (!IsBareFileName(base + ".001")) return Refuse(messages::kJoinBadTargetName);
@@ -156,9 +174,9 @@ private:
         }
         const int first = Exists(m_plan.dir + base + ".000") ? 0 : 1;
         int last = first;
-        for (int i = first; i <= kMaxNumberedIndex; ++i)
-            if (Exists(m_plan.dir + base + "." + ThreeDigits(i))) last = i;
-        for (int i = first; i <= last; ++i) m_plan.pieces.push_back({m_plan.dir + base + "." + ThreeDigits(i)});
+        for (int i = first; i <= last + kNumberedLookAhead && i < INT_MAX - kNumberedLookAhead; ++i)
+            if (Exists(m_plan.dir + base + NumberedExtension(i))) last = i;
+        for (int i = first; i <= last; ++i) m_plan.pieces.push_back({m_plan.dir + base + NumberedExtension(i)});
         return Finish();
     }
 
@@ -189,12 +207,24 @@ private:
             return Refuse(messages::kJoinBadTargetName);
         if (IsPartOfSet(m_plan, m_plan.dir + m_plan.targetName)) return Refuse(messages::kJoinTargetIsPartOfSet);
 
+        const std::string folder = CFile::ResolveLinks(m_plan.dir);
         for (JoinPiece& piece : m_plan.pieces) {
-            FileIdentity identity;
-            if (!CFile::GetIdentity(piece.path, identity, CFile::Links::follow))
+            FileIdentity name;
+            if (!CFile::GetIdentity(piece.path, name, CFile::Links::dontFollow))
                 return RefuseAbout(messages::kJoinPieceMissing, piece.path);
-            if (identity.kind != FileIdentity::regular) return RefuseAbout(messages::kJoinPieceNotAFile, piece.path);
-            piece.size = identity.size;
+            // A link would let a set read any file this user can (and put its bytes where the
+            // set's owner may read them): only one to a file beside it is followed.
+            if (name.kind == FileIdentity::symbolicLink) {
+                const std::string resolved = CFile::ResolveLinks(piece.path);
+                if (resolved.empty()) return RefuseAbout(messages::kJoinPieceMissing, piece.path);
+                if (folder.empty() || FolderOf(resolved) != FolderOf(folder + "/x"))
+                    return RefuseAbout(messages::kJoinPieceLinksOutside, piece.path);
+            }
+            if (!CFile::GetIdentity(piece.path, piece.identity, CFile::Links::follow))
+                return RefuseAbout(messages::kJoinPieceMissing, piece.path);
+            if (piece.identity.kind != FileIdentity::regular)
+                return RefuseAbout(messages::kJoinPieceNotAFile, piece.path);
+            piece.size = piece.identity.size;
         }
         const std::uint64_t size = m_plan.pieces.front().size;
         for (std::size_t i = 0; i < m_plan.pieces.size(); ++i) {
@@ -249,7 +279,19 @@ private:
 bool IsPartOfSet(const JoinPlan& plan, const std::string& path) {
     // Some file systems (and the command prompt) do not tell case apart: neither do we here.
     const std::string wanted = LexicallyNormal(path);
-    auto same = [&](const std::string& other) { return crt::EqualsIgnoringAsciiCase(LexicallyNormal(other), wanted); };
+    FileIdentity target;
+    const bool exists = CFile::GetIdentity(path, target, CFile::Links::follow) != FALSE;
+    // The set's folder reached through a link, where the name is not there yet.
+    std::string title, ext;
+    crt::_splitpath(path, nullptr, nullptr, &title, &ext);
+    const std::string folder = CFile::ResolveLinks(FolderOf(path) + "/.");
+    const bool inSetFolder = !folder.empty() && folder == CFile::ResolveLinks(plan.dir + ".");
+    auto same = [&](const std::string& other) {
+        if (crt::EqualsIgnoringAsciiCase(LexicallyNormal(other), wanted)) return true;
+        if (inSetFolder && crt::EqualsIgnoringAsciiCase(other.substr(plan.dir.size()), title + ext)) return true;
+        FileIdentity identity;
+        return exists && CFile::GetIdentity(other, identity, CFile::Links::follow) && identity.SameFile(target);
+    };
     if (!plan.scriptPath.empty() && same(plan.scriptPath)) return true;
     if (!plan.checksumPath.empty() && same(plan.checksumPath)) return true;
     return std::any_of(plan.pieces.begin(), plan.pieces.end(),

@@ -1,11 +1,14 @@
-// The join: the pieces copied into a temporary file beside the restored one while worker
-// threads check them, and the file put in place only when every check has passed.
+// The join: the pieces copied into a temporary file beside the restored one (by the system where
+// it can), what reached that file checked by worker threads as the copy goes on, and the file
+// put in place only when every check has passed. Or, for a stream, each chunk checked as it is
+// sent on.
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Digest.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "platform/ReplacingFile.h"
@@ -17,6 +20,11 @@ namespace vorel {
 namespace {
 
 constexpr std::uint32_t kCopyChunk = 128 << 10;
+// One copy by the system at most this long: between two, a stop is heard and progress told.
+constexpr std::uint64_t kSystemCopyChunk = 64 << 20;
+// The whole file's checks follow the copy in ranges this long, so that they read what the
+// copy has just written (still in memory) and end soon after it.
+constexpr std::uint64_t kWholeCheckStep = 8 << 20;
 constexpr std::uint64_t kWriteBackStep = 8 << 20;
 
 std::string NameOf(const std::string& path) {
@@ -25,23 +33,87 @@ std::string NameOf(const std::string& path) {
     return title + ext;
 }
 
+// Whether an open piece is the file the plan measured, as it was then.
+bool Unchanged(const JoinPiece& planned, const FileIdentity& now) {
+    return now.kind == FileIdentity::regular && now.SameFile(planned.identity) && now.size == planned.size &&
+           now.modified == planned.identity.modified && now.changed == planned.identity.changed;
+}
+
+// The narrowest permission bits of the pieces, without execution: the restored file lets no one
+// read it who could not read every piece.
+std::uint32_t NarrowestPermissions(const JoinPlan& plan) {
+    std::uint32_t bits = 0666;
+    for (const JoinPiece& piece : plan.pieces) bits &= piece.identity.permissions;
+    return bits;
+}
+
+// What a finished copy left to compare: the digests of what was written.
+struct Digests {
+    std::vector<Sha256Digest> pieces;  // one per piece when every piece has its line
+    std::optional<Sha256Digest> whole;
+    std::optional<std::uint32_t> crc;
+};
+
+// Why a set failed its check, or nullopt when it passed: the body of the warning. closing ends
+// the messages that name a file (what became of the restored bytes).
+std::optional<std::string> FirstMismatch(const JoinPlan& plan, const Digests& digests, const char* pieceClosing,
+                                         const char* wholeClosing, const char* wholeSha = messages::kJoinWholeShaMismatch,
+                                         const char* wholeCrc = messages::kJoinCrcMismatch) {
+    for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
+        if (digests.pieces[i] != *plan.pieceSha256[i])
+            return messages::NamingFile(messages::kJoinPieceDamaged, plan.pieces[i].path, pieceClosing);
+    }
+    if (digests.whole && *digests.whole != *plan.targetSha256)
+        return messages::NamingFile(wholeSha, plan.checksumPath, wholeClosing);
+    if (digests.crc && *digests.crc != plan.crc->crc32)
+        return messages::NamingFile(wholeCrc, plan.checksumPath, wholeClosing);
+    return std::nullopt;
+}
+
+// The checks a plan has, on worker threads, reading ranges of one file.
+struct Hashers {
+    explicit Hashers(const JoinPlan& plan) {
+        if (!plan.pieceSha256.empty()) pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
+        // Checked beside the pieces' lines, not instead of them: a file whose lines disagree fails.
+        if (plan.targetSha256) whole.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256);
+        if (plan.crc) crc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32);
+    }
+    void AddWhole(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size) {
+        if (size == 0) return;
+        if (whole) whole->Add(file, offset, size);
+        if (crc) crc->Add(file, offset, size);
+    }
+    Digests Finish() {
+        Digests digests;
+        if (pieces) digests.pieces = pieces->Finish().sha256;
+        if (whole) digests.whole = whole->Finish().sha256.front();
+        if (crc) digests.crc = crc->Finish().crc32.front();
+        return digests;
+    }
+    std::optional<RangeHasher> pieces, whole, crc;
+};
+
 class Joiner {
 public:
-    Joiner(const JoinPlan& plan, std::string target, MessageService& messages, SplitProgress* progress)
+    Joiner(const JoinPlan& plan, const JoinRequest& request, MessageService& messages, SplitProgress* progress)
         : m_plan(plan),
-          m_target(std::move(target)),
+          m_request(request),
+          m_target(request.output.empty() ? plan.dir + plan.targetName : request.output),
           m_name(NameOf(m_target)),
           m_messages(messages),
           m_progress(progress) {}
 
     JoinOutcome Run() {
-        if (IsPartOfSet(m_plan, m_target)) return Warn(messages::kJoinTargetIsPartOfSet);
+        if (m_request.deletePieces && m_plan.checksumPath.empty())
+            return Warn(messages::AboutFile(m_plan.targetName, messages::kJoinNothingToDelete));
+        if (m_request.stream != nullptr) return RunToStream();
+        if (IsPartOfSet(m_plan, m_target)) return Warn(messages::AboutFile(m_name, messages::kJoinTargetIsPartOfSet));
         // An existing file (or a link) is replaced as a name after a yes; anything else never.
         FileIdentity existing;
         if (CFile::GetIdentity(m_target, existing, CFile::Links::dontFollow)) {
             if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
-                return Warn(messages::NamingFile(messages::kJoinTargetIsDirectory, m_target,
-                                                 messages::kJoinCannotRestore));
+                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinTargetIsDirectory, m_target,
+                                                                             messages::kJoinCannotRestore)));
             const int answer = m_messages.MessageBox(
                 messages::AboutFile(m_name, messages::NamingFile(messages::kJoinOverwrite, m_target,
                                                                  messages::kJoinOverwriteClosing)),
@@ -53,101 +125,191 @@ public:
         }
         if (StopAsked()) return Stopped();
 
-        // The restored file gets the first piece's permission bits, no wider.
-        FileIdentity first;
-        const std::uint32_t permissions =
-            CFile::GetIdentity(m_plan.pieces.front().path, first, CFile::Links::follow) ? first.permissions & 0666
-                                                                                        : 0666;
-        m_output.emplace(m_target, permissions);
-        if (!m_plan.pieceSha256.empty()) {
-            // Every piece has its line: checking them (on several threads) checks every byte.
-            m_pieceSha.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
-        } else if (m_plan.targetSha256) {
-            m_wholeSha.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256);
+        m_output.emplace(m_target, NarrowestPermissions(m_plan), ReplacingFile::Naming::claimed);
+        if (!m_output->RemovedLeftovers().empty()) {
+            std::string text = messages::kJoinLeftoversRemoved;
+            for (const std::string& leftover : m_output->RemovedLeftovers()) text += messages::NamedFile(leftover);
+            messages::Warn(m_messages, messages::AboutFile(m_name, text));
         }
-        if (m_plan.crc) m_wholeCrc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32);
+        m_written = m_output->OpenToRead();
+        m_checks.emplace(m_plan);
 
         if (m_progress) m_progress->FileStarted(0, 1, m_target, m_plan.totalSize);
-        if (!CopyPieces()) return Stopped();
+        switch (CopyPieces()) {
+        case CopyEnd::stopped:
+            return Stopped();
+        case CopyEnd::changed:
+            m_checks.reset();
+            m_written.reset();
+            m_output.reset();
+            return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinPieceChanged, m_changed,
+                                                                         messages::kJoinNothingKept)));
+        case CopyEnd::done:
+            break;
+        }
         if (m_progress) Report(m_plan.totalSize, true);
 
-        if (m_pieceSha) {
-            const auto digests = m_pieceSha->Finish().sha256;
-            for (std::size_t i = 0; i < digests.size(); ++i) {
-                if (digests[i] == *m_plan.pieceSha256[i]) continue;
-                m_output.reset();
-                return Warn(messages::NamingFile(messages::kJoinPieceDamaged, m_plan.pieces[i].path,
-                                                 messages::kJoinCopyAgain));
-            }
-        }
-        if (m_wholeSha && m_wholeSha->Finish().sha256.front() != *m_plan.targetSha256) {
+        const Digests digests = m_checks->Finish();
+        if (auto mismatch = FirstMismatch(m_plan, digests, messages::kJoinCopyAgain, messages::kJoinNothingKept)) {
+            m_checks.reset();
+            m_written.reset();
             m_output.reset();
-            return Warn(messages::NamingFile(messages::kJoinWholeShaMismatch, m_plan.checksumPath,
-                                             messages::kJoinNothingKept));
-        }
-        if (m_wholeCrc && m_wholeCrc->Finish().crc32.front() != m_plan.crc->crc32) {
-            m_output.reset();
-            return Warn(messages::NamingFile(messages::kJoinCrcMismatch, m_plan.checksumPath,
-                                             messages::kJoinNothingKept));
+            return Warn(messages::AboutFile(m_name, *mismatch));
         }
         // The last point where a stop is heard: the file is complete and checked. A stop asked
         // during the flush (long on slow media) finds the join done, as one asked after a split's
         // last piece finds the split done; the restored name never holds less than the whole.
         if (StopAsked()) return Stopped();
+        m_checks.reset();
+        m_written.reset();
         m_output->Commit();
+        return Done();
+    }
 
+private:
+    enum class CopyEnd { done, stopped, changed };
+
+    // Copies every piece into the temporary file and hands what reached it to the checks. Each
+    // piece is open only while it is copied.
+    CopyEnd CopyPieces() {
+        std::uint64_t copied = 0;
+        for (const JoinPiece& planned : m_plan.pieces) {
+            CFile piece;
+            piece.OpenToRead(planned.path);
+            if (!Unchanged(planned, piece.Identity())) return Changed(planned);
+            const std::uint64_t start = copied;
+            std::uint64_t done = 0;
+            while (done < planned.size) {
+                const std::uint64_t moved = CopyChunk(piece, planned, done);
+                done += moved;
+                copied += moved;
+                // The disk works while the copy goes on, instead of all of it at the rename.
+                if (copied - m_writtenBack >= kWriteBackStep) {
+                    m_output->StartWriteBack();
+                    m_writtenBack = copied;
+                }
+                if (copied - m_wholeChecked >= kWholeCheckStep) CheckWholeUpTo(copied);
+                if (m_progress) Report(copied, false);
+                if (StopAsked()) return CopyEnd::stopped;
+            }
+            // A piece written to while it was read (a sync tool still at work) would restore
+            // neither its old bytes nor its new ones.
+            if (!Unchanged(planned, piece.Identity())) return Changed(planned);
+            piece.Close();
+            if (m_checks->pieces) m_checks->pieces->Add(m_written, start, planned.size);
+        }
+        CheckWholeUpTo(copied);
+        return CopyEnd::done;
+    }
+
+    // Copies the next bytes of piece from offset done, by the system while it can, and returns
+    // how many.
+    std::uint64_t CopyChunk(CFile& piece, const JoinPiece& planned, std::uint64_t done) {
+        const std::uint64_t left = planned.size - done;
+        if (m_systemCopies) {
+            const auto moved = m_output->CopyFrom(piece, done, std::min(kSystemCopyChunk, left));
+            if (moved && *moved == 0) throw CFileException(CFileException::endOfFile, 0, planned.path);
+            if (moved) return *moved;
+            m_systemCopies = false;  // through the buffer from here on
+        }
+        if (m_buffer.empty()) m_buffer.resize(kCopyChunk);
+        const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, left));
+        if (piece.ReadAt(done, m_buffer.data(), want) < want)
+            throw CFileException(CFileException::endOfFile, 0, planned.path);
+        m_output->Write(m_buffer.data(), want);
+        return want;
+    }
+
+    void CheckWholeUpTo(std::uint64_t end) {
+        m_checks->AddWhole(m_written, m_wholeChecked, end - m_wholeChecked);
+        m_wholeChecked = end;
+    }
+
+    CopyEnd Changed(const JoinPiece& planned) {
+        m_changed = planned.path;
+        return CopyEnd::changed;
+    }
+
+    // The join to a stream: every chunk read once, checked and sent on; a piece is compared with
+    // its line as soon as it has passed, so that no byte after a damaged piece is sent.
+    JoinOutcome RunToStream() {
+        const bool eachPiece = !m_plan.pieceSha256.empty();
+        Sha256 pieceSha, wholeSha;
+        Digests digests;
+        std::uint32_t crc = 0;
+        std::vector<char> buffer(kCopyChunk);
+        std::uint64_t copied = 0;
+        if (m_progress) m_progress->FileStarted(0, 1, m_target, m_plan.totalSize);
+        for (std::size_t i = 0; i < m_plan.pieces.size(); ++i) {
+            const JoinPiece& planned = m_plan.pieces[i];
+            CFile piece;
+            piece.OpenToRead(planned.path);
+            if (!Unchanged(planned, piece.Identity())) return StreamChanged(planned);
+            for (std::uint64_t done = 0; done < planned.size;) {
+                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, planned.size - done));
+                if (piece.ReadAt(done, buffer.data(), want) < want)
+                    throw CFileException(CFileException::endOfFile, 0, planned.path);
+                if (eachPiece) pieceSha.Update(buffer.data(), want);
+                if (m_plan.targetSha256) wholeSha.Update(buffer.data(), want);
+                if (m_plan.crc) crc = Crc32(crc, buffer.data(), want);
+                m_request.stream->Write(buffer.data(), want);
+                done += want;
+                copied += want;
+                if (m_progress) Report(copied, false);
+                if (StopAsked()) return Stopped();
+            }
+            if (!Unchanged(planned, piece.Identity())) return StreamChanged(planned);
+            if (eachPiece && pieceSha.Finish() != *m_plan.pieceSha256[i]) {
+                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinPieceDamaged, planned.path,
+                                                                             messages::kJoinStreamCannotTakeBack)));
+            }
+        }
+        if (m_progress) Report(m_plan.totalSize, true);
+        if (m_plan.targetSha256) digests.whole = wholeSha.Finish();
+        if (m_plan.crc) digests.crc = crc;
+        if (auto mismatch = FirstMismatch(m_plan, digests, messages::kJoinStreamCannotTakeBack,
+                                          messages::kJoinStreamCannotTakeBack)) {
+            return Warn(messages::AboutFile(m_name, *mismatch));
+        }
+        return Done();
+    }
+
+    JoinOutcome StreamChanged(const JoinPiece& planned) {
+        return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinPieceChanged, planned.path,
+                                                                     messages::kJoinStreamCannotTakeBack)));
+    }
+
+    // The completion message, after the set's files went when that was asked.
+    JoinOutcome Done() {
         const bool verified = !m_plan.checksumPath.empty();
         const char* how = !verified ? messages::kJoinUnverified
                           : m_plan.crc ? messages::kJoinVerifiedCrc
                                        : messages::kJoinVerifiedSha;
         messages::Warn(m_messages, std::string(messages::kJoinDone) + "\r\n" + how + messages::NamedFile(m_target));
+        if (verified && m_request.deletePieces) DeleteSet();
         return verified ? JoinOutcome::verified : JoinOutcome::unverified;
     }
 
-private:
-    // Copies every piece into the temporary file, handing each to the checks; false when a stop
-    // was asked between chunks. Every piece is closed when it returns (the checks may still
-    // hold them).
-    bool CopyPieces() {
-        std::vector<char> buffer(kCopyChunk);
-        std::uint64_t copied = 0;
-        std::uint64_t writtenBack = 0;
-        for (const JoinPiece& planned : m_plan.pieces) {
-            auto piece = std::make_shared<CFile>();
-            piece->OpenToRead(planned.path);
-            // A piece that changed since the plan measured it would restore a different file.
-            const FileIdentity identity = piece->Identity();
-            if (identity.kind != FileIdentity::regular) throw CFileException(CFileException::invalidFile, 0, planned.path);
-            if (identity.size != planned.size) throw CFileException(CFileException::endOfFile, 0, planned.path);
-            for (auto* hasher : {&m_pieceSha, &m_wholeSha, &m_wholeCrc})
-                if (*hasher) (*hasher)->Add(piece, 0, planned.size);
-            std::uint64_t done = 0;
-            while (done < planned.size) {
-                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCopyChunk, planned.size - done));
-                // At an offset, as the checking threads read the same file.
-                if (piece->ReadAt(done, buffer.data(), want) < want)
-                    throw CFileException(CFileException::endOfFile, 0, planned.path);
-                m_output->Write(buffer.data(), want);
-                done += want;
-                copied += want;
-                // The disk works while the copy goes on, instead of all of it at the rename.
-                if (copied - writtenBack >= kWriteBackStep) {
-                    m_output->StartWriteBack();
-                    writtenBack = copied;
-                }
-                if (m_progress) Report(copied, false);
-                if (StopAsked()) return false;
-            }
-        }
-        return true;
+    // Removes the pieces, then the script and the checksum file (as names: a link goes, never
+    // what it points at), and says so. Throws on the first that cannot be removed.
+    void DeleteSet() {
+        std::string removed;
+        auto remove = [&](const std::string& path) {
+            if (!path.empty() && CFile::Remove(path)) removed += messages::NamedFile(path);
+        };
+        for (const JoinPiece& piece : m_plan.pieces) remove(piece.path);
+        remove(m_plan.scriptPath);
+        remove(m_plan.checksumPath);
+        messages::Warn(m_messages, messages::AboutFile(m_plan.targetName, messages::kJoinPiecesDeleted + removed));
     }
 
     bool StopAsked() const { return m_progress != nullptr && m_progress->StopRequested(); }
 
-    // The checks end at their next chunk and let go of the pieces, the temporary file goes, and
+    // The checks end at their next chunk and let go of the file, the temporary file goes, and
     // only then is the user told: nothing of the join is open or left behind while the box shows.
     JoinOutcome Stopped() {
-        for (auto* hasher : {&m_pieceSha, &m_wholeSha, &m_wholeCrc}) hasher->reset();
+        m_checks.reset();
+        m_written.reset();
         m_output.reset();
         messages::Warn(m_messages, messages::AboutFile(m_name, messages::kJoinStopped));
         return JoinOutcome::stopped;
@@ -157,19 +319,26 @@ private:
         if (m_reports.Due(final)) m_progress->BytesDone(done, m_plan.totalSize);
     }
 
-    JoinOutcome Warn(const std::string& body) {
-        messages::Warn(m_messages, messages::AboutFile(m_name, body));
+    JoinOutcome Warn(const std::string& text) {
+        messages::Warn(m_messages, text);
         return JoinOutcome::refused;
     }
 
     const JoinPlan& m_plan;
+    const JoinRequest& m_request;
     std::string m_target;
     std::string m_name;
     MessageService& m_messages;
     SplitProgress* m_progress;
     std::optional<ReplacingFile> m_output;
-    // Declared after m_output: they end first, and hold the pieces open until they do.
-    std::optional<RangeHasher> m_pieceSha, m_wholeSha, m_wholeCrc;
+    // Declared after m_output: they end first, and hold the temporary file open until they do.
+    std::shared_ptr<const CFile> m_written;
+    std::optional<Hashers> m_checks;
+    bool m_systemCopies = true;
+    std::vector<char> m_buffer;
+    std::uint64_t m_writtenBack = 0;
+    std::uint64_t m_wholeChecked = 0;
+    std::string m_changed;
     ProgressPacer m_reports;
 };
 
@@ -181,10 +350,60 @@ JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, Split
         messages::Warn(messages, refusal->text);
         return JoinOutcome::refused;
     }
-    const JoinPlan& plan = std::get<JoinPlan>(planned);
-    Joiner joiner(plan, request.output.empty() ? plan.dir + plan.targetName : request.output, messages,
-                  progress);
+    Joiner joiner(std::get<JoinPlan>(planned), request, messages, progress);
     return joiner.Run();
+}
+
+CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitProgress* progress) {
+    const auto planned = PlanJoin(path);
+    if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
+        messages::Warn(messages, refusal->text);
+        return CheckOutcome::refused;
+    }
+    const JoinPlan& plan = std::get<JoinPlan>(planned);
+    if (plan.checksumPath.empty()) {
+        messages::Warn(messages, messages::AboutFile(plan.targetName, messages::kCheckNothingToCheck));
+        return CheckOutcome::nothingToCheck;
+    }
+    const auto stopAsked = [&] { return progress != nullptr && progress->StopRequested(); };
+    if (progress) progress->FileStarted(0, 1, plan.dir + plan.targetName, plan.totalSize);
+    std::uint64_t added = 0;
+    {
+        Hashers checks(plan);
+        for (const JoinPiece& planned : plan.pieces) {
+            auto piece = std::make_shared<CFile>();
+            piece->OpenToRead(planned.path);
+            if (!Unchanged(planned, piece->Identity()))
+                throw CFileException(CFileException::endOfFile, 0, planned.path);
+            if (checks.pieces) checks.pieces->Add(piece, 0, planned.size);
+            checks.AddWhole(piece, 0, planned.size);
+            added += planned.size;
+            if (progress) progress->BytesDone(added, plan.totalSize);
+            if (stopAsked()) {
+                messages::Warn(messages, messages::AboutFile(plan.targetName, messages::kCheckStopped));
+                return CheckOutcome::stopped;
+            }
+        }
+        const Digests digests = checks.Finish();
+        bool bad = false;
+        for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
+            if (digests.pieces[i] == *plan.pieceSha256[i]) continue;
+            bad = true;
+            messages::Warn(messages, messages::AboutFile(plan.targetName,
+                                                         messages::NamingFile(messages::kJoinPieceDamaged, plan.pieces[i].path,
+                                                                              messages::kCheckCopyAgain)));
+        }
+        Digests wholeOnly{{}, digests.whole, digests.crc};
+        if (auto mismatch = FirstMismatch(plan, wholeOnly, "", messages::kCheckSomePieceDamaged,
+                                          messages::kCheckWholeShaMismatch, messages::kCheckCrcMismatch)) {
+            bad = true;
+            messages::Warn(messages, messages::AboutFile(plan.targetName, *mismatch));
+        }
+        if (bad) return CheckOutcome::bad;
+    }
+    messages::Warn(messages, messages::AboutFile(plan.targetName,
+                                                 std::string(messages::kCheckGood) + messages::NamedFile(plan.checksumPath)));
+    return CheckOutcome::good;
 }
 
 }  // namespace vorel

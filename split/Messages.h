@@ -101,6 +101,29 @@ inline constexpr const char* kJoinTargetIsPartOfSet =
     "構成ファイルが壊れるため、復元できません。";
 inline constexpr const char* kJoinPieceMissing = "構成ファイルが足りません。";
 inline constexpr const char* kJoinPieceNotAFile = "構成ファイルが、普通のファイルではありません。";
+inline constexpr const char* kJoinPieceLinksOutside =
+    "構成ファイルが、フォルダーの外にあるファイルへのリンクです。";
+inline constexpr const char* kJoinPieceChanged =
+    "復元の途中で、構成ファイルが書き換えられました。";
+inline constexpr const char* kJoinLeftoversRemoved =
+    "以前に中断された復元の一時ファイルを削除しました。";
+inline constexpr const char* kJoinPiecesDeleted =
+    "照合が済んだため、構成ファイルと復元用・照合用のファイルを削除しました。";
+inline constexpr const char* kJoinNothingToDelete =
+    "照合用ファイルがないため、復元しても内容を確かめられません。\r\n"
+    "構成ファイルを削除する指定があるため、復元しません。";
+inline constexpr const char* kCheckGood = "構成ファイルはすべて、照合用ファイルと一致しました。";
+inline constexpr const char* kCheckWholeShaMismatch =
+    "構成ファイルをつないだ内容の SHA-256 が、照合用ファイルと一致しません。";
+inline constexpr const char* kCheckCrcMismatch =
+    "構成ファイルをつないだ内容の CRC-32 が、照合用ファイルと一致しません。";
+inline constexpr const char* kCheckNothingToCheck =
+    "照合用ファイルがないため、構成ファイルは確かめられませんでした。";
+inline constexpr const char* kCheckStopped = "照合を中止しました。";
+inline constexpr const char* kCheckCopyAgain = "このファイルをもう一度コピーしてください。";
+inline constexpr const char* kCheckSomePieceDamaged = "構成ファイルのどれかが壊れています。";
+// After a failed check of bytes that were sent on as they were read (to a pipe).
+inline constexpr const char* kJoinStreamCannotTakeBack = "すでに書き出した内容は取り消せません。";
 inline constexpr const char* kJoinPieceSizes =
     "構成ファイルの大きさがそろっていません。\r\n"
     "最後のファイルのほかは、すべて同じ大きさのはずです。";

@@ -1,8 +1,16 @@
 // The join, through the engine: every kind of set joins byte for byte, and every damaged set
 // ends with one warning, nothing under the restored file's name and the pieces as they were.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -120,6 +128,12 @@ TEST_F(Join, EveryKindOfSetJoinsByteForByte) {
          "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
         {"numbered from .000", [](Join& j) { return j.Numbered("movie.mkv", 2000, 1000, 0); }, "movie.mkv.000",
          "movie.mkv", JoinOutcome::unverified,
+         "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
+        {"numbered past .999, from the first piece", [](Join& j) { return j.Numbered("many.bin", 1003, 1); },
+         "many.bin.001", "many.bin", JoinOutcome::unverified,
+         "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
+        {"numbered past .999, from .1001", [](Join& j) { return j.Numbered("many.bin", 1002, 1); },
+         "many.bin.1001", "many.bin", JoinOutcome::unverified,
          "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。"},
         {"numbered, one piece", [](Join& j) { return j.Numbered("tiny.txt", 10, 1000); }, "tiny.txt.001",
          "tiny.txt", JoinOutcome::unverified,
@@ -250,6 +264,34 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
          "data.bat", "data.zip",
          "data.zipについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
              (dir / "data.sha256") + " )\r\n\r\n復元したファイルは残していません。"},
+        {"a checksum file whose pieces' lines match but whose last line does not",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             std::string sums = ReadFile(j.dir / "data.sha256");
+             const std::size_t last = sums.rfind('\n', sums.size() - 2) + 1;
+             sums.replace(last, 64, Sha256Hex("other bytes"));
+             WriteFile(j.dir / "data.sha256", sums);
+         },
+         "data.bat", "data.zip",
+         "data.zipについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
+             (dir / "data.sha256") + " )\r\n\r\n復元したファイルは残していません。"},
+        {"a numbered set with a gap past .999",
+         [](Join& j) {
+             j.Numbered("m.bin", 1003, 1);
+             fs::remove(j.dir.path() / "m.bin.1000");
+         },
+         "m.bin.001", "m.bin",
+         "m.bin.001について。\r\n\r\n構成ファイルが足りません。\r\n(＜ " + (dir / "m.bin.1000") + " )\r\n\r\n復元できません。"},
+        {"a piece that links to a file outside the set's folder",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 30, 10);
+             const fs::path outside = j.dir.path().parent_path() / (j.dir.path().filename().string() + "-private");
+             fs::rename(j.dir.path() / "data.c02", outside);
+             fs::create_symlink(outside, j.dir.path() / "data.c02");
+         },
+         "data.bat", "data.zip",
+         "data.batについて。\r\n\r\n構成ファイルが、フォルダーの外にあるファイルへのリンクです。\r\n(＜ " +
+             (dir / "data.c02") + " )\r\n\r\n復元できません。"},
         {"a checksum file about other files",
          [](Join& j) {
              j.SplitOurs("data.zip", 30, 10);
@@ -339,19 +381,173 @@ TEST_F(Join, OutputElsewhereButNeverOverItsOwnPieces) {
     EXPECT_TRUE(Contents(dir.path()) == before);
 }
 
+// A failed read of a piece, whichever way its bytes travel, or of what was written when it is
+// checked: the failure names the file, and nothing is left.
 TEST_F(Join, AFailedReadLeavesNoTemporaryFile) {
     SplitOurs("data.zip", 250'000, 100'000);
     const auto before = Contents(dir.path());
-    fault::Scope seam;
-    fault::Install({.op = fault::Op::ReadAt, .nth = 1, .error = EIO, .pathContains = "data.c01"});
-    try {
-        Run("data.bat");
-        ADD_FAILURE() << "the failed read went unnoticed";
-    } catch (const CFileException& failure) {
-        EXPECT_EQ(failure.m_cause, CFileException::hardIO);
-        EXPECT_EQ(failure.m_strFileName, dir / "data.c01");
+    const fault::Rule noSystemCopy{.op = fault::Op::CopyRange, .error = EXDEV, .sticky = true};
+    const struct {
+        const char* label;
+        std::vector<fault::Rule> rules;
+        std::string named;  // what the failure names; empty: not checked
+    } cases[] = {
+        {"copied by the system", {{.op = fault::Op::CopyRange, .error = EIO, .pathContains = "data.c01"}},
+         dir / "data.c01"},
+        {"copied through a buffer", {noSystemCopy, {.op = fault::Op::ReadAt, .error = EIO, .pathContains = "data.c01"}},
+         dir / "data.c01"},
+        {"read back for the check", {{.op = fault::Op::ReadAt, .error = EIO, .pathContains = ".data.zip."}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fault::Scope seam;
+        for (const fault::Rule& rule : c.rules) fault::Install(rule);
+        try {
+            Run("data.bat");
+            ADD_FAILURE() << "the failed read went unnoticed";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_cause, CFileException::hardIO);
+            if (!c.named.empty()) EXPECT_EQ(failure.m_strFileName, c.named);
+        }
+        EXPECT_TRUE(Contents(dir.path()) == before) << "no restored file, no temporary file";
     }
-    EXPECT_TRUE(Contents(dir.path()) == before) << "no restored file, no temporary file";
+}
+
+// A front end that runs an action once, at the first report of copied bytes.
+class AtFirstBytes : public SplitProgress {
+public:
+    explicit AtFirstBytes(std::function<void()> action) : m_action(std::move(action)) {}
+    void BytesDone(std::uint64_t done, std::uint64_t) override {
+        if (done == 0 || !m_action) return;
+        const auto action = std::move(m_action);
+        m_action = nullptr;
+        action();
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// A piece rewritten while the join reads it (a sync tool still writing it), the same size: the
+// rewrite comes after the first bytes of the piece were copied, and the copy's writes are slowed,
+// so that anything else reading the piece beside the copy has read all of it by then. Whether
+// the system copies or a buffer does, the join fails and keeps nothing.
+TEST_F(Join, APieceRewrittenDuringTheJoinFailsAndKeepsNothing) {
+    const fault::Rule slowWrites{.op = fault::Op::Write, .pathContains = "/.", .delayMicroseconds = 200'000};
+    const fault::Rule noSystemCopy{.op = fault::Op::CopyRange, .error = EXDEV, .sticky = true};
+    const struct {
+        const char* label;
+        std::function<void(Join&)> make;
+        const char* given;
+        const char* restored;
+        const char* piece;  // rewritten: its second half flipped
+        std::vector<fault::Rule> rules;
+    } cases[] = {
+        {"ours, copied by the system", [](Join& j) { j.SplitOurs("data.zip", 2 << 20, 1 << 20); }, "data.bat",
+         "data.zip", "data.c00", {slowWrites}},
+        {"ours, through a buffer", [](Join& j) { j.SplitOurs("data.zip", 2 << 20, 1 << 20); }, "data.bat",
+         "data.zip", "data.c00", {slowWrites, noSystemCopy}},
+        {"numbered, nothing to check, through a buffer", [](Join& j) { j.Numbered("m.bin", 2 << 20, 1 << 20); },
+         "m.bin.001", "m.bin", "m.bin.001", {slowWrites, noSystemCopy}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        messages.boxes.clear();
+        c.make(*this);
+        const std::string piece = dir / c.piece;
+        AtFirstBytes rewrite([&] {
+            std::string bytes = ReadFile(piece);
+            for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+            std::fstream out(piece, std::ios::binary | std::ios::in | std::ios::out);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
+        fault::Scope seam;
+        for (const fault::Rule& rule : c.rules) fault::Install(rule);
+
+        const JoinOutcome outcome = JoinFile({dir / c.given, ""}, messages, &rewrite);
+        fault::Clear();
+
+        EXPECT_EQ(outcome, JoinOutcome::refused);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].text, std::string(c.restored) +
+                                              "について。\r\n\r\n復元の途中で、構成ファイルが書き換えられました。\r\n(＜ " +
+                                              piece + " )\r\n\r\n復元したファイルは残していません。");
+        EXPECT_FALSE(fs::exists(dir.path() / c.restored));
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left: " << entry.path();
+    }
+}
+
+// The restored file is readable by no one who could not read every piece: its permission bits
+// are the narrowest of the pieces' (the first piece's are not enough).
+TEST_F(Join, TheRestoredFileIsNoWiderThanItsNarrowestPiece) {
+    SplitOurs("data.zip", 30, 10);
+    fs::permissions(dir.path() / "data.c00", fs::perms(0644));
+    fs::permissions(dir.path() / "data.c01", fs::perms(0640));
+    fs::permissions(dir.path() / "data.c02", fs::perms(0604));
+    EXPECT_EQ(Run("data.bat"), JoinOutcome::verified);
+    EXPECT_EQ(fs::status(dir.path() / "data.zip").permissions() & fs::perms::all, fs::perms(0600));
+}
+
+// -o naming one of the set's files by another way there: the identity of what the name leads to
+// is compared, not its text; nothing of the set is touched.
+TEST_F(Join, OutputThatIsASetFileByAnotherNameIsRefused) {
+    SplitOurs("data.zip", 30, 10);
+    TempDir other;
+    fs::create_directory_symlink(dir.path(), other.path() / "same");
+    fs::create_hard_link(dir.path() / "data.sha256", other.path() / "sums");
+    fs::create_symlink(dir.path() / "data.bat", other.path() / "script");
+    const auto before = Contents(dir.path());
+    for (const std::string& output : {other / "same/data.c01", other / "same/DATA.C02", other / "sums", other / "script"}) {
+        SCOPED_TRACE(output);
+        messages.boxes.clear();
+        messages.answers = {IDYES};
+        EXPECT_EQ(Run("data.bat", output), JoinOutcome::refused);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_NE(messages.boxes[0].text.find("構成ファイルが壊れるため"), std::string::npos);
+        EXPECT_TRUE(Contents(dir.path()) == before);
+    }
+    EXPECT_TRUE(fs::is_symlink(other.path() / "script"));
+    EXPECT_EQ(ReadFile(other / "sums"), before.at("data.sha256"));
+}
+
+// What a killed join left beside its target: a later join of the same target removes it and
+// says so, but never a file that a join under way holds, nor one that is not a plain file.
+TEST_F(Join, LeftoversOfAKilledJoinAreRemovedByTheNextOne) {
+    const std::string data = SplitOurs("data.zip", 30, 10);
+    // A real kill: a child joins with its writes slowed and is killed once its file is there.
+    const pid_t child = fork();
+    if (child == 0) {
+        fault::Install({.op = fault::Op::Write, .pathContains = "/.", .sticky = true, .delayMicroseconds = 10'000'000});
+        fault::Install({.op = fault::Op::CopyRange, .pathContains = "/.", .sticky = true, .delayMicroseconds = 10'000'000});
+        RecordingMessages quiet;
+        JoinFile({dir / "data.bat", ""}, quiet);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const std::string left = dir / ".data.zip.vorel-0";
+    for (int i = 0; i < 500 && !fs::exists(left); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(fs::exists(left)) << "the killed join left nothing to find";
+
+    // One held by a join under way, and a link of that form: both stay.
+    WriteFile(dir / ".data.zip.vorel-1", "under way");
+    const int held = open((dir / ".data.zip.vorel-1").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    fs::create_symlink(dir / "data.c00", dir.path() / ".data.zip.vorel-2");
+
+    EXPECT_EQ(Run("data.bat"), JoinOutcome::verified);
+    close(held);
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[0].text,
+              "data.zipについて。\r\n\r\n以前に中断された復元の一時ファイルを削除しました。\r\n(＜ " + left + " )");
+    EXPECT_EQ(ReadFile(dir / "data.zip"), data);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(ReadFile(dir / ".data.zip.vorel-1"), "under way");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / ".data.zip.vorel-2"));
 }
 
 // A front end that asks the join to stop when when(done, size) holds for its last copy report
