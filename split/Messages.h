@@ -73,8 +73,8 @@ inline constexpr const char* kNameIsDevice =
     "ファイル名がデバイス名 (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9) と同じです。\r\n"
     "このファイルは分割できません。";
 inline constexpr const char* kNameEmpty = "ファイル名がありません。\r\nこのファイルは分割できません。";
-inline constexpr const char* kNameNotInCodePage932 =
-    "ファイル名に、コードページ 932 (シフト JIS) で表せない文字が含まれています。\r\n"
+inline constexpr const char* kNameNotText =
+    "ファイル名に、文字として読めないバイトが含まれています。\r\n"
     "このファイルは分割できません。";
 
 // The checksum file's name is 3 bytes longer than a piece's: it may not fit where they do.

@@ -35,7 +35,89 @@ bool IsAsciiForbidden(unsigned char c) {
 }
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsHalfWidthKatakana(unsigned char c) { return c >= 0xA1 && c <= 0xDF; }
+
+// The code points of UTF-8 text; nullopt for anything else (a stray or missing continuation
+// byte, an overlong form, a surrogate, a value above U+10FFFF).
+std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        char32_t point = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            point = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1, point = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2, point = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3, point = lead & 0x07, least = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (text.size() - i <= static_cast<std::size_t>(more)) return std::nullopt;
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
+        points.push_back(point);
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return points;
+}
+
+// The C1 controls: control characters like those below 0x20.
+bool IsC1Control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+
+// Spaces and invisible format characters beyond ASCII: a name holding one is quoted, so that no
+// reading of the line can take it for a separator.
+bool IsSpaceOrFormat(char32_t c) {
+    return c == 0xA0 || c == 0xAD || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0xFEFF;
+}
+
+// The code-page lines. The first saves the user's code page: chcp answers with a sentence that
+// ends in the number after a colon in every language ("Active code page: 437", "現在のコード
+// ページ: 932"), and some languages put a full stop after it ("Aktive Codepage: 850."), hence
+// both delimiters; the number keeps its leading space, which chcp ignores. The last line restores
+// it and clears the variable; where the first found nothing, "chcp" alone only shows the code page,
+// and the output goes to nul.
+constexpr std::string_view kSaveCodePage =
+    "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set vorel_codepage=%%c\r\n";
+constexpr std::string_view kSwitchTo932 = "chcp 932 >nul\r\n";
+constexpr std::string_view kSwitchToUtf8 = "chcp 65001 >nul\r\n";
+constexpr std::string_view kRestoreCodePage = "chcp %vorel_codepage% >nul & set vorel_codepage=\r\n";
+
+std::string_view SwitchLine(ScriptCodePage codePage) {
+    return codePage == ScriptCodePage::utf8 ? kSwitchToUtf8 : kSwitchTo932;
+}
+
+// System text in the script's own text: code page 932 bytes, or UTF-8 as it is. nullopt when
+// the text has no such form.
+std::optional<std::string> InScriptText(std::string_view text, ScriptCodePage codePage) {
+    if (codePage != ScriptCodePage::utf8) return ToCodePage932(text);
+    if (!DecodeUtf8(text)) return std::nullopt;
+    return std::string(text);
+}
+
+// The script's bytes back to system text.
+std::optional<std::string> FromScriptText(std::string_view bytes, ScriptCodePage codePage) {
+    if (codePage != ScriptCodePage::utf8) return FromCodePage932(bytes);
+    if (!DecodeUtf8(bytes)) return std::nullopt;
+    return std::string(bytes);
+}
+
+// Whether the plain character rules hold for the UTF-8 name: ASCII as in code page 932, every
+// other character but the spaces and format characters.
+bool IsPlainUtf8(const std::vector<char32_t>& points) {
+    for (char32_t c : points) {
+        if (c < 0x80 ? !IsAsciiPlain(static_cast<unsigned char>(c)) : IsSpaceOrFormat(c)) return false;
+    }
+    return true;
+}
 
 // Windows reads these as devices whatever extension follows, and ignores trailing spaces
 // before the first dot.
@@ -99,9 +181,26 @@ std::optional<std::string> ReadOperand(std::string_view line, std::size_t i, std
     return text;
 }
 
-std::string ShownLine(std::string_view line) {
-    std::optional<std::string> text = FromCodePage932(line);
+std::string ShownLine(std::string_view line, ScriptCodePage codePage) {
+    std::optional<std::string> text = FromScriptText(line, codePage);
     return text ? *text : std::string(line);
+}
+
+std::string_view WithoutLineEnd(std::string_view line) { return line.substr(0, line.size() - 2); }
+
+// Which text a script's lines are in, from its code-page lines: UTF-8 where it switches to
+// 65001, else code page 932.
+ScriptCodePage TextOfScript(const std::vector<std::string_view>& lines) {
+    const bool utf8 = lines.size() > 2 && lines[1] == WithoutLineEnd(kSaveCodePage) &&
+                      lines[2] == WithoutLineEnd(kSwitchToUtf8);
+    return utf8 ? ScriptCodePage::utf8 : ScriptCodePage::cp932;
+}
+
+// Whether a line may stand before the copy lines, or after them, in some script of ours.
+bool IsFixedLine(std::string_view line) {
+    return line == "@echo off" || line.empty() || line.starts_with("REM // -------- ") ||
+           line == WithoutLineEnd(kSaveCodePage) || line == WithoutLineEnd(kSwitchTo932) ||
+           line == WithoutLineEnd(kSwitchToUtf8) || line == WithoutLineEnd(kRestoreCodePage);
 }
 
 }  // namespace
@@ -127,26 +226,33 @@ ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext)
     // In UTF-8 a byte below 0x80 is always an ASCII character of its own.
     for (unsigned char c : name)
         if (IsAsciiForbidden(c)) return {ScriptNameKind::refused, NameFault::forbiddenCharacter};
-    std::optional<std::string> cp932 = ToCodePage932(name);
-    if (!cp932) return {ScriptNameKind::refused, NameFault::notInCodePage932};
+    const std::optional<std::vector<char32_t>> points = DecodeUtf8(name);
+    if (!points) return {ScriptNameKind::refused, NameFault::notText};
+    if (std::any_of(points->begin(), points->end(), IsC1Control))
+        return {ScriptNameKind::refused, NameFault::forbiddenCharacter};
     if (name.back() == '.' || name.back() == ' ')
         return {ScriptNameKind::refused, NameFault::endsInDotOrSpace};
     if (IsDeviceName(name)) return {ScriptNameKind::refused, NameFault::deviceName};
+
+    const bool ascii = std::all_of(points->begin(), points->end(), [](char32_t c) { return c < 0x80; });
+    std::optional<std::string> cp932 = ToCodePage932(name);
+    if (!cp932) {
+        return {IsPlainUtf8(*points) ? ScriptNameKind::plain : ScriptNameKind::quoted, NameFault::none,
+                ScriptCodePage::utf8};
+    }
 
     bool plain = true;
     const std::string& bytes = *cp932;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
         if (IsLeadByte(c)) {
-            if (i + 1 >= bytes.size()) return {ScriptNameKind::refused, NameFault::notInCodePage932};
             ++i;  // the second byte may look like ASCII (0x5C, 0x7C...); it is part of the character
-        } else if (c >= 0x80) {
-            if (!IsHalfWidthKatakana(c)) return {ScriptNameKind::refused, NameFault::notInCodePage932};
-        } else if (!IsAsciiPlain(c)) {
+        } else if (c < 0x80 && !IsAsciiPlain(c)) {
             plain = false;
         }
     }
-    return {plain ? ScriptNameKind::plain : ScriptNameKind::quoted, NameFault::none};
+    return {plain ? ScriptNameKind::plain : ScriptNameKind::quoted, NameFault::none,
+            ascii ? ScriptCodePage::none : ScriptCodePage::cp932};
 }
 
 const char* DescribeNameFault(NameFault fault) {
@@ -156,9 +262,14 @@ const char* DescribeNameFault(NameFault fault) {
         case NameFault::forbiddenCharacter: return messages::kNameHasForbiddenCharacter;
         case NameFault::endsInDotOrSpace: return messages::kNameEndsInDotOrSpace;
         case NameFault::deviceName: return messages::kNameIsDevice;
-        case NameFault::notInCodePage932: return messages::kNameNotInCodePage932;
+        case NameFault::notText: return messages::kNameNotText;
     }
     return nullptr;
+}
+
+std::size_t CodePageLinesLength(ScriptCodePage codePage) {
+    if (codePage == ScriptCodePage::none) return 0;
+    return kSaveCodePage.size() + SwitchLine(codePage).size() + kRestoreCodePage.size();
 }
 
 std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
@@ -166,30 +277,32 @@ std::optional<std::string> BuildRejoinScript(std::string_view title, std::string
     if (pieceCount < 2 || pieceCount > kMaxPieces) return std::nullopt;
     ScriptNameClass kind = ClassifyScriptName(title, ext);
     if (kind.kind == ScriptNameKind::refused) return std::nullopt;
+    const ScriptCodePage codePage = kind.codePage;
 
-    // The fixed texts are ours and always convert.
-    static const std::string header = *ToCodePage932(" ファイルを復元するためのバッチファイル\r\n\r\n");
-    static const std::string footer = *ToCodePage932("\r\nREM // -------- 終了\r\n");
-
-    std::string t = *ToCodePage932(title);
-    std::string n = *ToCodePage932(std::string(title) + std::string(ext));
+    // The fixed texts are ours and always convert; the name converts, or it was refused.
+    const std::string header = *InScriptText(" ファイルを復元するためのバッチファイル\r\n\r\n", codePage);
+    const std::string footer = *InScriptText("\r\nREM // -------- 終了\r\n", codePage);
+    std::string t = *InScriptText(title, codePage);
+    std::string n = *InScriptText(std::string(title) + std::string(ext), codePage);
     const bool quoted = kind.kind == ScriptNameKind::quoted;
 
-    // The name in the header line, and each operand of the copy lines.
-    std::string headerName = n;
     std::string openQuote, closeQuote;
     if (quoted) {
         t = DoublePercent(t);
         n = DoublePercent(n);
-        headerName = n;
         openQuote = closeQuote = "\"";
     }
     auto operand = [&](const std::string& text) { return openQuote + text + closeQuote; };
 
     std::string script;
     script.reserve(200 + static_cast<std::size_t>(pieceCount) * (24 + t.size() + n.size()));
-    script += "@echo off\r\nREM // -------- \"";
-    script += headerName;
+    script += "@echo off\r\n";
+    if (codePage != ScriptCodePage::none) {
+        script += kSaveCodePage;
+        script += SwitchLine(codePage);
+    }
+    script += "REM // -------- \"";
+    script += n;
     script += "\"";
     script += header;
     // Under "cmd /v:on" a ! would be expanded even inside quotes; only such names need this.
@@ -197,13 +310,29 @@ std::optional<std::string> BuildRejoinScript(std::string_view title, std::string
     script += "copy /b " + operand(PieceName(t, 0)) + " " + operand(n) + "\r\n";
     for (int i = 1; i < pieceCount; ++i)
         script += "copy /b " + operand(n) + "+" + operand(PieceName(t, i)) + "\r\n";
+    if (codePage != ScriptCodePage::none) script += kRestoreCodePage;
     script += footer;
     return script;
 }
 
 bool BeginsLikeRejoinScript(std::string_view text) {
-    static const std::string lineEnd = "\" " + *ToCodePage932("ファイルを復元するためのバッチファイル") + "\r\n";
-    constexpr std::string_view start = "@echo off\r\nREM // -------- \"";
+    constexpr std::string_view first = "@echo off\r\n";
+    constexpr std::string_view start = "REM // -------- \"";
+    if (!text.starts_with(first)) return false;
+    text.remove_prefix(first.size());
+    ScriptCodePage codePage = ScriptCodePage::none;
+    if (text.starts_with(kSaveCodePage)) {
+        text.remove_prefix(kSaveCodePage.size());
+        if (text.starts_with(kSwitchTo932)) {
+            codePage = ScriptCodePage::cp932;
+        } else if (text.starts_with(kSwitchToUtf8)) {
+            codePage = ScriptCodePage::utf8;
+        } else {
+            return false;
+        }
+        text.remove_prefix(SwitchLine(codePage).size());
+    }
+    const std::string lineEnd = "\" " + *InScriptText("ファイルを復元するためのバッチファイル", codePage) + "\r\n";
     if (!text.starts_with(start)) return false;
     const auto end = text.find("\r\n", start.size());
     if (end == std::string_view::npos) return false;
@@ -225,15 +354,14 @@ std::variant<RejoinScriptContents, RejoinScriptError> ReadRejoinScript(std::stri
     int copyLines = 0;
     for (std::string_view line : lines)
         if (line.starts_with(kCopy)) ++copyLines;
+    const ScriptCodePage text = TextOfScript(lines);
     auto errorAt = [&](std::size_t index) {
-        return RejoinScriptError{index + 1, index < lines.size() ? ShownLine(lines[index]) : ""};
+        return RejoinScriptError{index + 1, index < lines.size() ? ShownLine(lines[index], text) : ""};
     };
     if (first == lines.size()) {
         // No copy line: the first line that could not stand in any of our scripts.
         std::size_t odd = 0;
-        while (odd < lines.size() && (lines[odd] == "@echo off" || lines[odd].empty() ||
-                                      lines[odd].starts_with("REM // -------- ")))
-            ++odd;
+        while (odd < lines.size() && IsFixedLine(lines[odd])) ++odd;
         return errorAt(odd);
     }
 
@@ -243,8 +371,8 @@ std::variant<RejoinScriptContents, RejoinScriptError> ReadRejoinScript(std::stri
     if (!piece || end >= copy.size() || copy[end] != ' ') return errorAt(first);
     const auto name = ReadOperand(copy, end + 1, &end);
     if (!name || end != copy.size()) return errorAt(first);
-    const auto pieceText = FromCodePage932(*piece);
-    const auto nameText = FromCodePage932(*name);
+    const auto pieceText = FromScriptText(*piece, text);
+    const auto nameText = FromScriptText(*name, text);
     if (!pieceText || !nameText || !pieceText->ends_with(".c00")) return errorAt(first);
 
     RejoinScriptContents contents;

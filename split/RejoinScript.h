@@ -8,9 +8,19 @@ namespace vorel {
 
 // How a source name (title + extension) can be written into its rejoin script.
 enum class ScriptNameKind {
-    plain,    // letters, digits, ._-#$@~ and CP932 multibyte or half-width katakana: written bare
+    plain,    // letters, digits, ._-#$@~ and any other letter outside ASCII: written bare
     quoted,   // needs double quotes (and %% for %) to reach the command prompt unchanged
     refused,  // cannot be made safe, or could never be restored on Windows
+};
+
+// The text of a script and the code page it switches the command prompt to. The command prompt
+// decodes each line of a script in the code page in force when it reads that line, so a script
+// whose name is not plain ASCII first saves the user's code page, switches to its own, and
+// switches back after its last copy line.
+enum class ScriptCodePage {
+    none,   // an ASCII name: code page 932 text that reads the same in every code page, no switch
+    cp932,  // a name that code page 932 holds: code page 932 text, "chcp 932" first
+    utf8,   // any other name: UTF-8 text, "chcp 65001" first
 };
 
 enum class NameFault {
@@ -19,12 +29,13 @@ enum class NameFault {
     forbiddenCharacter,  // " * ? : < > | \ or a control character
     endsInDotOrSpace,
     deviceName,          // CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, any extension
-    notInCodePage932,    // does not convert to code page 932 and back unchanged
+    notText,             // not valid UTF-8, so no character a Windows name could hold
 };
 
 struct ScriptNameClass {
     ScriptNameKind kind = ScriptNameKind::plain;
     NameFault fault = NameFault::none;  // why, when refused
+    ScriptCodePage codePage = ScriptCodePage::none;
 };
 
 // The two-digit suffix of piece index (0 to 99) in its name: "00", "07", "10", "99".
@@ -41,12 +52,17 @@ ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext)
 // The warning body that explains a refused name (UTF-8), or nullptr for NameFault::none.
 const char* DescribeNameFault(NameFault fault);
 
-// The whole rejoin script for pieceCount (2 to 100) pieces of title + ext, as code page 932
-// bytes with CR LF line ends; nullopt when the name is refused or pieceCount is out of range.
-// For a plain name the script is 96 + n + pieceCount * (15 + t + n) bytes (n, t: CP932 lengths
-// of the name and the title).
+// The whole rejoin script for pieceCount (2 to 100) pieces of title + ext, with CR LF line ends,
+// in code page 932 or UTF-8 as the name's ScriptCodePage says; nullopt when the name is refused
+// or pieceCount is out of range. For a plain name the script is
+// f + n + pieceCount * (15 + t + n) + CodePageLinesLength(codePage) bytes, where n and t are the
+// lengths of the name and the title in the script's text and f is the fixed text around them:
+// 96 bytes in code page 932, 117 in UTF-8 (its Japanese words take three bytes a character).
 std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
                                              int pieceCount);
+
+// The bytes that the code-page lines add to a script: 0 for ScriptCodePage::none.
+std::size_t CodePageLinesLength(ScriptCodePage codePage);
 
 // What a rejoin script restores: title + ext (system text, UTF-8) from its pieceCount pieces
 // title + ".c00" onwards.
@@ -63,15 +79,15 @@ struct RejoinScriptError {
     std::string line;
 };
 
-// Reads a rejoin script of ours (code page 932 bytes) without running anything in it. Only the
+// Reads a rejoin script of ours (code page 932 or UTF-8 bytes, as its code-page lines say) without running anything in it. Only the
 // script that BuildRejoinScript writes for the names in its copy lines is accepted, byte for byte
 // but for the line ends (CR LF or LF: a transfer may have changed them); anything else, a line
 // more or less included, is an error naming the first line that differs. The names are not
 // checked as paths here: the caller must.
 std::variant<RejoinScriptContents, RejoinScriptError> ReadRejoinScript(std::string_view script);
 
-// Whether text (code page 932) begins with the two lines every script of BuildRejoinScript
-// begins with, for whatever name: the mark of a script that this program wrote.
+// Whether text begins with the lines every script of BuildRejoinScript begins with, for whatever
+// name ("@echo off", the code-page lines if any, the header): the mark of a script of ours.
 bool BeginsLikeRejoinScript(std::string_view text);
 
 }  // namespace vorel

@@ -1,6 +1,8 @@
 // Hostile file names. Each name is split by vorel-cli in a directory of its own, and then either
 // restores byte for byte through Wine's cmd.exe (in the default mode and under /v:on) while its
-// script creates nothing but the restored file, or is refused with nothing written at all.
+// script creates nothing but the restored file, or is refused with nothing written at all. A
+// name outside code page 932 gets a UTF-8 script that switches the command prompt to code page
+// 65001, which Wine's cannot do: vorel-cli joins those.
 //
 // One Wine start costs a second or two, so a neutral driver script runs every restorable case
 // in one command prompt; the scripts run from copies of their pieces under the name run.bat, so
@@ -25,7 +27,11 @@ namespace {
 using namespace vorel::testing;
 namespace fs = std::filesystem;
 
-enum class Fate { restores, refused };
+enum class Fate {
+    restores,  // in Wine's command prompt and by vorel-cli
+    joins,     // by vorel-cli from its UTF-8 script
+    refused,
+};
 
 struct HostileName {
     const char* label;
@@ -106,9 +112,15 @@ std::vector<HostileName> Corpus() {
         {"device name in lower case, no extension", "nul", Fate::refused},
         {"numbered device", "com1.bin", Fate::refused},
         {"printer device", "LPT9.dat", Fate::refused},
-        {"outside code page 932", "\xF0\x9F\x98\x80.bin", Fate::refused},
-        {"accented letter outside code page 932", "caf\xC3\xA9.txt", Fate::refused},
-        {"a wave dash that comes back as a full-width tilde", "\xE3\x80\x9Cwave.txt", Fate::refused},
+        // Outside code page 932: a UTF-8 script.
+        {"beyond the first plane", "\xF0\x9F\x98\x80.bin", Fate::joins},
+        {"accented letter", "caf\xC3\xA9.txt", Fate::joins},
+        {"a wave dash that comes back as a full-width tilde", "\xE3\x80\x9Cwave.txt", Fate::joins},
+        {"accents, a space, percent and exclamation mark", "a\xC3\xB1o 100%!&.zip", Fate::joins},
+        {"a no-break space", "no\xC2\xA0" "break.bin", Fate::joins},
+        {"kanji and an accent", "\xE8\xA1\xA8\xC3\xA9.txt", Fate::joins},
+        {"bytes that are not UTF-8", "caf\xFF.txt", Fate::refused},
+        {"a C1 control character", "c1\xC2\x85.bin", Fate::refused},
         {"one of its own pieces", "self.C01", Fate::refused},
         {"its own script", "run.BAT", Fate::refused},
         {"255 bytes without an extension", std::string(255, 'b'), Fate::refused},
@@ -208,7 +220,7 @@ TEST_F(HostileNames, JoinBackWithVorelCliFromTheScript) {
     const std::vector<HostileName> corpus = Corpus();
     for (std::size_t i = 0; i < corpus.size(); ++i) {
         const HostileName& c = corpus[i];
-        if (c.fate != Fate::restores) continue;
+        if (c.fate == Fate::refused) continue;
         SCOPED_TRACE(c.label);
         const SplitCase split = SplitAlone(dir.path(), i, c);
         ASSERT_EQ(split.run.exitStatus, 0) << split.run.err;

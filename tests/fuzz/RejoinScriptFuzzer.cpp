@@ -1,10 +1,12 @@
 // Feeds arbitrary paths and piece counts to path decomposition and the rejoin script builder.
-// A refused name must give no script; every script must be valid code page 932 made of CR LF
+// A refused name must give no script; every script must be valid text in the code page it
+// switches to (code page 932 when it does not switch, UTF-8 after "chcp 65001") made of CR LF
 // lines, in which the copy lines hold nothing but "copy /b " and operands that the command
 // prompt reads as names: plain ones bare, the others in double quotes with every % doubled. Every
 // script is one that a later split recognises as its own.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,13 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(vorel::BeginsLikeRejoinScript(*script));  // replaced later without a question
     const bool plain = kind.kind == vorel::ScriptNameKind::plain;
 
-    const auto text = vorel::FromCodePage932(*script);
+    const bool utf8 = kind.codePage == vorel::ScriptCodePage::utf8;
+    const auto text = utf8 ? std::optional<std::string>(*script) : vorel::FromCodePage932(*script);
     Require(text.has_value());
+    // Only a name outside ASCII switches, and only a name outside code page 932 needs UTF-8.
+    bool ascii = true;
+    for (unsigned char c : title + ext) ascii = ascii && c < 0x80;
+    Require(ascii == (kind.codePage == vorel::ScriptCodePage::none));
+    Require(utf8 == !vorel::ToCodePage932(title + ext).has_value());
     for (unsigned char c : *text) Require(c >= 0x20 || c == '\r' || c == '\n');
 
     const auto lines = Lines(*text);
     Require(lines.size() >= static_cast<std::size_t>(pieceCount) + 5);
     Require(lines.front() == "@echo off");
+    if (!ascii) {
+        Require(lines[2] == (utf8 ? "chcp 65001 >nul" : "chcp 932 >nul"));
+        Require(lines[lines.size() - 3].rfind("chcp %vorel_codepage% >nul", 0) == 0);
+    }
     Require(lines.back() == "REM // -------- 終了");
     Require(lines[lines.size() - 2].empty());
 
@@ -116,9 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(copyLines == pieceCount);
 
     if (plain) {
-        const auto n = vorel::ToCodePage932(title + ext)->size();
-        const auto t = vorel::ToCodePage932(title)->size();
-        Require(script->size() == 96 + n + static_cast<std::size_t>(pieceCount) * (15 + t + n));
+        const auto n = utf8 ? (title + ext).size() : vorel::ToCodePage932(title + ext)->size();
+        const auto t = utf8 ? title.size() : vorel::ToCodePage932(title)->size();
+        const std::size_t fixed = utf8 ? 117 : 96;
+        Require(script->size() == fixed + n + static_cast<std::size_t>(pieceCount) * (15 + t + n) +
+                                      vorel::CodePageLinesLength(kind.codePage));
     }
     return 0;
 }

@@ -40,6 +40,10 @@ TEST(ReadRejoinScript, TakesWhatTheBuilderWrites) {
         {"double-byte ending in 0x5C, and specials", "ソ%ポ!タ^", ".txt", 3},
         {"a command in the name", "a&copy nul pwned.txt&", ".zip", 2},
         {"several dots", "archive.tar", ".gz", 2},
+        {"Japanese: code page 932 and its switch", "日本語の名前", ".bin", 3},
+        {"outside code page 932: UTF-8 and its switch", "café", ".bin", 3},
+        {"UTF-8, quoted, with the setlocal line", "año 100%!", ".zip", 2},
+        {"UTF-8 beyond the first plane", "a😀", "", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -59,6 +63,9 @@ TEST(ReadRejoinScript, TakesWhatTheBuilderWrites) {
     ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read));
     EXPECT_EQ(std::get<RejoinScriptContents>(read).pieceCount, 3);
 }
+
+// The line that saves the user's code page, with its CR LF.
+const std::string kSave = "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set vorel_codepage=%%c\r\n";
 
 TEST(ReadRejoinScript, RefusesEveryLineItNeverWrites) {
     const std::string example = testing::kWorkedExampleScript;
@@ -92,6 +99,12 @@ TEST(ReadRejoinScript, RefusesEveryLineItNeverWrites) {
         {"a single percent", replace("copy /b data.c00 data.zip", "copy /b \"da%ta.c00\" \"da%ta.zip\""), 4,
          "copy /b \"da%ta.c00\" \"da%ta.zip\""},
         {"no copy line at all", "@echo off\r\ndel *\r\n", 2, "del *"},
+        {"the code-page lines without a copy line",
+         "@echo off\r\n" + kSave + "chcp 932 >nul\r\ndel *\r\n", 4, "del *"},
+        {"an ASCII name that switches the code page",
+         replace("@echo off\r\n", "@echo off\r\n" + kSave + "chcp 932 >nul\r\n"), 2, kSave.substr(0, kSave.size() - 2)},
+        {"an unknown code page", replace("@echo off\r\n", "@echo off\r\n" + kSave + "chcp 1252 >nul\r\n"), 2,
+         kSave.substr(0, kSave.size() - 2)},
         {"empty", "", 1, ""},
     };
     for (const auto& c : cases) {
@@ -100,6 +113,36 @@ TEST(ReadRejoinScript, RefusesEveryLineItNeverWrites) {
         ASSERT_TRUE(std::holds_alternative<RejoinScriptError>(read));
         EXPECT_EQ(std::get<RejoinScriptError>(read).lineNumber, c.line);
         EXPECT_EQ(std::get<RejoinScriptError>(read).line, c.shown);
+    }
+}
+
+// A script holds its names in the text its code-page lines choose, and only the script the
+// builder would write for them: a name in the other text, or a switch it would not make, is
+// refused at the line that differs.
+TEST(ReadRejoinScript, RefusesANameInTheWrongText) {
+    const std::string utf8 = BuildRejoinScript("café", ".bin", 2).value();
+    const std::string japanese = BuildRejoinScript("日本", ".bin", 2).value();
+    auto swapped = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::size_t line;
+    } cases[] = {
+        {"UTF-8 names without the switch", swapped(utf8, kSave + "chcp 65001 >nul\r\n", ""), 2},
+        // Read as code page 932 the name is "cafﾃｩ", whose header would be in code page 932.
+        {"UTF-8 names after a switch to 932", swapped(utf8, "chcp 65001", "chcp 932"), 4},
+        {"code page 932 names after a switch to UTF-8", swapped(japanese, "chcp 932", "chcp 65001"), 6},
+        {"the restore line missing", swapped(utf8, "chcp %vorel_codepage% >nul & set vorel_codepage=\r\n", ""), 8},
+        {"a Japanese name in UTF-8", swapped(FromCodePage932(japanese).value(), "chcp 932", "chcp 65001"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto read = ReadRejoinScript(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<RejoinScriptError>(read));
+        EXPECT_EQ(std::get<RejoinScriptError>(read).lineNumber, c.line);
     }
 }
 

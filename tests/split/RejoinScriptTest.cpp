@@ -49,10 +49,11 @@ TEST(RejoinScript, PlainNamesAreWrittenBareAndTheLengthFormulaHolds) {
         const std::size_t t = Cp932(c.title).size();
         for (int pieces : {2, 3, 10, 99, 100}) {
             SCOPED_TRACE(std::string(c.title) + c.ext + " in " + std::to_string(pieces));
-            ASSERT_EQ(ClassifyScriptName(c.title, c.ext).kind, ScriptNameKind::plain);
+            const ScriptNameClass kind = ClassifyScriptName(c.title, c.ext);
+            ASSERT_EQ(kind.kind, ScriptNameKind::plain);
             auto script = BuildRejoinScript(c.title, c.ext, pieces);
             ASSERT_TRUE(script.has_value());
-            EXPECT_EQ(script->size(), 96 + n + pieces * (15 + t + n));
+            EXPECT_EQ(script->size(), 96 + n + pieces * (15 + t + n) + CodePageLinesLength(kind.codePage));
             EXPECT_EQ(*script, testing::ExpectedScript(c.title, c.ext, pieces));
         }
     }
@@ -124,12 +125,16 @@ TEST(ScriptNames, Classification) {
         const char* ext;
         ScriptNameKind kind;
         NameFault fault;
+        ScriptCodePage codePage = ScriptCodePage::none;
     };
     using K = ScriptNameKind;
     using F = NameFault;
+    using C = ScriptCodePage;
     const Case cases[] = {
         {"letters digits and symbols", "Ab9._-#$@~", ".zip", K::plain, F::none},
-        {"kanji and half-width katakana", "資料ｶﾅ", ".txt", K::plain, F::none},
+        {"kanji and half-width katakana", "資料ｶﾅ", ".txt", K::plain, F::none, C::cp932},
+        {"half-width katakana alone", "ｶﾅ", "", K::plain, F::none, C::cp932},
+        {"kanji with a space", "資料 1", ".txt", K::quoted, F::none, C::cp932},
         {"empty title", "", ".zip", K::plain, F::none},
         {"space", "a b", ".zip", K::quoted, F::none},
         {"percent", "100%", ".zip", K::quoted, F::none},
@@ -141,6 +146,17 @@ TEST(ScriptNames, Classification) {
         {"leading space", " a", ".zip", K::quoted, F::none},
         {"not a device", "console", ".txt", K::plain, F::none},
         {"COM0 is no device", "COM0", "", K::plain, F::none},
+        {"e acute", "café", ".zip", K::plain, F::none, C::utf8},
+        {"umlaut in the extension", "a", ".bär", K::plain, F::none, C::utf8},
+        {"emoji", "a😀", ".zip", K::plain, F::none, C::utf8},
+        {"wave dash U+301C comes back as U+FF5E", "a〜b", ".zip", K::plain, F::none, C::utf8},
+        {"yen sign", "a¥", ".zip", K::plain, F::none, C::utf8},
+        {"kanji and an accent", "資料é", ".txt", K::plain, F::none, C::utf8},
+        {"accent and a space", "año 1", ".zip", K::quoted, F::none, C::utf8},
+        {"no-break space", "a\u00a0b", ".zip", K::quoted, F::none, C::utf8},
+        {"ideographic space with an accent", "é\u3000b", ".zip", K::quoted, F::none, C::utf8},
+        {"zero-width space", "é\u200bb", ".zip", K::quoted, F::none, C::utf8},
+        {"device name with an accent after the dot", "NUL", ".é", K::refused, F::deviceName},
         {"empty", "", "", K::refused, F::empty},
         {"double quote", "a\"b", ".zip", K::refused, F::forbiddenCharacter},
         {"asterisk", "a*", ".zip", K::refused, F::forbiddenCharacter},
@@ -155,28 +171,122 @@ TEST(ScriptNames, Classification) {
         {"tab", "a\tb", ".zip", K::refused, F::forbiddenCharacter},
         {"escape", "a\x1b", ".zip", K::refused, F::forbiddenCharacter},
         {"delete", "a\x7f", ".zip", K::refused, F::forbiddenCharacter},
+        {"C1 control U+0085", "a\u0085", ".zip", K::refused, F::forbiddenCharacter},
         {"ends in a dot", "a", ".", K::refused, F::endsInDotOrSpace},
         {"ends in a space", "a", ".zip ", K::refused, F::endsInDotOrSpace},
+        {"accented, ends in a dot", "café", ".", K::refused, F::endsInDotOrSpace},
         {"CON", "CON", "", K::refused, F::deviceName},
         {"nul with extension", "nul", ".txt", K::refused, F::deviceName},
         {"aux with two extensions", "Aux.tar", ".gz", K::refused, F::deviceName},
         {"prn with trailing space", "prn ", ".txt", K::refused, F::deviceName},
         {"COM9", "com9", ".log", K::refused, F::deviceName},
         {"LPT1", "LPT1", "", K::refused, F::deviceName},
-        {"e acute", "café", ".zip", K::refused, F::notInCodePage932},
-        {"emoji", "a😀", ".zip", K::refused, F::notInCodePage932},
-        {"wave dash U+301C", "a〜b", ".zip", K::refused, F::notInCodePage932},
-        {"yen sign", "a¥", ".zip", K::refused, F::notInCodePage932},
-        {"invalid UTF-8", "a\xff", ".zip", K::refused, F::notInCodePage932},
+        {"invalid UTF-8", "a\xff", ".zip", K::refused, F::notText},
+        {"cut in the middle of a character", "a\xc3", "", K::refused, F::notText},
+        {"overlong slash", "a\xc0\xaf", ".zip", K::refused, F::notText},
+        {"surrogate", "a\xed\xa0\x80", ".zip", K::refused, F::notText},
+        {"above U+10FFFF", "a\xf4\x90\x80\x80", ".zip", K::refused, F::notText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptNameClass result = ClassifyScriptName(c.title, c.ext);
         EXPECT_EQ(result.kind, c.kind);
         EXPECT_EQ(result.fault, c.fault);
+        if (c.kind != K::refused) {
+            EXPECT_EQ(result.codePage, c.codePage);
+        }
         EXPECT_EQ(BuildRejoinScript(c.title, c.ext, 2).has_value(), c.kind != K::refused);
         if (c.kind == K::refused) {
             EXPECT_NE(DescribeNameFault(c.fault), nullptr);
+        }
+    }
+}
+
+// The code-page lines as they stand around every script of a name outside ASCII.
+constexpr const char* kSaveLine =
+    "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set vorel_codepage=%%c\r\n";
+constexpr const char* kRestoreLine = "chcp %vorel_codepage% >nul & set vorel_codepage=\r\n";
+
+TEST(RejoinScript, NamesOutsideAsciiSwitchTheCodePageByteForByte) {
+    struct Case {
+        const char* label;
+        const char* title;
+        const char* ext;
+        int pieces;
+        bool inCodePage932;  // the expected text is written in code page 932, else in UTF-8
+        std::string expected;  // as system text
+    };
+    const Case cases[] = {
+        {"accented title", "café", ".bin", 3, false,
+         std::string("@echo off\r\n") + kSaveLine + "chcp 65001 >nul\r\n" +
+             "REM // -------- \"café.bin\" ファイルを復元するためのバッチファイル\r\n\r\n"
+             "copy /b café.c00 café.bin\r\n"
+             "copy /b café.bin+café.c01\r\n"
+             "copy /b café.bin+café.c02\r\n" +
+             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
+        {"umlaut", "Präsentation", ".pptx", 2, false,
+         std::string("@echo off\r\n") + kSaveLine + "chcp 65001 >nul\r\n" +
+             "REM // -------- \"Präsentation.pptx\" ファイルを復元するためのバッチファイル\r\n\r\n"
+             "copy /b Präsentation.c00 Präsentation.pptx\r\n"
+             "copy /b Präsentation.pptx+Präsentation.c01\r\n" +
+             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
+        {"quoted, with percent and exclamation mark", "año 100%!", ".zip", 2, false,
+         std::string("@echo off\r\n") + kSaveLine + "chcp 65001 >nul\r\n" +
+             "REM // -------- \"año 100%%!.zip\" ファイルを復元するためのバッチファイル\r\n\r\n"
+             "setlocal DisableDelayedExpansion\r\n"
+             "copy /b \"año 100%%!.c00\" \"año 100%%!.zip\"\r\n"
+             "copy /b \"año 100%%!.zip\"+\"año 100%%!.c01\"\r\n" +
+             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
+        {"Japanese name", "日本語の名前", ".bin", 3, true,
+         std::string("@echo off\r\n") + kSaveLine + "chcp 932 >nul\r\n" +
+             "REM // -------- \"日本語の名前.bin\" ファイルを復元するためのバッチファイル\r\n\r\n"
+             "copy /b 日本語の名前.c00 日本語の名前.bin\r\n"
+             "copy /b 日本語の名前.bin+日本語の名前.c01\r\n"
+             "copy /b 日本語の名前.bin+日本語の名前.c02\r\n" +
+             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
+        {"half-width katakana only in the extension", "a", ".ｶﾅ", 2, true,
+         std::string("@echo off\r\n") + kSaveLine + "chcp 932 >nul\r\n" +
+             "REM // -------- \"a.ｶﾅ\" ファイルを復元するためのバッチファイル\r\n\r\n"
+             "copy /b a.c00 a.ｶﾅ\r\n"
+             "copy /b a.ｶﾅ+a.c01\r\n" +
+             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string bytes = c.inCodePage932 ? Cp932(c.expected) : c.expected;
+        EXPECT_EQ(BuildRejoinScript(c.title, c.ext, c.pieces), bytes);
+    }
+}
+
+TEST(RejoinScript, LengthFormulaCountsTheCodePageLines) {
+    struct Case {
+        const char* title;
+        const char* ext;
+        ScriptCodePage codePage;
+    };
+    const Case cases[] = {
+        {"café", ".bin", ScriptCodePage::utf8},
+        {"a😀", "", ScriptCodePage::utf8},
+        {"日本語の名前", ".bin", ScriptCodePage::cp932},
+        {"data", ".zip", ScriptCodePage::none},
+    };
+    EXPECT_EQ(CodePageLinesLength(ScriptCodePage::none), 0u);
+    EXPECT_EQ(CodePageLinesLength(ScriptCodePage::cp932),
+              std::string(kSaveLine).size() + 15 + std::string(kRestoreLine).size());
+    EXPECT_EQ(CodePageLinesLength(ScriptCodePage::utf8),
+              std::string(kSaveLine).size() + 17 + std::string(kRestoreLine).size());
+    for (const Case& c : cases) {
+        const bool cp932 = c.codePage != ScriptCodePage::utf8;
+        // The fixed Japanese words take three bytes a character in UTF-8: 21 more.
+        const std::size_t fixed = cp932 ? 96 : 117;
+        const std::string name = std::string(c.title) + c.ext;
+        const std::size_t n = cp932 ? Cp932(name).size() : name.size();
+        const std::size_t t = cp932 ? Cp932(c.title).size() : std::string(c.title).size();
+        for (int pieces : {2, 57, 100}) {
+            SCOPED_TRACE(name + " in " + std::to_string(pieces));
+            ASSERT_EQ(ClassifyScriptName(c.title, c.ext).codePage, c.codePage);
+            EXPECT_EQ(BuildRejoinScript(c.title, c.ext, pieces)->size(),
+                      fixed + n + pieces * (15 + t + n) + CodePageLinesLength(c.codePage));
         }
     }
 }

@@ -155,7 +155,7 @@ TEST_F(SizeCheck, RefusesBeforeAnythingIsWritten) {
         {"backslash", "a\\b.zip", 25, kNameHasForbiddenCharacter},
         {"ends in a dot", "a.", 25, kNameEndsInDotOrSpace},
         {"device name", "nul.txt", 25, kNameIsDevice},
-        {"outside code page 932", "café.zip", 25, kNameNotInCodePage932},
+        {"not text", "caf\xff.zip", 25, kNameNotText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
