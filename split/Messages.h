@@ -58,6 +58,9 @@ inline constexpr const char* kOutputNotRegular =
 inline constexpr const char* kOutputsCollide =
     "分割後のファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。";
 inline constexpr const char* kCannotSplitClosing = "このファイルは分割できません。";
+// Another split, in this program or another, writes outputs of these names right now.
+inline constexpr const char* kOutputsInUse =
+    "同じ名前の構成ファイルか復元用バッチファイルを、ほかの分割が使用中です (大文字と小文字の違いだけのものも含みます)。";
 
 inline constexpr const char* kNameTooLong =
     "ファイル名かフォルダーのパスが長すぎるため、分割後のファイル名を作れません。\r\n"

@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "platform/FileRemover.h"
 #include "platform/MessageService.h"
+#include "platform/NameLock.h"
 #include "platform/Types.h"
 #include "split/ChecksumFile.h"
 #include "split/Progress.h"
@@ -90,6 +91,12 @@ public:
     // OutputDir() + sourceTitle + ".sha256": the SHA-256 of every piece and of the source.
     std::string ChecksumFileName() const;
 
+    // The name of the lock that a split of the current source holds on its outputs, from before
+    // it looks at their names until its script is written: the output folder (by identity) and
+    // the title they share, without regard to case. A second split of outputs of those names, in
+    // this program or another, is refused meanwhile.
+    std::string OutputLockName() const;
+
     MessageService& Messages() { return m_messages; }
     // The folder the pieces and the script go to, with its trailing separator: outputDir, or
     // the source's own folder when outputDir is empty.
@@ -170,6 +177,7 @@ private:
     bool m_oldPieces = false;
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
+    NameLock m_outputLock;                   // held from the checks of a source's outputs to its script
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
     std::vector<FileIdentity> m_writtenPieces;  // made by the current WritePieces, in order
     std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey

@@ -69,6 +69,19 @@ void SplitJob::SplitFileList() {
         if (StopRequested()) throw SplitStopped({});
         sourcePath = fileList[i];
         if (CheckSourceSize()) continue;
+        // Two splits whose outputs share names would mix their pieces: the one that comes
+        // second is refused before it looks at them.
+        struct ReleaseAtEnd {
+            NameLock& lock;
+            ~ReleaseAtEnd() { lock.Release(); }
+        } releaseAtEnd{m_outputLock};
+        if (m_outputLock.TryTake(OutputLockName()) == NameLock::Outcome::inUse) {
+            messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt,
+                                                           messages::kOutputsInUse +
+                                                               messages::NamedFile(OutputDir() + PieceName(sourceTitle, 0)) +
+                                                               "\r\n" + messages::kCannotSplitClosing));
+            continue;
+        }
         if (CheckFreeSpace()) continue;
         if (NamePieces()) continue;
         if (StopRequested()) throw SplitStopped({});
@@ -94,6 +107,7 @@ void SplitJob::SplitFileList() {
                 messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong));
             }
             WriteRejoinScript();
+            m_outputLock.Release();
             m_sourceLock.Close();
         } catch (CFileException& failure) {
             m_sourceLock.Abort();
@@ -286,6 +300,20 @@ BOOL SplitJob::CheckOutputs(std::string& existing) {
             return refuse(messages::kOutputNotRegular, output, messages::kCannotSplitClosing);
     }
     return FALSE;
+}
+
+std::string SplitJob::OutputLockName() const {
+    // The key is hashed (FNV-1a, 64 bits) into a name that fits any file system; two keys of
+    // one hash would only make two unrelated splits wait for each other's end.
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : OutputKey(FolderKey(), sourceTitle)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211u;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = "outputs-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 0xF];
+    return name + ".lock";
 }
 
 std::string SplitJob::FolderKey() const {

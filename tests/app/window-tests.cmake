@@ -8,7 +8,11 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/ButtonAndImagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SplitProgressTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBoxesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OutputGuardWindowTest.cpp
   LIBS vorel_ui)
+# The window and vorel-cli at once.
+target_compile_definitions(vorel_window_tests PRIVATE VOREL_CLI_PATH="$<TARGET_FILE:vorel-cli>")
+add_dependencies(vorel_window_tests vorel-cli)
 
 # The drag source of the end-to-end test: a stand-in for a file manager.
 add_executable(vorel-drag-source ${CMAKE_CURRENT_LIST_DIR}/DragSource.cpp)

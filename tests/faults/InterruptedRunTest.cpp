@@ -186,8 +186,8 @@ TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
     EXPECT_TRUE(FingerprintOf(disk / "data.bin") == sourceBefore);
 }
 
-// Two runs on one source, the second started while the first copies: one wins, the other fails
-// without touching anything, and the winner's script restores the source.
+// Two runs on one source, the second started while the first copies: one wins, the other is
+// refused without touching anything, and the winner's script restores the source.
 TEST_F(InterruptedRun, TwoRunsAtOnceOnOneSourceNeverBothSucceed) {
     constexpr std::uint64_t kSize = 200'000'000;
     const std::string source = dir / "big.bin";
@@ -208,9 +208,8 @@ TEST_F(InterruptedRun, TwoRunsAtOnceOnOneSourceNeverBothSucceed) {
         EXPECT_FALSE(a.exitStatus == 0 && b.exitStatus == 0) << a.err << b.err;
         EXPECT_TRUE(a.exitStatus == 0 || b.exitStatus == 0) << "one of them wins:\n" << a.err << b.err;
         const TimedResult& loser = a.exitStatus == 0 ? b : a;
-        EXPECT_EQ(loser.exitStatus, 2);
-        EXPECT_TRUE(loser.err.ends_with(FailureShown(CFileException::sharingViolation, EWOULDBLOCK, source)))
-            << loser.err;
+        EXPECT_EQ(loser.exitStatus, 1) << "refused: the winner's outputs have the same names";
+        EXPECT_NE(loser.err.find(messages::kOutputsInUse), std::string::npos) << loser.err;
         const auto restored = RestoreByNames(dir.path(), "big.bat");
         ASSERT_TRUE(restored.has_value());
         EXPECT_TRUE(*restored == ReadFile(source)) << "the script does not restore the source";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/FaultInjection.h"
 #include "platform/File.h"
+#include "platform/NameLock.h"
 
 namespace vorel {
 namespace {
@@ -219,6 +221,40 @@ TEST(FileFailure, DescriptionNamesTheFileAndTheReasonInJapanese) {
     EXPECT_EQ(CFileException::CauseFromErrno(EROFS), CFileException::accessDenied);
     EXPECT_EQ(CFileException::CauseFromErrno(ENOENT), CFileException::fileNotFound);
     EXPECT_EQ(CFileException::CauseFromErrno(ENAMETOOLONG), CFileException::badPath);
+}
+
+}  // namespace
+}  // namespace vorel
+
+namespace vorel {
+namespace {
+
+// The lock's file is there while it is held and gone once it is let go; a second holder is told
+// it is in use, and takes it after the first let go; where the system gives no lock, nothing is
+// held and nothing is in use.
+TEST(NameLock, OneHolderAtATimeAndNoFileLeftBehind) {
+    const std::string name = "name-lock-test-" + std::to_string(::getpid()) + ".lock";
+    const std::string path = "/tmp/vorel-" + std::to_string(::geteuid()) + "-" + name;
+    NameLock first, second;
+    ASSERT_EQ(first.TryTake(name), NameLock::Outcome::taken);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(second.TryTake(name), NameLock::Outcome::inUse);
+    EXPECT_FALSE(second.Held());
+    first.Release();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(second.TryTake(name), NameLock::Outcome::taken);
+    second.Release();
+
+    // A killed holder's file: no lock on it, and the next holder takes it and removes it.
+    testing::WriteFile(path, "");
+    EXPECT_EQ(first.TryTake(name), NameLock::Outcome::taken);
+    first.Release();
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::Lock, .error = ENOLCK, .pathContains = name});
+    EXPECT_EQ(first.TryTake(name), NameLock::Outcome::unguarded);
+    EXPECT_FALSE(first.Held());
 }
 
 }  // namespace

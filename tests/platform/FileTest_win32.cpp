@@ -10,6 +10,7 @@
 #include "fixtures/Win32Files.h"
 #include "platform/DiskSpace.h"
 #include "platform/File.h"
+#include "platform/NameLock.h"
 
 namespace vorel {
 namespace {
@@ -205,6 +206,23 @@ TEST(Win32Names, TheSourceLockStopsASecondSplitButNoReader) {
     EXPECT_EQ(reader.Read(bytes, 10), 10u);
     first.Close();
     EXPECT_TRUE(second.TryLock());
+}
+
+// The outputs' lock: one holder at a time, and its file in the temporary folder goes with it.
+TEST(Win32Names, TheNameLockHasOneHolderAndLeavesNoFile) {
+    const std::string name = "name-lock-test.lock";
+    wchar_t folder[MAX_PATH + 1] = {};
+    ASSERT_NE(::GetTempPathW(MAX_PATH + 1, folder), 0u);
+    const std::filesystem::path file = std::filesystem::path(folder) / ("vorel-" + name);
+    NameLock first, second;
+    ASSERT_EQ(first.TryTake(name), NameLock::Outcome::taken);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(second.TryTake(name), NameLock::Outcome::inUse);
+    first.Release();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(second.TryTake(name), NameLock::Outcome::taken);
+    second.Release();
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(Win32Names, RemoveAndRenameTakeReadOnlyNamesAndLeaveOtherNamesAsTheyWere) {
