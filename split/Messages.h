@@ -32,6 +32,11 @@ inline constexpr const char* kOverwriteTail = " など )\r\n\r\n上書きしま�
 
 inline constexpr const char* kSplitDone = "ファイルの分割が終了しました。";
 
+// Before the overwrite question, when the pieces there were cut from another file: that file's
+// NamedFile comes between the two.
+inline constexpr const char* kOtherSourcesPiecesHead = "すでにある構成ファイルは、別のファイルを分割したものです。";
+inline constexpr const char* kOtherSourcesPiecesTail = "上書きすると、そのファイルは復元できなくなります。";
+
 // Refusals made before anything is written.
 inline constexpr const char* kSourceMissing = "ファイルが見つかりません。\r\nこのファイルは分割できません。";
 inline constexpr const char* kSourceIsDirectory = "フォルダーは分割できません。";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/DiskSpace.h"
@@ -35,21 +36,56 @@ bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
     return index && *index < pieceCount;
 }
 
+// The first limit bytes of the regular file path (a link is not followed), or nullopt when it
+// is not one or cannot be read.
+std::optional<std::string> ReadHead(const std::string& path, std::uint32_t limit) {
+    FileIdentity name;
+    if (!CFile::GetIdentity(path, name, CFile::Links::dontFollow) || name.kind != FileIdentity::regular)
+        return std::nullopt;
+    try {
+        CFile file;
+        file.OpenToRead(path);
+        std::string head(limit, '\0');
+        head.resize(file.Read(head.data(), limit));
+        return head;
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+}
+
 // Whether the script name needs no question before it is replaced: nothing has it, or a script
 // of ours does. What cannot be read is the user's.
 bool NoScriptOrOurs(const std::string& scriptName) {
     FileIdentity name;
     if (!CFile::GetIdentity(scriptName, name, CFile::Links::dontFollow)) return true;
-    if (name.kind != FileIdentity::regular) return false;
-    try {
-        CFile script;
-        script.OpenToRead(scriptName);
-        std::string head(1024, '\0');
-        head.resize(script.Read(head.data(), static_cast<std::uint32_t>(head.size())));
-        return BeginsLikeRejoinScript(head);
-    } catch (const CFileException&) {
-        return false;
+    const std::optional<std::string> head = ReadHead(scriptName, 1024);
+    return head && BeginsLikeRejoinScript(*head);
+}
+
+// The file that the existing script or checksum file of an earlier split says its pieces were
+// cut from, when that is not name; empty when neither says, or both name name itself.
+std::string EarlierSourceOtherThan(const std::string& name, const std::string& scriptName,
+                                   const std::string& checksumName) {
+    // A script of 100 pieces of the longest names is far below this; a larger file is not ours.
+    constexpr std::uint32_t kLimit = 256 * 1024;
+    if (const std::optional<std::string> script = ReadHead(scriptName, kLimit)) {
+        const auto read = ReadRejoinScript(*script);
+        if (const auto* contents = std::get_if<RejoinScriptContents>(&read)) {
+            const std::string named = contents->title + contents->ext;
+            return named == name ? std::string() : named;
+        }
     }
+    if (const std::optional<std::string> checksums = ReadHead(checksumName, kLimit)) {
+        const auto read = ParseChecksumFile(*checksums);
+        // The whole file's line comes last, after the pieces'.
+        if (const auto* lines = std::get_if<std::vector<ChecksumLine>>(&read)) {
+            const std::string& named = lines->back().name;
+            std::string title, ext;
+            crt::_splitpath(named, nullptr, nullptr, &title, &ext);
+            if (!PieceIndexOf(ext) && named != name) return named;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -255,6 +291,16 @@ BOOL SplitJob::NamePieces() {
     const std::string scriptName = ScriptFileName();
     if (existing.empty() && !NoScriptOrOurs(scriptName)) existing = scriptName;
     if (existing.empty()) return FALSE;
+
+    // The question names a piece, which says nothing of whose it is: where the earlier split was
+    // of another file, the user hears of that file first.
+    const std::string other = EarlierSourceOtherThan(sourceTitle + sourceExt, scriptName, ChecksumFileName());
+    if (!other.empty()) {
+        messages::Warn(m_messages,
+                       messages::AboutFile(sourceTitle + sourceExt, messages::kOtherSourcesPiecesHead +
+                                                                        messages::NamedFile(OutputDir() + other) +
+                                                                        "\r\n" + messages::kOtherSourcesPiecesTail));
+    }
 
     std::string question = messages::AboutFile(
         sourceTitle + sourceExt,

@@ -140,6 +140,25 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
     }
 }
 
+// report.pdf split yesterday, report.docx today: before the question (answered by -y) a line
+// names the file whose pieces are replaced.
+TEST_F(VorelCliRun, PiecesOfAnotherFileAreNamedBeforeTheyAreReplaced) {
+    const std::string docx = PatternBytes(2500, 3);
+    WriteFile(InWork("report.pdf"), PatternBytes(2500, 4));
+    WriteFile(InWork("report.docx"), docx);
+    ASSERT_EQ(Run({"-s", "1000", "report.pdf"}).exitStatus, 0);
+
+    const RunResult run = Run({"-s", "1000", "-y", "report.docx"});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, kDoneLine);
+    EXPECT_EQ(run.err, "警告: report.docxについて。\n\nすでにある構成ファイルは、別のファイルを分割したものです。\n(＜ " +
+                           InWork("report.pdf") + " )\n上書きすると、そのファイルは復元できなくなります。\n"
+                           "警告: report.docxについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
+                           InWork("report.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
+    EXPECT_EQ(ReadFile(InWork("report.c00")) + ReadFile(InWork("report.c01")) + ReadFile(InWork("report.c02")), docx);
+}
+
 // A piece name that a folder has cannot be replaced by a file: that source is refused before
 // anything is written, and the run goes on.
 TEST_F(VorelCliRun, AFolderWithAPieceNameRefusesThatFileOnly) {

@@ -36,6 +36,11 @@ inline std::string TooManyText(const std::string& name, const std::string& minDi
            minDivSize + " バイト以上にして分割をやり直してください。";
 }
 
+// The warning before the overwrite question when the pieces there are other's.
+inline std::string OtherSourceText(const std::string& name, const std::string& other) {
+    return name + "について。\r\n\r\nすでにある構成ファイルは、別のファイルを分割したものです。\r\n(＜ " + other +
+           " )\r\n上書きすると、そのファイルは復元できなくなります。";
+}
 inline std::string OverwriteText(const std::string& name, const std::string& piece) {
     return name + "について。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ " + piece +
            " など )\r\n\r\n上書きしますか ？";

@@ -238,6 +238,58 @@ TEST_F(Naming, OnlyPiecesAndAScriptNotOursAreLookedFor) {
     }
 }
 
+// Before the question, the file whose pieces would be replaced, where the script or the
+// checksum file of the earlier split names another; -y or not, the question stays as it was.
+TEST_F(Naming, PiecesOfAnotherFileAreNamedBeforeTheQuestion) {
+    const struct {
+        const char* name;
+        const char* earlier;  // the source split before data.zip, or nullptr
+        bool withScript;
+        bool withChecksum;
+        std::string script;   // written in place of the earlier script when not empty
+        const char* told;     // the other file the warning names, or nullptr
+    } cases[] = {
+        {"the script and checksum file of another file", "data.pdf", true, true, "", "data.pdf"},
+        {"only the script of another file", "data.pdf", true, false, "", "data.pdf"},
+        {"only the checksum file of another file", "data.pdf", false, true, "", "data.pdf"},
+        {"an earlier split of the same file", "data.zip", true, true, "", nullptr},
+        {"pieces with neither", "data.pdf", false, false, "", nullptr},
+        {"a script that is not ours", "data.pdf", false, false, "old script", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        RecordingMessages earlier;
+        SplitJob first(earlier);
+        first.divSize = 10;
+        WriteFile(local / c.earlier, PatternBytes(30, 7));
+        first.SetFileList({local / c.earlier});
+        first.SplitFileList();
+        ASSERT_EQ(earlier.boxes.back().text, kDone);
+        if (!c.withScript) std::filesystem::remove(local / "data.bat");
+        if (!c.withChecksum) std::filesystem::remove(local / "data.sha256");
+        if (!c.script.empty()) WriteFile(local / "data.bat", c.script);
+        if (std::string(c.earlier) == "data.pdf") WriteFile(local / "data.zip", PatternBytes(30, 8));
+        const auto before = Contents(local.path());
+
+        messages.boxes.clear();
+        messages.answers = {IDNO};
+        job.divSize = 10;
+        job.SetFileList({local / "data.zip"});
+        job.SplitFileList();
+
+        std::vector<std::string> expected;
+        if (c.told) expected.push_back(OtherSourceText("data.zip", local / c.told));
+        expected.push_back(OverwriteText("data.zip", local / "data.c00"));
+        std::vector<std::string> shown;
+        for (const auto& box : messages.boxes) shown.push_back(box.text);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(messages.boxes.back().type, kYesNoType);
+        if (c.told) EXPECT_EQ(messages.boxes.front().type, kOkType);
+        EXPECT_EQ(Contents(local.path()), before) << "No leaves everything as it was";
+    }
+}
+
 TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
     const std::string first = Source("a.zip", 25, 1);
     const std::string second = Source("b.zip", 25, 2);
@@ -330,10 +382,11 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     List({txt});
     job.SplitFileList();
 
-    ASSERT_EQ(messages.boxes.size(), 3u);
+    ASSERT_EQ(messages.boxes.size(), 4u);
     EXPECT_EQ(messages.boxes[0].text, kDone);
-    EXPECT_EQ(messages.boxes[1].text, OverwriteText("data.txt", dir / "data.c00"));
-    EXPECT_EQ(messages.boxes[2].text, kDone);
+    EXPECT_EQ(messages.boxes[1].text, OtherSourceText("data.txt", dir / "data.zip"));
+    EXPECT_EQ(messages.boxes[2].text, OverwriteText("data.txt", dir / "data.c00"));
+    EXPECT_EQ(messages.boxes[3].text, kDone);
     EXPECT_EQ(ReadFile(dir / "data.c00") + ReadFile(dir / "data.c01") + ReadFile(dir / "data.c02"),
               ReadFile(txt));
     EXPECT_NE(ReadFile(dir / "data.bat").find("copy /b data.c00 data.txt\r\n"), std::string::npos);
@@ -341,12 +394,13 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     messages.boxes.clear();
     List({zip, txt, Source("DATA.bin", 25, 3)});
     job.SplitFileList();
-    ASSERT_EQ(messages.boxes.size(), 4u);
-    EXPECT_EQ(messages.boxes[0].type, kYesNoType);
-    EXPECT_EQ(messages.boxes[1].text, kDone);
+    ASSERT_EQ(messages.boxes.size(), 5u);
+    EXPECT_EQ(messages.boxes[0].text, OtherSourceText("data.zip", dir / "data.txt"));
+    EXPECT_EQ(messages.boxes[1].type, kYesNoType);
+    EXPECT_EQ(messages.boxes[2].text, kDone);
     for (const char* second : {"data.txt", "DATA.bin"}) {
         SCOPED_TRACE(second);
-        const std::size_t at = std::string(second) == "data.txt" ? 2 : 3;
+        const std::size_t at = std::string(second) == "data.txt" ? 3 : 4;
         EXPECT_EQ(messages.boxes[at].text,
                   std::string(second) + "について。\r\n\r\n分割後のファイルか復元用バッチファイルの名前が、"
                   "先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\r\n(＜ " +
