@@ -146,6 +146,11 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             options.checksum = false;
             continue;
         }
+        if (name == "--no-sync") {
+            if (auto error = noValue()) return *error;
+            options.sync = false;
+            continue;
+        }
         if (name == "-y" || name == "--yes") {
             if (auto error = noValue()) return *error;
             haveYes = true;
@@ -175,6 +180,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (!options.joinFile.empty()) {
         if (haveSize || options.save || !options.checksum)
             return UsageError{"--join takes no divide size, --save or --no-checksum"};
+        if (!options.sync) return UsageError{"--no-sync is for a split: a join always syncs"};
         if (!options.files.empty())
             return UsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};
         if (options.outputDir) return UsageError{"-d is for a split: give the joined file with -o"};

@@ -21,6 +21,7 @@ struct CliOptions {
     std::optional<std::string> outputDir;  // from -d: the folder for the pieces and scripts
     std::vector<std::string> files;       // as given, in order
     bool checksum = true;                 // split: also write NAME.sha256 (--no-checksum: not)
+    bool sync = true;                     // split: on the disk before done (--no-sync: left to the system)
     std::string joinFile;                 // --join FILE: a rejoin script or any piece of a set
     std::string output;                   // -o OUT with --join; empty: beside the pieces
 };

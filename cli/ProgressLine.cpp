@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Runtime.h"
+#include "split/Messages.h"
 
 namespace vorel::cli {
 
@@ -105,14 +106,20 @@ std::string Duration(double seconds) {
 }  // namespace
 
 std::string FormatProgressLine(const std::string& name, int index, int count, std::uint64_t done,
-                               std::uint64_t size, double seconds, int width) {
+                               std::uint64_t size, double seconds, int width, std::string_view phase) {
     const int percent = size == 0 || done >= size
                             ? 100
                             : static_cast<int>(static_cast<long double>(done) * 100 / size);
     std::string prefix;
     if (count > 1) prefix = "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] ";
 
-    char figures[96];
+    char figures[160];
+    if (!phase.empty()) {
+        std::snprintf(figures, sizeof figures, "  %3d%%  %.*s", percent, static_cast<int>(phase.size()), phase.data());
+        const int fixed = static_cast<int>(prefix.size()) + WidthOf(Glyphs(figures));
+        if (width - fixed >= 0) return prefix + FitName(name, width - fixed) + figures;
+        return FormatProgressLine(name, index, count, done, size, seconds, width);
+    }
     if (seconds > 0 && done > 0) {
         const double rate = static_cast<double>(done) / seconds;
         std::snprintf(figures, sizeof figures, "  %3d%%  %.1f MB/s  %s left", percent, rate / 1e6,
@@ -131,21 +138,36 @@ std::string FormatProgressLine(const std::string& name, int index, int count, st
 ProgressLine::ProgressLine(std::ostream& err, std::function<int()> columns, Clock clock)
     : m_err(err), m_columns(std::move(columns)), m_clock(std::move(clock)) {}
 
-void ProgressLine::FileStarted(int index, int count, const std::string& path, std::uint64_t) {
+void ProgressLine::FileStarted(int index, int count, const std::string& path, std::uint64_t size) {
     std::string title, ext;
     crt::_splitpath(path, nullptr, nullptr, &title, &ext);  // each system's separators
     m_name = title + ext;
     m_index = index;
     m_count = count;
     m_started = m_clock();
+    m_done = 0;
+    m_size = size;
+    m_finishing = false;
 }
 
 void ProgressLine::BytesDone(std::uint64_t done, std::uint64_t size) {
+    m_done = done;
+    m_size = size;
+    Draw();
+}
+
+void ProgressLine::Finishing() {
+    m_finishing = true;
+    Draw();
+}
+
+void ProgressLine::Draw() {
     const double seconds = std::chrono::duration<double>(m_clock() - m_started).count();
     int columns = m_columns ? m_columns() : 0;
     if (columns <= 0) columns = kDefaultColumns;
     // The last column stays free: a line that fills it wraps on some terminals.
-    const std::string line = FormatProgressLine(m_name, m_index, m_count, done, size, seconds, columns - 1);
+    const std::string line = FormatProgressLine(m_name, m_index, m_count, m_done, m_size, seconds, columns - 1,
+                                                m_finishing ? messages::kFinishingText : "");
     // Back to the line's start, the new text, and the rest of an older, longer line erased.
     m_err << '\r' << line << "\x1b[K" << std::flush;
     m_drawn = true;

@@ -31,6 +31,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
     SplitJob job(messages);
     job.progress = progress;
     job.writeChecksum = options.checksum;
+    job.durability = options.sync ? Durability::synced : Durability::leftToSystem;
     try {
         job.startDir = crt::_getcwd();
         if (options.outputDir) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] [-d DIR] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [--[no-]progress] [-d DIR] FILE...
        vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
@@ -34,6 +34,11 @@ created with the default of 1457664 bytes when it is missing):
 // After the preset list.
 constexpr const char* kHelpTail = R"(      --save            also store the size in dvs.x; FILE may then be left out
       --no-checksum     write no NAME.sha256
+      --no-sync         do not wait for the pieces, NAME.sha256 and NAME.bat to reach
+                        the disk: faster for scratch work, but a power cut or a stick
+                        pulled soon after the completion message may lose them or leave
+                        them empty. Without it a FILE is reported split only once all
+                        of it is on the disk, and the progress counts what reached it.
 
 Where the pieces go:
   -d, --output-dir DIR  write the pieces and the script into DIR, an existing

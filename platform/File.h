@@ -99,6 +99,10 @@ struct FileIdentity {
     }
 };
 
+// Whether what a run writes must be on the disk before the run says it is done, or may wait in
+// memory until the system writes it on its own (scratch work, where a power cut may lose it).
+enum class Durability { synced, leftToSystem };
+
 // A binary file, closed explicitly or by its destructor. Every failing operation throws
 // CFileException naming the file, Open included.
 class CFile {
@@ -151,11 +155,19 @@ public:
     // false at once when another open file holds it, true where the file system has no locks.
     // Throws on any other failure.
     bool TryLock();
-    // Makes the data written so far durable (fsync). Throws.
+    // Makes the data written so far durable, with the file's status (fsync). Throws.
     void Flush();
+    // Makes the data written so far durable, and of the status only what reading it back needs,
+    // such as its length (fdatasync): for a file whose times do not matter. Throws.
+    void SyncData();
     // Starts writing count bytes from offset to the disk without waiting, so that a later Flush
     // has less to wait for. A hint: where the system has no such call, or it fails, nothing happens.
     void StartWriteBack(std::uint64_t offset, std::uint64_t count) noexcept;
+    // Writes count bytes from offset to the disk and waits until they are there (what was
+    // started for them already included). True once they are; false where the system cannot
+    // wait for a part of a file (nothing was waited for: SyncData still makes it durable).
+    // Throws when the bytes could not be written.
+    bool WaitWriteBack(std::uint64_t offset, std::uint64_t count);
     // Gives the open file the status's read-only bit and its access and write times, as the
     // static SetStatus does by name, but through the file itself: no name is looked up. Throws.
     void SetStatus(const CFileStatus& status);
@@ -206,8 +218,16 @@ public:
     // name; throws on any other failure.
     static BOOL Remove(const std::string& path);
     // Moves the file named from to the name to in one step, replacing what to named (a link
-    // itself, never its target). Throws naming to.
+    // itself, never its target). Throws naming to. On Windows the move is on the disk when
+    // it returns; on POSIX only once SyncFolder has synced the folder.
     static void Rename(const std::string& from, const std::string& to);
+    // Makes the names in the folder dir durable: files created, removed and renamed there are
+    // found after a power cut as they are now (fsync of the folder). Nothing to do where the
+    // system keeps names itself (Windows, whose renames are written through) or the file system
+    // cannot sync a folder. Throws naming dir.
+    static void SyncFolder(const std::string& dir);
+    // SyncFolder of the folder that holds path ("." for a bare name).
+    static void SyncFolderOf(const std::string& path);
     // Throws the failure an overwrite of path in place would meet, so that replacing a file as a
     // name allows no more than writing into it did: someone else's read-only file (EPERM), a
     // file this user may not write (EACCES). A missing name or a link passes.

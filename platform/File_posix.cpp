@@ -156,6 +156,11 @@ void CFile::Flush() {
     if (sys::FSync(m_fd) != 0) CFileException::ThrowOsError(errno, m_path);
 }
 
+void CFile::SyncData() {
+    if (m_fd < 0) ThrowNotOpen();
+    if (sys::FDataSync(m_fd) != 0) CFileException::ThrowOsError(errno, m_path);
+}
+
 void CFile::SetStatus(const CFileStatus& status) {
     if (m_fd < 0) ThrowNotOpen();
     if (status.m_atime.known || status.m_mtime.known) {
@@ -228,6 +233,15 @@ void CFile::Write(const void* buffer, std::uint32_t count) {
 
 void CFile::StartWriteBack(std::uint64_t offset, std::uint64_t count) noexcept {
     if (m_fd >= 0) sys::StartWriteBack(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count));
+}
+
+bool CFile::WaitWriteBack(std::uint64_t offset, std::uint64_t count) {
+    if (m_fd < 0) ThrowNotOpen();
+    if (sys::WaitWriteBack(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count)) == 0) return true;
+    const int error = errno;
+    // A system without the call, or a file it cannot write back by parts.
+    if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ESPIPE) return false;
+    CFileException::ThrowOsError(error, m_path);
 }
 
 std::optional<std::uint64_t> CFile::CopyRangeTo(CFile& target, std::uint64_t offset,
@@ -334,6 +348,28 @@ BOOL CFile::Remove(const std::string& path) {
 
 void CFile::Rename(const std::string& from, const std::string& to) {
     if (sys::Rename(from.c_str(), to.c_str()) != 0) CFileException::ThrowOsError(errno, to);
+}
+
+void CFile::SyncFolder(const std::string& dir) {
+    const std::string name = dir.empty() ? std::string(".") : dir;
+    const int fd = sys::Open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        // A folder that may be written but not read cannot be opened to sync it; its names
+        // reach the disk when the system writes them on its own.
+        if (errno == EACCES) return;
+        CFileException::ThrowOsError(errno, name);
+    }
+    const int synced = sys::FSync(fd);
+    const int error = errno;
+    sys::Close(fd);
+    // EINVAL: a file system that keeps no folder to sync (some network and FUSE ones).
+    if (synced != 0 && error != EINVAL) CFileException::ThrowOsError(error, name);
+}
+
+void CFile::SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return SyncFolder(".");
+    SyncFolder(slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 void CFile::CheckMayReplace(const std::string& path) {

@@ -285,6 +285,12 @@ void CFile::Flush() {
     if (!::FlushFileBuffers(HandleOf(m_fd))) win32::ThrowLastError(m_path);
 }
 
+void CFile::SyncData() {
+    if (m_fd < 0) ThrowNotOpen();
+    // Windows has no flush of the data alone: the file's buffers go with its status.
+    if (!::FlushFileBuffers(HandleOf(m_fd))) win32::ThrowLastError(m_path);
+}
+
 void CFile::SetStatus(const CFileStatus& status) {
     if (m_fd < 0) ThrowNotOpen();
     HANDLE handle = HandleOf(m_fd);
@@ -348,6 +354,11 @@ std::uint32_t CFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t co
 
 void CFile::StartWriteBack(std::uint64_t, std::uint64_t) noexcept {
     // Windows writes behind on its own; Flush waits for what is left.
+}
+
+bool CFile::WaitWriteBack(std::uint64_t, std::uint64_t) {
+    if (m_fd < 0) ThrowNotOpen();
+    return false;  // no wait for a part of a file: SyncData waits for all of it
 }
 
 void CFile::Write(const void* buffer, std::uint32_t count) {
@@ -491,7 +502,9 @@ void CFile::Rename(const std::string& from, const std::string& to) {
     if (!fromName || !toName) CFileException::ThrowOsError(ENOENT, to);
     // MoveFileExW replaces a link itself and never what it points at.
     auto move = [&] {
-        return ::MoveFileExW(fromName->c_str(), toName->c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        // Written through: the new name is on the disk when the call returns.
+        return ::MoveFileExW(fromName->c_str(), toName->c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     };
     if (move()) return;
     // It refuses to replace a read-only file, which POSIX allows. The attribute is lifted by name
@@ -508,6 +521,12 @@ void CFile::Rename(const std::string& from, const std::string& to) {
     }
     CFileException::ThrowOsError(win32::ErrnoFromError(error), to);
 }
+
+// The renames are written through, and a folder's names cannot be flushed without rights over
+// the whole volume: the system keeps them.
+void CFile::SyncFolder(const std::string&) {}
+
+void CFile::SyncFolderOf(const std::string&) {}
 
 void CFile::CheckMayReplace(const std::string& path) {
     // Only a folder's access rules decide here, and the replacement meets them itself: the

@@ -39,8 +39,8 @@ std::vector<std::string> ClaimedNamesBeside(const std::string& target) {
     return names;
 }
 
-ReplacingFile::ReplacingFile(std::string target, std::uint32_t permissions, Naming naming)
-    : m_target(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target, std::uint32_t permissions, Naming naming, Durability durability)
+    : m_target(std::move(target)), m_durability(durability) {
     if (naming == Naming::claimed) {
         for (const std::string& name : ClaimedNamesBeside(m_target)) {
             if (!Claim(name, permissions)) continue;
@@ -170,14 +170,21 @@ void ReplacingFile::SetReadOnly() {
 }
 
 void ReplacingFile::Commit() {
+    const bool synced = m_durability == Durability::synced;
     try {
-        m_file.Flush();
+        if (synced) m_file.Flush();
         m_file.Close();
         CFile::Rename(m_temporary, m_target);
     } catch (const CFileException& failure) {
         Fail(failure);
     }
     m_committed = true;
+    // Without it the rename may be lost in a power cut, and the old file come back.
+    try {
+        if (synced) CFile::SyncFolderOf(m_target);
+    } catch (const CFileException& failure) {
+        Fail(failure);
+    }
 }
 
 }  // namespace vorel

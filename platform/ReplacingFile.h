@@ -10,9 +10,10 @@
 namespace vorel {
 
 // A file that takes the place of target only once it is complete: written under a fresh name
-// beside target, made durable, then renamed over it. Until then target keeps what it held, and
-// a reader never sees it empty or cut short. Every failure names target. Not committed, the
-// temporary file is removed.
+// beside target, made durable, then renamed over it, and the rename made durable. Until then
+// target keeps what it held, and a reader never sees it empty or cut short; after a power cut
+// target is either the old file or the complete new one. Every failure names target. Not
+// committed, the temporary file is removed.
 class ReplacingFile {
 public:
     // How the temporary file is named. random: a fresh name each time. claimed: one of a few
@@ -22,8 +23,10 @@ public:
     enum class Naming { random, claimed };
 
     // Creates the temporary file in target's folder with the given permission bits (the umask
-    // still applies). Throws.
-    ReplacingFile(std::string target, std::uint32_t permissions, Naming naming = Naming::random);
+    // still applies). With Durability::leftToSystem nothing is synced: the file and its name
+    // reach the disk when the system writes them. Throws.
+    ReplacingFile(std::string target, std::uint32_t permissions, Naming naming = Naming::random,
+                  Durability durability = Durability::synced);
     ~ReplacingFile();  // removes the temporary file unless Commit succeeded
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -46,7 +49,8 @@ public:
     // Makes the file read-only (CFile's read-only bit) before it takes target's place. Throws.
     void SetReadOnly();
     // Flushes, closes and renames the file over target (whatever name target was: a link is
-    // replaced, never followed). Throws; the temporary file is then gone.
+    // replaced, never followed), then syncs target's folder. Throws; the temporary file is then
+    // gone.
     void Commit();
 
     const std::string& TemporaryName() const { return m_temporary; }
@@ -58,6 +62,7 @@ private:
 
     std::string m_target;
     std::string m_temporary;
+    Durability m_durability;
     CFile m_file;
     bool m_committed = false;
     std::uint64_t m_written = 0;

@@ -56,12 +56,29 @@ int FSyncRetrying(int fd) {
     return result;
 }
 
+int FDataSyncRetrying(int fd) {
+    int result;
+    do {
+        result = ::fdatasync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
 int AccessAsEffectiveUser(const char* path, int mode) {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
 
 int StartWriteBackOf(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
+}
+
+int WaitWriteBackOf(int fd, off_t offset, off_t count) {
+    int result;
+    do {
+        result = ::sync_file_range(fd, offset, count,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    } while (result != 0 && errno == EINTR);
+    return result;
 }
 
 ssize_t CopyToPosition(int fdIn, off_t* offsetIn, int fdOut, size_t count) {
@@ -90,12 +107,14 @@ const SysCalls kPosixCalls = {
     .fchmod = ::fchmod,
     .futimens = ::futimens,
     .fsync = FSyncRetrying,
+    .fdatasync = FDataSyncRetrying,
     .flock = FlockRetrying,
     .unlink = ::unlink,
     .rename = ::rename,
     .access = AccessAsEffectiveUser,
     .realpath = ::realpath,
     .startWriteBack = StartWriteBackOf,
+    .waitWriteBack = WaitWriteBackOf,
     .copyFileRange = CopyToPosition,
     .statFs = ::statvfs,
     .hold = HoldName,

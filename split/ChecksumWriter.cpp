@@ -39,7 +39,7 @@ std::string SplitJob::ChecksumFileName() const { return OutputDir() + sourceTitl
 void SplitJob::WriteChecksumFile() {
     // No wider permission than the source's: the digests tell about its content.
     const std::string text = FormatChecksumFile(checksumLines);
-    ReplacingFile file(ChecksumFileName(), m_outputPermissions & 0666);
+    ReplacingFile file(ChecksumFileName(), m_outputPermissions & 0666, ReplacingFile::Naming::random, durability);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
     file.Commit();
 }

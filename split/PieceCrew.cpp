@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "split/SplitJob.h"
+#include "split/WriteBehind.h"
 
 namespace vorel {
 
@@ -12,7 +13,8 @@ unsigned PieceCrew::ThreadsHere() {
     return cores > 1 ? std::min(cores, 6u) : 0u;
 }
 
-PieceCrew::PieceCrew(CFile& source, unsigned threads) : m_source(source) {
+PieceCrew::PieceCrew(CFile& source, unsigned threads, Durability durability)
+    : m_source(source), m_durability(durability) {
     for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
 }
 
@@ -70,6 +72,7 @@ void PieceCrew::Work() {
 
 // In bounded chunks, as the single copy does, so that a halt is heard soon.
 void PieceCrew::CopyPiece(Copy& copy) {
+    WriteBehind behind(copy.file, m_durability);
     std::uint64_t done = 0;
     while (done < copy.size && !copy.halt) {
         const std::uint64_t want = std::min<std::uint64_t>(copy.size - done, kKernelCopyChunk);
@@ -80,7 +83,12 @@ void PieceCrew::CopyPiece(Copy& copy) {
         }
         done += *copied;
         copy.done = done;
+        behind.Wrote(done);
+        copy.settled = behind.Settled();
     }
+    if (done < copy.size) return;  // halted
+    behind.Finish();
+    copy.settled = done;
 }
 
 }  // namespace vorel

@@ -16,7 +16,9 @@ namespace vorel {
 // Copies pieces of a source inside the system on a few threads, several pieces at once, each into
 // a file of its own. One copy into one file cannot go faster with more threads (the file system
 // writes a file one writer at a time); copies into different files can. The caller's thread opens
-// and closes the files and decides what a failure means; a crew thread only copies.
+// and closes the files and decides what a failure means; a crew thread copies, and where the
+// pieces must be on the disk, writes its piece back as it goes and syncs it at its end, so that
+// the disk's time is spent beside the other copies.
 class PieceCrew {
 public:
     // One piece's copy. The caller fills index to size and the open file, and keeps the copy until
@@ -26,7 +28,8 @@ public:
         CFile file;                 // the new piece, open for writing at its start
         std::uint64_t offset = 0;   // the piece's first byte in the source
         std::uint64_t size = 0;
-        std::atomic<std::uint64_t> done{0};  // bytes copied so far
+        std::atomic<std::uint64_t> done{0};     // bytes copied so far
+        std::atomic<std::uint64_t> settled{0};  // bytes of those on the disk (all: once synced)
         std::atomic<bool> halt{false};       // set: the copy ends at its next chunk, incomplete
         // Once the copy has ended: whether the system stopped copying before the piece was
         // complete (it cannot copy between these files, or the source ends early: the caller
@@ -36,7 +39,8 @@ public:
     };
 
     // threads: how many copies run at once. source stays open until the crew is destroyed.
-    PieceCrew(CFile& source, unsigned threads);
+    // Durability::synced: each complete piece is synced before its copy ends.
+    PieceCrew(CFile& source, unsigned threads, Durability durability);
     // Halts every copy still running at its next chunk, and waits for the threads.
     ~PieceCrew();
     PieceCrew(const PieceCrew&) = delete;
@@ -59,6 +63,7 @@ private:
     void CopyPiece(Copy& copy);
 
     CFile& m_source;
+    Durability m_durability;
     std::mutex m_lock;
     std::condition_variable m_queued;
     std::condition_variable m_ended;

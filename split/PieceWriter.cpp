@@ -1,6 +1,13 @@
 // Copies the current source into its pieces and writes the rejoin script beside them. Nothing is
 // written through an existing name: an old piece is removed and a new file made in its place, and
 // the script appears complete or not at all.
+//
+// The order of writing leaves a set that restores the source after a power cut at any moment:
+// the old script and checksum file go, and their removal is on the disk, before the first piece
+// is touched; every piece's data is on the disk, and then their names, before the checksum file
+// and the script are written; those are written under temporary names, synced, renamed and
+// their folder synced before the split is reported done. So there is either no script, or one
+// whose pieces are all there.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +24,7 @@
 #include "split/RejoinScript.h"
 #include "split/SourceChecksums.h"
 #include "split/SplitJob.h"
+#include "split/WriteBehind.h"
 
 namespace vorel {
 namespace {
@@ -34,8 +42,11 @@ void SplitJob::WritePieces() {
     readOffset = 0;
     m_reports = {};
     m_bytesReported = 0;
+    m_copyEndedTold = false;
+    m_sourcePosition = 0;
     m_writtenPieces.clear();
     m_kernelCopy = true;
+    const bool synced = durability == Durability::synced;
     // A source that cannot be opened any more ends the run before any piece is touched, so
     // that pieces of an earlier split stay whole.
     sourceFile.OpenToRead(sourcePath);
@@ -53,10 +64,12 @@ void SplitJob::WritePieces() {
         // never restore a mix of old and new pieces.
         const std::string scriptName = ScriptFileName();
         CFile::CheckMayReplace(scriptName);
-        CFile::Remove(scriptName);
+        bool removed = CFile::Remove(scriptName);
         const std::string checksumName = ChecksumFileName();
         const bool checksumFits = crt::PathFits(checksumName);
-        if (checksumFits) CFile::Remove(checksumName);
+        if (checksumFits && CFile::Remove(checksumName)) removed = true;
+        // Otherwise a power cut could bring the old script back beside new pieces.
+        if (removed && synced) CFile::SyncFolder(OutputDir());
         if (writeChecksum && checksumFits) checksums.emplace(sourceFile, sourcePath);
         m_checksums = checksums ? &*checksums : nullptr;
         // The room of old pieces is given back while the new ones are written, unless the new
@@ -74,7 +87,9 @@ void SplitJob::WritePieces() {
             WritePiece(index, PieceSize(index), oldPieces);
             ++index;
         }
-        ReportBytesDone(true);
+        // The pieces' names, and the removals of old pieces beyond the new last one.
+        if (synced) CFile::SyncFolder(OutputDir());
+        ReportBytesDone(readOffset, true);
         // A source that grew, or was written to, since it was measured would be restored
         // without its new end or with a mix of old and new bytes: it is not reported as split.
         if (sourceSize != before.size || !Unchanged(sourceFile.Identity(), before))
@@ -121,7 +136,10 @@ void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) 
 void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
     CFile piece;
     OpenPiece(index, piece, oldPieces);
-    CopyInto(piece, static_cast<std::uint64_t>(size));
+    WriteBehind behind(piece, ReplacingFile::Naming::random, durability);
+    CopyInto(piece, static_cast<std::uint64_t>(size), behind);
+    behind.Finish();
+    ReportBytesDone(readOffset, false);
     FinishPiece(index, piece);
 }
 
@@ -135,14 +153,18 @@ void SplitJob::OpenPiece(int index, CFile& piece, FileRemover& oldPieces) {
     m_writtenPieces.push_back(piece.Identity());
 }
 
-void SplitJob::CopyInto(CFile& piece, std::uint64_t count) {
-    // Through the buffer: read at readOffset, append to the piece. A short read means the source
-    // shrank since it was measured; the stale rest of copyBuffer must never reach the piece.
+void SplitJob::CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind) {
+    // Through the buffer: read at readOffset, append to the piece (whose position is its end:
+    // every write and copy into it appended). A short read means the source shrank since it was
+    // measured; the stale rest of copyBuffer must never reach the piece.
     auto copyThroughBuffer = [&](std::uint32_t count) {
-        sourceFile.Seek(static_cast<std::int64_t>(readOffset), CFile::begin);
+        if (m_sourcePosition != readOffset) {
+            sourceFile.Seek(static_cast<std::int64_t>(readOffset), CFile::begin);
+            m_sourcePosition = readOffset;
+        }
         if (sourceFile.Read(copyBuffer.data(), count) < count)
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
-        piece.SeekToEnd();
+        m_sourcePosition += count;
         piece.Write(copyBuffer.data(), count);
         return count;
     };
@@ -156,6 +178,7 @@ void SplitJob::CopyInto(CFile& piece, std::uint64_t count) {
         return 0;
     };
 
+    const std::uint64_t pieceStart = readOffset - behind.Written();
     std::uint64_t left = count;
     while (left > 0) {
         if (StopRequested()) throw SplitStopped(sourcePath);
@@ -165,7 +188,9 @@ void SplitJob::CopyInto(CFile& piece, std::uint64_t count) {
             done = copyThroughBuffer(static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kCopyBufferSize)));
         readOffset += done;
         left -= done;
-        ReportBytesDone(false);
+        if (readOffset == sourceSize) CopyEnded();
+        behind.Wrote(readOffset - pieceStart);
+        ReportBytesDone(pieceStart + behind.Settled(), false);
     }
 }
 
@@ -198,7 +223,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
     std::uint64_t offset = start;
     int next = first;
     {
-        PieceCrew crew(sourceFile, threads);
+        PieceCrew crew(sourceFile, threads, ReplacingFile::Naming::random, durability);
         for (;;) {
             while (next < pieceCount && crew.Busy() < threads && m_kernelCopy && failedAt == pieceCount) {
                 auto copy = std::make_unique<Copy>();
@@ -237,17 +262,23 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
             }
             // Once a piece has failed the run ends with its failure, as the single copy's would.
             if (failedAt == pieceCount && StopRequested()) throw SplitStopped(sourcePath);
-            std::uint64_t done = start;
-            for (const auto& copy : copies) done += copy->done;
+            std::uint64_t done = start, settled = start;
+            for (const auto& copy : copies) {
+                done += copy->done;
+                settled += copy->settled;
+            }
             readOffset = done;
-            ReportBytesDone(false);
+            if (readOffset == sourceSize) CopyEnded();
+            ReportBytesDone(settled, false);
         }
     }
     for (const auto& copy : copies) {
         if (!copy->systemGaveUp || copy->index > failedAt) continue;
         readOffset = copy->offset + copy->done;
         try {
-            CopyInto(copy->file, copy->size - copy->done);
+            WriteBehind behind(copy->file, durability, copy->done);
+            CopyInto(copy->file, copy->size - copy->done, behind);
+            behind.Finish();
             FinishPiece(copy->index, copy->file);
         } catch (const CFileException&) {
             fail(copy->index, std::current_exception());
@@ -283,11 +314,19 @@ void SplitJob::RemoveIfOurs(std::size_t index) {
     CFile::Remove(pieceNames[index]);
 }
 
-void SplitJob::ReportBytesDone(bool final) {
+void SplitJob::ReportBytesDone(std::uint64_t done, bool final) {
     // A piece that the system gave up on is finished after later ones: its position is behind
     // what was reported already.
-    m_bytesReported = std::max(m_bytesReported, readOffset);
+    // Nothing new reaches no one, and leaves the next report its turn.
+    if (!final && done <= m_bytesReported) return;
+    m_bytesReported = std::max(m_bytesReported, done);
     if (progress && m_reports.Due(final)) progress->BytesDone(m_bytesReported, sourceSize);
+}
+
+void SplitJob::CopyEnded() {
+    if (m_copyEndedTold) return;
+    m_copyEndedTold = true;
+    if (progress) progress->Finishing();
 }
 
 std::string SplitJob::ScriptFileName() const { return OutputDir() + sourceTitle + ".bat"; }
@@ -299,7 +338,7 @@ void SplitJob::WriteRejoinScript() {
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);
 
     // The script is never read-only: it gets the source's permission and its owner may write it.
-    ReplacingFile file(scriptName, m_outputPermissions | 0200);
+    ReplacingFile file(scriptName, m_outputPermissions | 0200, ReplacingFile::Naming::random, durability);
     file.Write(script->data(), static_cast<std::uint32_t>(script->size()));
     file.Commit();
     m_writtenPieces.clear();

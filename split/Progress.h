@@ -14,11 +14,14 @@ public:
     virtual void FileStarted([[maybe_unused]] int index, [[maybe_unused]] int count,
                              [[maybe_unused]] const std::string& path,
                              [[maybe_unused]] std::uint64_t size) {}
-    // done of size bytes of the current file are copied: about 30 a second at most, and done == size last.
+    // done of size bytes of the current file are on the disk (copied, where the run leaves the
+    // writing to the system): about 30 a second at most, and done == size last, once every
+    // piece is on the disk.
     virtual void BytesDone([[maybe_unused]] std::uint64_t done, [[maybe_unused]] std::uint64_t size) {}
     // Every byte of the current file is copied; what is left is waiting for the last of its data to
     // reach the disk and writing its checksum file and script. Called once a file, after the last
-    // BytesDone; the file is done when the next FileStarted comes or the run ends.
+    // BytesDone of the copy; the one that says done == size follows once the last data is on the
+    // disk. The file is done when the next FileStarted comes or the run ends.
     virtual void Finishing() {}
     // True when the user wants the run to stop; asked between chunks of the copy.
     virtual bool StopRequested() { return false; }

@@ -17,11 +17,15 @@
 namespace vorel {
 
 class SourceChecksums;
+class WriteBehind;
 
 inline constexpr int kFileListSlots = 1000;   // so at most 999 listed paths and an end marker
 inline constexpr int kMaxListedFiles = kFileListSlots - 1;
 inline constexpr int kMaxPieces = 100;
-inline constexpr std::uint32_t kCopyBufferSize = 100'000;
+// The buffer copy's chunk, where the system cannot copy between the two files (another file
+// system): whole pages, and large enough that a slow file system (a stick, FUSE) is asked few
+// times.
+inline constexpr std::uint32_t kCopyBufferSize = 1u << 20;
 // The most one copy inside the system moves at a time: between two such chunks the copy can be
 // watched and stopped.
 inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
@@ -103,7 +107,7 @@ public:
     const std::string& OutputDir() const { return outputDir.empty() ? sourceDir : outputDir; }
 
     std::array<std::string, kFileListSlots> fileList;
-    std::array<char, kCopyBufferSize> copyBuffer{};
+    std::vector<char> copyBuffer = std::vector<char>(kCopyBufferSize);
     CFile sourceFile;
     std::uint64_t readOffset = 0;
     std::array<std::string, kFileListSlots> pieceNames;
@@ -124,11 +128,17 @@ public:
     // Where the pieces and the script are written, with its trailing separator; empty: beside
     // each source.
     std::string outputDir;
+    // synced: every piece, the checksum file and the script are on the disk, in an order that
+    // leaves a restorable set after a power cut at any moment, before a split is reported done;
+    // progress counts what reached the disk. leftToSystem: the system writes them when it will.
+    Durability durability = Durability::synced;
 
 private:
-    // Tells progress that readOffset bytes of the source are copied (or as many as it was told
+    // Tells progress that done bytes of the source are on the disk (or as many as it was told
     // before, if more); unless final, only when a report is due, so that the copy stays as fast.
-    void ReportBytesDone(bool final);
+    void ReportBytesDone(std::uint64_t done, bool final);
+    // Tells progress, once a source, that every byte is copied and only the last writes are left.
+    void CopyEnded();
     bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
     // The pieces, the script and the checksum file, in that order.
     std::vector<std::string> OutputNames() const;
@@ -148,9 +158,10 @@ private:
     void CopyPiece(int index, std::int64_t size, FileRemover& oldPieces);
     // Replaces piece index's name with the new file piece, open for writing, and records it.
     void OpenPiece(int index, CFile& piece, FileRemover& oldPieces);
-    // Copies count bytes of the source from readOffset (advanced) to the end of piece: inside
-    // the system while it can, then through copyBuffer; reports progress, hears a stop.
-    void CopyInto(CFile& piece, std::uint64_t count);
+    // Copies count bytes of the source from readOffset (advanced) to the end of piece, whose
+    // writing behind watches: inside the system while it can, then through copyBuffer; reports
+    // progress, hears a stop.
+    void CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind);
     // Gives piece index the source's status and closes it.
     void FinishPiece(int index, CFile& piece);
     // Writes the pieces from first (starting at readOffset) on, several at a time on threads
@@ -175,6 +186,9 @@ private:
     bool m_roomToSpare = false;
     // Whether any piece name of the current source was taken when NamePieces looked.
     bool m_oldPieces = false;
+    bool m_copyEndedTold = false;  // CopyEnded has told progress for the current source
+    // Where the buffer copy's next read of sourceFile starts without a seek.
+    std::uint64_t m_sourcePosition = 0;
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
     NameLock m_outputLock;                   // held from the checks of a source's outputs to its script

@@ -30,7 +30,8 @@ struct SysCalls {
     int (*fstatfs)(int fd, struct statfs* info);
     int (*fchmod)(int fd, mode_t mode);
     int (*futimens)(int fd, const struct timespec times[2]);
-    int (*fsync)(int fd);
+    int (*fsync)(int fd);      // retried on EINTR
+    int (*fdatasync)(int fd);  // retried on EINTR
     int (*flock)(int fd, int operation);
     int (*unlink)(const char* path);
     int (*rename)(const char* from, const char* to);
@@ -41,6 +42,9 @@ struct SysCalls {
     // Starts writing a range of an open file to the disk without waiting for it (Linux's
     // sync_file_range with SYNC_FILE_RANGE_WRITE).
     int (*startWriteBack)(int fd, off_t offset, off_t count);
+    // Writes a range to the disk and waits for it, and for what was under way there before
+    // (sync_file_range with WAIT_BEFORE, WRITE and WAIT_AFTER).
+    int (*waitWriteBack)(int fd, off_t offset, off_t count);
     // copy_file_range from *offsetIn of fdIn (advanced by what was copied) to fdOut at its
     // own position.
     ssize_t (*copyFileRange)(int fdIn, off_t* offsetIn, int fdOut, size_t count);
@@ -78,12 +82,14 @@ inline int FStatFs(int fd, struct statfs* info) { return Calls().fstatfs(fd, inf
 inline int FChmod(int fd, mode_t mode) { return Calls().fchmod(fd, mode); }
 inline int FSetTimes(int fd, const struct timespec times[2]) { return Calls().futimens(fd, times); }
 inline int FSync(int fd) { return Calls().fsync(fd); }
+inline int FDataSync(int fd) { return Calls().fdatasync(fd); }
 inline int Flock(int fd, int operation) { return Calls().flock(fd, operation); }
 inline int Unlink(const char* path) { return Calls().unlink(path); }
 inline int Rename(const char* from, const char* to) { return Calls().rename(from, to); }
 inline int Access(const char* path, int mode) { return Calls().access(path, mode); }
 inline char* RealPath(const char* path, char* resolved) { return Calls().realpath(path, resolved); }
 inline int StartWriteBack(int fd, off_t offset, off_t count) { return Calls().startWriteBack(fd, offset, count); }
+inline int WaitWriteBack(int fd, off_t offset, off_t count) { return Calls().waitWriteBack(fd, offset, count); }
 inline ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, size_t count) {
     return Calls().copyFileRange(fdIn, offsetIn, fdOut, count);
 }

@@ -68,8 +68,8 @@ protected:
         WindowTest::TearDown();
     }
 
-    // A source of size bytes whose every 100,000-byte read takes delayMs: it is copied through
-    // the buffer, not inside the system.
+    // A source of size bytes whose every read takes delayMs: it is copied through the buffer (a
+    // read per piece of the divide size here), not inside the system.
     std::string SlowSource(const std::string& name, std::uint64_t size, int delayMs) {
         const std::string path = dir / name;
         WriteFile(path, PatternBytes(size, 7));
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(SplitProgressTest, LongFileShowsTheBoxWithItsNameAndPlaceAndAMovingBar) {
     const std::string first = File("first.bin", PatternBytes(1'500'000, 1));
-    const std::string slow = SlowSource("slow.bin", 6'000'000, 30);  // 60 reads: 1.8 s
+    const std::string slow = SlowSource("slow.bin", 6'000'000, 300);  // 6 reads: 1.8 s
     Drop(*dlg, *DropOf({first, slow}));
     At(100, [&] { EXPECT_FALSE(dlg->progressDialog->isVisible()) << "too early for the box"; });
     QString name, count, title, cancel;
@@ -123,7 +123,7 @@ TEST_F(SplitProgressTest, LongFileShowsTheBoxWithItsNameAndPlaceAndAMovingBar) {
         title = box.windowTitle();
         cancel = box.cancelButton->text();
         barEarly = box.bar->value();
-        QTimer::singleShot(300, dlg.get(), [&] { barLate = dlg->progressDialog->bar->value(); });
+        QTimer::singleShot(700, dlg.get(), [&] { barLate = dlg->progressDialog->bar->value(); });
     });
 
     PressGo();
@@ -156,7 +156,7 @@ TEST_F(SplitProgressTest, QuickSplitShowsNoBox) {
 }
 
 TEST_F(SplitProgressTest, DropsPopupAndGoAreRefusedWhileTheSplitRuns) {
-    const std::string slow = SlowSource("slow.bin", 2'000'000, 30);
+    const std::string slow = SlowSource("slow.bin", 2'000'000, 300);
     const std::string other = File("other.bin", PatternBytes(2'500'000, 2));
     Drop(*dlg, *DropOf({slow}));
     int popups = 0;
@@ -191,7 +191,7 @@ TEST_F(SplitProgressTest, DropsPopupAndGoAreRefusedWhileTheSplitRuns) {
 }
 
 TEST_F(SplitProgressTest, CloseDuringTheSplitAsksFirstAndNoLetsItGoOn) {
-    const std::string slow = SlowSource("slow.bin", 2'000'000, 30);
+    const std::string slow = SlowSource("slow.bin", 2'000'000, 300);
     Drop(*dlg, *DropOf({slow}));
     messages.answers = {IDNO};
     At(200, [&] { dlg->close(); });
@@ -220,7 +220,7 @@ std::vector<std::string> NamesStarting(const std::filesystem::path& dir, const s
 
 TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopped) {
     const std::string first = File("first.bin", PatternBytes(1'500'000, 1));
-    const std::string slow = SlowSource("slow.bin", 6'000'000, 30);
+    const std::string slow = SlowSource("slow.bin", 6'000'000, 300);
     const std::string later = File("later.bin", PatternBytes(2'500'000, 3));
     Drop(*dlg, *DropOf({first, slow, later}));
     WhenBoxShows("slow.bin", [&] {
@@ -248,7 +248,7 @@ TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopp
 }
 
 TEST_F(SplitProgressTest, CloseDuringTheSplitWithYesStopsItAndEnds) {
-    const std::string slow = SlowSource("slow.bin", 6'000'000, 30);
+    const std::string slow = SlowSource("slow.bin", 6'000'000, 300);
     Drop(*dlg, *DropOf({slow}));
     messages.answers = {IDYES};
     dlg->setResult(-1);

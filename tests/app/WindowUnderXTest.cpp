@@ -266,9 +266,9 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
     WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
     const std::string first = files + "/first.bin", slow = files + "/slow.bin", later = files + "/later.bin";
     WriteFile(first, PatternBytes(1'500'000, 1));
-    WriteFile(slow, PatternBytes(40'000'000, 2));  // 400 reads of 25 ms: 10 s
+    WriteFile(slow, PatternBytes(40'000'000, 2));  // 40 reads (one a piece) of 250 ms: 10 s
     WriteFile(later, PatternBytes(1'500'000, 3));
-    ASSERT_TRUE(StartProgram({first, slow, later}, false, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+    ASSERT_TRUE(StartProgram({first, slow, later}, false, {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}}));
     const Rect before = Client(window);
     const std::string face = Pixels(before);
 

@@ -67,6 +67,18 @@ TEST(FormatProgressLine, FiguresAndNamesThatFitTheWidth) {
     }
 }
 
+// Once the copy is over the last writes are named in place of the rate, in the columns the
+// terminal gives them (each Japanese character takes two); too narrow, the figures stay.
+TEST(FormatProgressLine, ThePhaseOfTheLastWrites) {
+    // 15 wide characters and a narrow ellipsis: 31 columns, and 8 for the per cent around it.
+    const std::string phase = "最後のデータを書き込んでいます…";
+    EXPECT_EQ(FormatProgressLine("a.zip", 1, 2, 99, 100, 1.0, 79, phase),
+              "[2/2] a.zip   99%  " + phase);
+    EXPECT_EQ(FormatProgressLine("abcdefghijklmnopqrstuvwxyz.zip", 0, 1, 100, 100, 1.0, 48, phase),
+              "abc...zip  100%  " + phase);
+    EXPECT_EQ(FormatProgressLine("a.zip", 0, 1, 1, 2, 1.0, 38, phase), "a.zip   50%  0.0 MB/s  0:01 left");
+}
+
 // A clock that the test moves.
 struct FakeClock {
     std::chrono::steady_clock::time_point now{};
@@ -97,6 +109,25 @@ TEST(ProgressLine, RedrawsInPlaceAndEveryMessageClearsItFirst) {
               "vorel-cli: a note\n");
     // What scripts read is unchanged.
     EXPECT_EQ(out.str(), "警告: ファイルの分割が終了しました。\n");
+}
+
+TEST(ProgressLine, SaysWhenOnlyTheLastWritesAreLeftUntilTheNextFile) {
+    std::ostringstream err;
+    FakeClock clock;
+    ProgressLine line(err, [] { return 120; }, clock.Function());
+    const std::string phase = "  最後のデータと復元用バッチファイルを書き込んでいます…\x1b[K";
+
+    line.FileStarted(0, 2, "/w/a.zip", 100);
+    line.BytesDone(90, 100);
+    line.Finishing();
+    line.BytesDone(100, 100);
+    line.FileStarted(1, 2, "/w/b.zip", 100);
+    line.BytesDone(10, 100);
+
+    EXPECT_EQ(err.str(), "\r[1/2] a.zip   90%  -- MB/s  -- left\x1b[K"
+                         "\r[1/2] a.zip   90%" + phase +
+                         "\r[1/2] a.zip  100%" + phase +
+                         "\r[2/2] b.zip   10%  -- MB/s  -- left\x1b[K");
 }
 
 // The line names the file, not its folder, whichever separator the system's paths use.

@@ -208,9 +208,9 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [-y | -n] [--[no-]progress] [-d DIR] FILE...\n"
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [--[no-]progress] [-d DIR] FILE...\n"
                              "       vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]\n", 0), 0u);
-    for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--join",
+    for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--no-sync", "--join",
                              "--output", "--output-dir", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304),\n"

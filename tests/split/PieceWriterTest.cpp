@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,8 @@ void CopyThroughTheBufferOnly() {
 }
 
 TEST_F(Pieces, SizesAndChunksThroughTheBuffer) {
+    constexpr std::uint64_t kChunk = kCopyBufferSize;
+    static_assert(kChunk % 4096 == 0, "whole pages");
     struct Case {
         const char* name;
         std::uint64_t size;
@@ -42,10 +45,10 @@ TEST_F(Pieces, SizesAndChunksThroughTheBuffer) {
         {"divide size plus one", 1001, 1000, {1000, 1}, 2},
         {"three full pieces", 3000, 1000, {1000, 1000, 1000}, 3},
         {"divide size of one", 5, 1, {1, 1, 1, 1, 1}, 5},
-        {"pieces of one full chunk", 200'000, 100'000, {100'000, 100'000}, 2},
-        {"one byte over a chunk", 200'002, 100'001, {100'001, 100'001}, 4},
-        {"two full chunks", 400'000, 200'000, {200'000, 200'000}, 4},
-        {"default divide size", 1'457'674, kDefaultDivSize, {1'457'664, 10}, 16},
+        {"pieces of one full chunk", 2 * kChunk, kChunk, {kChunk, kChunk}, 2},
+        {"one byte over a chunk", 2 * kChunk + 2, kChunk + 1, {kChunk + 1, kChunk + 1}, 4},
+        {"two full chunks", 4 * kChunk, 2 * kChunk, {2 * kChunk, 2 * kChunk}, 4},
+        {"default divide size", 1'457'674, kDefaultDivSize, {1'457'664, 10}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,12 +61,13 @@ TEST_F(Pieces, SizesAndChunksThroughTheBuffer) {
         CopyThroughTheBufferOnly();
         job.WritePieces();
 
-        // Each chunk: one seek and one read on the source, one seek and one write on the piece;
-        // the system is asked to copy once, for the first piece.
+        // Each chunk: one read on the source, one write on the piece, and no seek: the source is
+        // read in order and each piece is written from its start. The system is asked to copy
+        // once, for the first piece.
         EXPECT_EQ(fault::CallCount(fault::Op::CopyRange), 1);
         EXPECT_EQ(fault::CallCount(fault::Op::Read), c.chunks);
         EXPECT_EQ(fault::CallCount(fault::Op::Write), c.chunks);
-        EXPECT_EQ(fault::CallCount(fault::Op::Seek), 2 * c.chunks);
+        EXPECT_EQ(fault::CallCount(fault::Op::Seek), 0);
         EXPECT_EQ(job.readOffset, c.size);
         EXPECT_FALSE(job.sourceFile.IsOpen());
         std::uint64_t offset = 0;
@@ -347,10 +351,10 @@ TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
         ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, PatternBytes(250'000), 200'000));
         fault::Clear();
         if (buffered) CopyThroughTheBufferOnly();
-        // The buffer: the second chunk of piece 0 comes back half full. The system: the copy of
-        // piece 1 stops half way.
+        // Either way the copy of piece 1 stops half way: through the buffer, its one chunk comes
+        // back half full.
         fault::Install({.op = fault::Op::Read, .nth = 2, .pathContains = "a.bin", .shortRead = true});
-        job.copyBuffer.fill('!');
+        std::fill(job.copyBuffer.begin(), job.copyBuffer.end(), '!');
 
         try {
             job.WritePieces();
@@ -361,12 +365,9 @@ TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
         }
         EXPECT_FALSE(job.sourceFile.IsOpen());
         const std::string bytes = ReadFile(source);
-        if (buffered) {
-            EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 100'000));
-        } else {
-            EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 200'000));
-            EXPECT_EQ(ReadFile(local / "a.c01"), bytes.substr(200'000, 25'000));
-        }
+        EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 200'000));
+        // Through the buffer the half-read chunk is not written at all.
+        EXPECT_EQ(ReadFile(local / "a.c01"), buffered ? "" : bytes.substr(200'000, 25'000));
     }
 }
 
@@ -378,7 +379,7 @@ TEST_F(Faults, SourceThatShrankSinceItWasMeasured) {
         ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, PatternBytes(2500), 1000));
         const std::string bytes = ReadFile(source);
         std::filesystem::resize_file(source, 1800);
-        job.copyBuffer.fill('!');
+        std::fill(job.copyBuffer.begin(), job.copyBuffer.end(), '!');
         fault::Clear();
         if (buffered) CopyThroughTheBufferOnly();
 

@@ -94,13 +94,13 @@ TEST_F(Progress, ReportsEachCopiedFileAndEndsAtItsSizeBeforeItsCompletionBox) {
 // Reports are rationed by the clock: a slow copy reports while it runs, yet at most once per
 // 33 ms it took, besides the first and the last.
 TEST_F(Progress, ReportsWhileTheCopyRunsAtMostAboutThirtyASecond) {
-    constexpr std::uint64_t kSize = 20'000'000;  // 200 chunks of 2 ms each, through the buffer
+    constexpr std::uint64_t kSize = 20'000'000;  // 20 chunks of 20 ms each, through the buffer
     const std::string source = SparseSource("slow.bin", kSize);
     List({source});
     job.divSize = 2'000'000;
     fault::Install({.op = fault::Op::CopyRange, .error = ENOSYS, .sticky = true});
     fault::Install({.op = fault::Op::Read, .pathContains = "slow.bin", .sticky = true,
-                    .delayMicroseconds = 2'000});
+                    .delayMicroseconds = 20'000});
     RecordingProgress progress(messages);
     job.progress = &progress;
 

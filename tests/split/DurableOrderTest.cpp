@@ -1,0 +1,341 @@
+// The order in which a split reaches the disk, read from the calls the file service makes: what
+// a power cut at any moment would leave must be a set that restores the source, or no script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SplitFixture.h"
+#include "fixtures/ExpectedOutput.h"
+#include "fixtures/FaultInjection.h"
+#include "split/Progress.h"
+#include "split/WriteBehind.h"
+
+namespace vorel {
+namespace {
+
+using namespace vorel::testing;
+using fault::Call;
+using fault::Op;
+
+// Records, for every box, how many calls the file service had made when it was shown.
+class BoxMoments : public MessageService {
+public:
+    int MessageBox(const std::string& text, const std::string&, unsigned type) override {
+        texts.push_back(text);
+        at.push_back(fault::Recorded().size());
+        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    }
+    std::vector<std::string> texts;
+    std::vector<std::size_t> at;
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The recorded calls of one split of dir/s.bin, and where in them things happened.
+class Record {
+public:
+    Record(std::vector<Call> calls, const TempDir& dir) : m_calls(std::move(calls)), m_dir(dir.path().string()) {}
+
+    bool IsFolder(const std::string& path) const { return path == m_dir || path == m_dir + "/"; }
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    // Index of the first (last) call matching, or nullopt.
+    template <typename Match>
+    std::optional<std::size_t> First(Match match, std::size_t from = 0) const {
+        for (std::size_t i = from; i < m_calls.size(); ++i)
+            if (match(m_calls[i])) return i;
+        return std::nullopt;
+    }
+    template <typename Match>
+    std::optional<std::size_t> Last(Match match) const {
+        for (std::size_t i = m_calls.size(); i-- > 0;)
+            if (match(m_calls[i])) return i;
+        return std::nullopt;
+    }
+    std::optional<std::size_t> FirstOn(Op op, const std::string& path, std::size_t from = 0) const {
+        return First([&](const Call& c) { return c.op == op && c.path == path; }, from);
+    }
+    std::optional<std::size_t> FolderSyncAfter(std::size_t from) const {
+        return First([&](const Call& c) { return c.op == Op::Sync && IsFolder(c.path); }, from);
+    }
+    int Count(Op op) const {
+        return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(), [op](const Call& c) { return c.op == op; }));
+    }
+    const std::vector<Call>& Calls() const { return m_calls; }
+
+private:
+    std::vector<Call> m_calls;
+    std::string m_dir;
+};
+
+// A file written under a temporary name and renamed to name: synced before its rename, and
+// the rename synced before the box at boxAt. Returns the rename's index.
+std::size_t ExpectReplacedDurably(const Record& record, const std::string& name, std::size_t boxAt) {
+    SCOPED_TRACE(name);
+    const auto rename = record.FirstOn(Op::Rename, record.Path(name));
+    if (!rename) {
+        ADD_FAILURE() << "never renamed into place";
+        return 0;
+    }
+    const auto synced = record.Last([&](const Call& c) {
+        return c.op == Op::Sync && c.path.find("/." + name + ".") != std::string::npos;
+    });
+    const auto folder = record.FolderSyncAfter(*rename);
+    EXPECT_TRUE(synced && *synced < *rename) << "the temporary file is synced before its rename";
+    EXPECT_TRUE(folder && *folder < boxAt) << "the rename is synced before the box";
+    return *rename;
+}
+
+class DurableOrder : public SplitFixture {
+protected:
+    // Splits dir/s.bin (made of size bytes unless it exists) into pieces of divSize, recording
+    // every call from the moment the run starts.
+    Record Split(std::uint64_t size, std::int64_t divSize, bool checksum = true) {
+        if (!std::filesystem::exists(dir / "s.bin")) Source("s.bin", size);
+        SplitJob run(boxes);
+        run.SetFileList({dir / "s.bin"});
+        run.divSize = divSize;
+        run.writeChecksum = checksum;
+        run.durability = durability;
+        run.progress = progress;
+        boxes = {};
+        fault::Clear();
+        fault::StartRecording();
+        run.SplitFileList();
+        pieceCount = static_cast<int>(run.pieceCount);
+        return Record(fault::Recorded(), dir);
+    }
+
+    BoxMoments boxes;
+    Durability durability = Durability::synced;
+    SplitProgress* progress = nullptr;
+    int pieceCount = 0;
+};
+
+TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheBox) {
+    struct Case {
+        const char* name;
+        std::uint64_t size;
+        std::int64_t divSize;
+        bool checksum;
+        bool again;  // over the outputs of the same split made before
+    };
+    const Case cases[] = {
+        {"small pieces, fresh", 2500, 1000, true, false},
+        {"small pieces over old ones", 2500, 1000, true, true},
+        {"large pieces copied several at a time", 3 * (1u << 20) + 5, 1 << 20, true, false},
+        {"large pieces over old ones", 3 * (1u << 20) + 5, 1 << 20, true, true},
+        {"without a checksum file, over old ones", 2500, 1000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        if (c.again) Split(c.size, c.divSize, true);
+        const Record record = Split(c.size, c.divSize, c.checksum);
+        ASSERT_FALSE(boxes.texts.empty());
+        ASSERT_EQ(boxes.texts.back(), kDone);
+        const std::size_t boxAt = boxes.at.back();
+
+        // The old script and checksum file go, and that is on the disk, before any piece is touched.
+        const auto firstPieceTouched = record.First([&](const Call& call) {
+            return call.op != Op::Stat && EndsWith(call.path, "/s.c00");
+        });
+        ASSERT_TRUE(firstPieceTouched);
+        if (c.again) {
+            const auto script = record.FirstOn(Op::Unlink, record.Path("s.bat"));
+            const auto sums = record.FirstOn(Op::Unlink, record.Path("s.sha256"));
+            ASSERT_TRUE(script && sums);
+            const auto folder = record.FolderSyncAfter(std::max(*script, *sums));
+            ASSERT_TRUE(folder);
+            EXPECT_LT(*folder, *firstPieceTouched);
+        }
+
+        // Each piece synced after its last byte, and the folder synced after all of them, before
+        // the checksum file or the script is begun.
+        std::size_t lastPieceSync = 0;
+        for (int i = 0; i < pieceCount; ++i) {
+            const std::string piece = record.Path(testing::PieceName("s", i));
+            const auto lastByte = record.Last([&](const Call& call) {
+                return (call.op == Op::Write || call.op == Op::CopyRange) && call.path == piece;
+            });
+            const auto synced = record.FirstOn(Op::DataSync, piece);
+            ASSERT_TRUE(lastByte && synced) << piece;
+            EXPECT_LT(*lastByte, *synced) << piece;
+            lastPieceSync = std::max(lastPieceSync, *synced);
+        }
+        const auto namesSynced = record.FolderSyncAfter(lastPieceSync);
+        ASSERT_TRUE(namesSynced);
+        const auto outputBegun = record.First([&](const Call& call) {
+            return call.op == Op::Open && (call.path.find("/.s.bat.") != std::string::npos ||
+                                           call.path.find("/.s.sha256.") != std::string::npos);
+        });
+        ASSERT_TRUE(outputBegun);
+        EXPECT_LT(*namesSynced, *outputBegun);
+
+        const std::size_t script = ExpectReplacedDurably(record, "s.bat", boxAt);
+        if (c.checksum) {
+            EXPECT_LT(ExpectReplacedDurably(record, "s.sha256", boxAt), script) << "the script comes last";
+        }
+        EXPECT_EQ(ReadFile(dir / "s.c00") + ReadFile(dir / "s.c01"), ReadFile(dir / "s.bin").substr(0, 2 * c.divSize));
+    }
+}
+
+TEST_F(DurableOrder, AFreshSplitRemovesNothingAndSyncsNoFolderBeforeItsPieces) {
+    const Record record = Split(2500, 1000);
+    const auto firstPiece = record.First([&](const Call& call) { return EndsWith(call.path, "/s.c00") && call.op == Op::Open; });
+    ASSERT_TRUE(firstPiece);
+    const auto folder = record.First([&](const Call& call) { return call.op == Op::Sync && record.IsFolder(call.path); });
+    ASSERT_TRUE(folder);
+    EXPECT_GT(*folder, *firstPiece) << "nothing was removed that a folder sync would keep removed";
+}
+
+TEST_F(DurableOrder, LeftToTheSystemNothingIsSyncedNorWaitedFor) {
+    durability = Durability::leftToSystem;
+    for (std::int64_t divSize : {std::int64_t{40'000}, std::int64_t{1} << 20}) {
+        SCOPED_TRACE(divSize);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        const Record record = Split(3 * (1u << 20) + 5, divSize);
+        ASSERT_EQ(boxes.texts, std::vector<std::string>{kDone});
+        for (Op op : {Op::Sync, Op::DataSync, Op::StartWriteBack, Op::WaitWriteBack})
+            EXPECT_EQ(record.Count(op), 0) << static_cast<int>(op);
+        EXPECT_TRUE(std::filesystem::exists(dir / "s.bat"));
+        EXPECT_TRUE(std::filesystem::exists(dir / "s.sha256"));
+    }
+}
+
+// A sync that fails is a failure of the file it concerned, as a failed write is; the script never
+// appears, and nor does a temporary file.
+TEST_F(DurableOrder, AFailedSyncEndsTheRunWithoutAScript) {
+    struct Case {
+        const char* name;
+        fault::Rule rule;
+        std::string named;  // the file the failure names, in dir ("" for dir itself)
+    };
+    const Case cases[] = {
+        {"a piece's data", {.op = Op::DataSync, .error = EIO, .pathContains = "s.c01"}, "s.c01"},
+        {"the folder after the pieces", {.op = Op::Sync, .nth = 1, .error = EIO}, ""},
+        {"the checksum file", {.op = Op::Sync, .nth = 2, .error = ENOSPC}, "s.sha256"},
+        {"the script", {.op = Op::Sync, .error = EIO, .pathContains = ".s.bat."}, "s.bat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        Source("s.bin", 2500);
+        SplitJob run(boxes);
+        run.SetFileList({dir / "s.bin"});
+        run.divSize = 1000;
+        fault::Clear();
+        fault::Install(c.rule);
+        try {
+            run.SplitFileList();
+            ADD_FAILURE() << "the failed sync went unnoticed";
+        } catch (const CFileException& failure) {
+            const std::string named = failure.m_strFileName;
+            if (c.named.empty()) {
+                EXPECT_TRUE(named == dir.path().string() || named == dir / "") << named;
+            } else {
+                EXPECT_EQ(named, dir / c.named);
+            }
+            EXPECT_EQ(failure.m_lOsError, c.rule.error);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "s.bat"));
+        for (const std::string& name : Listing()) EXPECT_NE(name.front(), '.') << name;
+    }
+}
+
+// Counts the bytes on the disk from the calls made so far: a piece's bytes count once it was
+// synced, or as far as a wait for its writeback reached.
+std::uint64_t BytesOnDisk(const std::vector<Call>& calls, const std::map<std::string, std::uint64_t>& pieceSizes) {
+    std::map<std::string, std::uint64_t> settled;
+    for (const Call& call : calls) {
+        const auto piece = pieceSizes.find(call.path);
+        if (piece == pieceSizes.end()) continue;
+        if (call.op == Op::DataSync) settled[call.path] = piece->second;
+        if (call.op == Op::WaitWriteBack)
+            settled[call.path] = std::max<std::uint64_t>(settled[call.path], static_cast<std::uint64_t>(call.offset + call.count));
+    }
+    std::uint64_t total = 0;
+    for (const auto& [path, bytes] : settled) total += bytes;
+    return total;
+}
+
+// Checks every report against what the calls so far put on the disk.
+class DiskProgress : public SplitProgress {
+public:
+    explicit DiskProgress(std::map<std::string, std::uint64_t> pieceSizes) : m_pieceSizes(std::move(pieceSizes)) {}
+    void BytesDone(std::uint64_t done, std::uint64_t size) override {
+        const std::vector<Call> calls = fault::Recorded();
+        EXPECT_LE(done, BytesOnDisk(calls, m_pieceSizes)) << "reported as done before it reached the disk";
+        if (done > 0 && done < size) ++between;
+        last = done;
+        if (finishingAt) ++afterFinishing;
+    }
+    void Finishing() override {
+        EXPECT_FALSE(finishingAt) << "told twice";
+        finishingAt = fault::Recorded().size();
+    }
+
+    int between = 0;
+    std::uint64_t last = 0;
+    std::optional<std::size_t> finishingAt;
+    int afterFinishing = 0;
+
+private:
+    std::map<std::string, std::uint64_t> m_pieceSizes;
+};
+
+TEST_F(DurableOrder, ProgressCountsWhatReachedTheDisk) {
+    constexpr std::uint64_t kPiece = 3 * kWriteBehindWindow;
+    for (bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "through the buffer" : "inside the system");
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        const std::uint64_t size = 2 * kPiece + 12345;
+        std::map<std::string, std::uint64_t> sizes;
+        for (int i = 0; i < 3; ++i) sizes[dir / testing::PieceName("s", i)] = i < 2 ? kPiece : 12345;
+        DiskProgress watch(sizes);
+        progress = &watch;
+        Source("s.bin", size);
+        SplitJob run(boxes);
+        run.SetFileList({dir / "s.bin"});
+        run.divSize = static_cast<std::int64_t>(kPiece);
+        run.progress = &watch;
+        fault::Clear();
+        if (buffered) fault::Install({.op = Op::CopyRange, .error = EXDEV, .sticky = true});
+        // A slow disk: every wait for a window takes a while, so that reports come between them.
+        fault::Install({.op = Op::WaitWriteBack, .sticky = true, .delayMicroseconds = 40'000});
+        fault::StartRecording();
+        run.SplitFileList();
+        const Record record(fault::Recorded(), dir);
+
+        EXPECT_GT(watch.between, 2) << "the reports follow the disk while the copy goes on";
+        EXPECT_EQ(watch.last, size);
+        // Told once the last byte is copied, before the last piece is synced; the report of the
+        // whole file follows once it is.
+        ASSERT_TRUE(watch.finishingAt);
+        auto isPiece = [](const Call& call) { return call.path.find("/s.c0") != std::string::npos; };
+        const auto lastCopy = record.Last([&](const Call& call) {
+            return (call.op == Op::CopyRange || call.op == Op::Write) && isPiece(call);
+        });
+        const auto lastPieceSync = record.Last([&](const Call& call) { return call.op == Op::DataSync && isPiece(call); });
+        ASSERT_TRUE(lastCopy && lastPieceSync);
+        EXPECT_LT(*lastCopy, *watch.finishingAt);
+        EXPECT_LE(*watch.finishingAt, *lastPieceSync);
+        EXPECT_GE(watch.afterFinishing, 1);
+    }
+}
+
+}  // namespace
+}  // namespace vorel
