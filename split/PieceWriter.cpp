@@ -136,7 +136,7 @@ void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) 
 void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
     CFile piece;
     OpenPiece(index, piece, oldPieces);
-    WriteBehind behind(piece, ReplacingFile::Naming::random, durability);
+    WriteBehind behind(piece, durability);
     CopyInto(piece, static_cast<std::uint64_t>(size), behind);
     behind.Finish();
     ReportBytesDone(readOffset, false);
@@ -223,7 +223,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
     std::uint64_t offset = start;
     int next = first;
     {
-        PieceCrew crew(sourceFile, threads, ReplacingFile::Naming::random, durability);
+        PieceCrew crew(sourceFile, threads, durability);
         for (;;) {
             while (next < pieceCount && crew.Busy() < threads && m_kernelCopy && failedAt == pieceCount) {
                 auto copy = std::make_unique<Copy>();

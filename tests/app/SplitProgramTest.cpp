@@ -69,10 +69,10 @@ TEST_F(SplitProgram, ExitsWithTheStatusOfTheCommandLineSplit) {
 // A signal stops the run as the cancel button does: the pieces of the file being split go, it
 // gets no script, and the status tells which signal it was.
 TEST_F(SplitProgram, SigtermStopsTheSplitRemovesItsPiecesAndExitsWith143) {
-    WriteFile(dir / "slow.bin", PatternBytes(3'000'000, 3));  // 30 reads of 100 ms: 3 s
+    WriteFile(dir / "slow.bin", PatternBytes(3'000'000, 3));  // 3 reads (one a piece) of a second: 3 s
     WriteFile(dir / "dvs.x", "[ DivSize ] =\r\n1000000\r\n");
     auto env = Environment();
-    env["VOREL_TEST_SLOW_READS"] = "slow.bin:100000";
+    env["VOREL_TEST_SLOW_READS"] = "slow.bin:1000000";
     XProcess program("vorel", dir / "log");
     ASSERT_TRUE(program.Start({VOREL_TEST_PROGRAM, "--at-once", "slow.bin"}, dir.path(), env));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "slow.c00"); }, 20s)) << ReadFile(dir / "log");

@@ -285,7 +285,7 @@ TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
         messages.answers = {c.answer};
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             if (entry.path().filename() != "dvs.x") std::filesystem::remove(entry.path());
-        const std::string slow = SlowSource("slow.bin", 3'000'000, 30);
+        const std::string slow = SlowSource("slow.bin", 3'000'000, 300);
         Drop(*dlg, *DropOf({slow}));
         bool shownAgain = false;
         WhenBoxShows("slow.bin", [&] {
