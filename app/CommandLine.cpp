@@ -16,14 +16,17 @@ FILE is done. The file managers' "Vorel" actions start it this way.
 
 The divide size is read from dvs.x in the current directory (the window's settings
 dialog changes it); the default of 1457664 bytes is written when the file is missing.
+With --home, dvs.x is $XDG_CONFIG_HOME/vorel/dvs.x (~/.config/vorel/dvs.x when
+XDG_CONFIG_HOME is unset), and the folder is created when it is missing.
 
       --join FILE  restore the file of a set of pieces instead: FILE is its NAME.bat or
                  any of its pieces (or NAME.EXT.001 of other splitters). The pieces are
                  checked against NAME.sha256 (or NAME.crc) when it is there, and nothing
                  is kept when a check fails; boxes tell the outcome, as vorel-cli --join
                  does on a terminal. The file managers' join actions start it this way.
-      --home     start in the home directory, as from the desktop's menu: dvs.x is
-                 read there; relative FILEs are still taken from the current directory
+      --home     start as from the desktop's menu and the file managers' actions: in
+                 the home directory, with the desktop's settings folder; relative FILEs
+                 are still taken from the current directory
   -h, --help     show this help and exit
       --version  show the version and exit
   --             end of the options: every later argument is a FILE

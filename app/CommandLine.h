@@ -10,7 +10,7 @@ struct ProgramOptions {
     enum class Action { Window, Split, Join, Help, Version };
     Action action = Action::Window;
     std::vector<std::string> files;  // as given, in order (Split)
-    bool home = false;               // --home: start in the home directory
+    bool home = false;               // --home: start in the home directory, settings in XDG
     std::string joinFile;            // --join FILE: a rejoin script or any piece (Join)
 };
 

@@ -17,6 +17,7 @@
 #include "app/SplitDlg.h"
 #include "platform/Runtime.h"
 #include "platform/StopSignals.h"
+#include "settings/DivSizeFile.h"
 
 namespace vorel {
 
@@ -70,8 +71,13 @@ int RunProgram(int argc, char** argv) {
     if (AnswerWithoutWindow(parsed)) return 0;
 
     ProgramOptions options = std::get<ProgramOptions>(parsed);
-    StartInHome(options, QFile::encodeName(QDir::homePath()).toStdString());
+    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    StartInHome(options, home);
     CSplitApp& program = AfxGetApp();
+    // Started from the desktop, the settings live where a desktop keeps every program's.
+    if (options.home)
+        program.settingsDir = DesktopSettingsDir(
+            QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME")).toStdString(), home);
     program.filesToSplit = options.files;
     program.fileToJoin = options.joinFile;
     program.InitInstance();
@@ -87,6 +93,7 @@ CSplitApp::~CSplitApp() = default;
 
 BOOL CSplitApp::InitInstance() {
     CSplitDlg dlg;
+    dlg.job.settingsDir = settingsDir;
     m_pMainWnd = &dlg;
     // Whichever way the window ended, the program ends with it.
     if (!fileToJoin.empty()) {

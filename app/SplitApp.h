@@ -39,6 +39,8 @@ public:
     std::vector<std::string> filesToSplit;
     // With fileToJoin set instead, restores its set (vorel --join); exitStatus tells how.
     std::string fileToJoin;
+    // Where the window keeps dvs.x; empty: its start directory.
+    std::string settingsDir;
     int exitStatus = 0;
 
     // The application's command table: handles ID_HELP. false for a command it does not know.

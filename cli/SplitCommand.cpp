@@ -49,11 +49,13 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
             if (dir.back() != '/') dir += '/';
             job.outputDir = dir;
         }
+        // dvs.x is read where it is and written only when asked: a terminal program must not
+        // leave a file in every folder it runs in.
         if (options.divSize) {
             job.divSize = *options.divSize;
             if (options.save) SaveDivSize(job);
         } else {
-            LoadDivSize(job);
+            ReadDivSize(job);
         }
 
         // Listed as a drop lists them: directories are left out, the rest keep their order.

@@ -25,8 +25,8 @@ write NAME.bat beside them: a command-prompt script that joins the pieces back t
 NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, of FILE:
 'sha256sum -c NAME.sha256' checks them.
 
-Divide size (without -s or -p it is read from dvs.x in the current directory, which is
-created with the default of 1457664 bytes when it is missing):
+Divide size (without -s or -p it is read from dvs.x in the current directory; without
+that file it is the default of 1457664 bytes, and no file is written):
   -s, --size BYTES      the divide size in bytes, a whole number from 1 to
                         9223372036854775807
 )";

@@ -40,6 +40,9 @@ inline std::int64_t _atoi64(std::string_view text) { return ParseLenient64(text)
 std::string _getcwd();
 // Makes path the current directory: 0 on success, -1 on failure.
 int _chdir(const std::string& path);
+// Creates the folder path, readable only by its owner where the system has such bits: 0 on
+// success, -1 on failure (one that exists already included).
+int _mkdir(const std::string& path);
 
 // Whether a and b are the same text when ASCII letters are compared without regard to case;
 // every other byte must match exactly (so a multibyte character is never folded).

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,8 @@ std::string _getcwd() {
 }
 
 int _chdir(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : -1; }
+
+int _mkdir(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0 ? 0 : -1; }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 

@@ -55,6 +55,12 @@ int _chdir(const std::string& path) {
     return ::SetCurrentDirectoryW(wide->c_str()) ? 0 : -1;
 }
 
+int _mkdir(const std::string& path) {
+    const auto wide = win32::Widen(path);
+    if (!wide || wide->empty()) return -1;
+    return ::CreateDirectoryW(wide->c_str(), nullptr) ? 0 : -1;
+}
+
 bool IsAbsolutePath(std::string_view path) {
     return (!path.empty() && IsPathSeparator(path.front())) || HasDrive(path);
 }

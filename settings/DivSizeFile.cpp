@@ -1,4 +1,4 @@
-// The divide size kept between runs in "dvs.x" in the start directory:
+// The divide size kept between runs in "dvs.x" (in the start directory, or the desktop's settings folder):
 //   "[ DivSize ] =\r\n" <decimal digits> "\r\n"
 // The file is read-only between saves; every save replaces it whole.
 #include <cerrno>
@@ -40,62 +40,67 @@ constexpr std::uint32_t kMaxSettingsBytes = 4096;
 // Only a regular file is read or replaced: a FIFO would hang the program, a device (a link to
 // /dev/null is a common way to keep a program from keeping settings) must never be written or
 // made read-only.
-[[noreturn]] void ThrowNotRegular(const FileIdentity& identity) {
-    if (identity.kind == FileIdentity::directory) CFileException::ThrowOsError(EISDIR, kSettingsFileName);
-    throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
+[[noreturn]] void ThrowNotRegular(const FileIdentity& identity, const std::string& path) {
+    if (identity.kind == FileIdentity::directory) CFileException::ThrowOsError(EISDIR, path);
+    throw CFileException(CFileException::invalidFile, EINVAL, path);
 }
 
-// The name a save replaces and the permission bits its new file gets: "dvs.x" itself, or the
-// regular file its links lead to, read-only with the old file's other bits (0444 when there is
-// none). Throws when that is anything else.
+// The name a save replaces and the permission bits its new file gets: the settings file itself,
+// or the regular file its links lead to, read-only with the old file's other bits (0444 when
+// there is none). Throws when that is anything else.
 struct SaveTarget {
     std::string path;
     std::uint32_t permissions;
 };
 
-SaveTarget FindSaveTarget() {
+SaveTarget FindSaveTarget(const std::string& path) {
     FileIdentity name;
-    if (!CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow))
-        return {kSettingsFileName, 0444};
+    if (!CFile::GetIdentity(path, name, CFile::Links::dontFollow)) return {path, 0444};
     if (name.kind == FileIdentity::symbolicLink) {
-        const std::string target = CFile::ResolveLinks(kSettingsFileName);
+        const std::string target = CFile::ResolveLinks(path);
         FileIdentity resolved;
         if (target.empty() || !CFile::GetIdentity(target, resolved, CFile::Links::dontFollow))
-            throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
-        if (resolved.kind != FileIdentity::regular) ThrowNotRegular(resolved);
+            throw CFileException(CFileException::invalidFile, EINVAL, path);
+        if (resolved.kind != FileIdentity::regular) ThrowNotRegular(resolved, path);
         return {target, resolved.permissions & 0555};
     }
-    if (name.kind != FileIdentity::regular) ThrowNotRegular(name);
-    return {kSettingsFileName, name.permissions & 0555};
+    if (name.kind != FileIdentity::regular) ThrowNotRegular(name, path);
+    return {path, name.permissions & 0555};
 }
 
-}  // namespace
+// The settings file's name, after making startDir current: a bare name in the start directory,
+// or a full path in the settings folder.
+std::string SettingsPath(const SplitJob& job) {
+    crt::_chdir(job.startDir);
+    if (job.settingsDir.empty()) return kSettingsFileName;
+    std::string path = job.settingsDir;
+    if (!crt::IsPathSeparator(path.back())) path += crt::PathSeparator();
+    return path + kSettingsFileName;
+}
 
-void LoadDivSize(SplitJob& job) {
+// What ReadSettings found: a size, or that the default must stand because there is no file.
+enum class SettingsRead { read, missing };
+
+// Reads job.divSize from path; the default stays for a damaged number.
+SettingsRead ReadSettings(SplitJob& job, const std::string& path) {
     // Whatever goes wrong below, the split engine must never see a size below 1.
     job.divSize = kDefaultDivSize;
-    crt::_chdir(job.startDir);
 
     FileIdentity target;
-    if (!CFile::GetIdentity(kSettingsFileName, target, CFile::Links::follow)) {
+    if (!CFile::GetIdentity(path, target, CFile::Links::follow)) {
         FileIdentity name;
-        if (CFile::GetIdentity(kSettingsFileName, name, CFile::Links::dontFollow))  // a dangling link
-            throw CFileException(CFileException::invalidFile, EINVAL, kSettingsFileName);
-        SaveDivSize(job);  // missing: write the default file
-        return;
+        if (CFile::GetIdentity(path, name, CFile::Links::dontFollow))  // a dangling link
+            throw CFileException(CFileException::invalidFile, EINVAL, path);
+        return SettingsRead::missing;
     }
-    if (target.kind != FileIdentity::regular) ThrowNotRegular(target);
+    if (target.kind != FileIdentity::regular) ThrowNotRegular(target, path);
     CFile file;
-    file.OpenToRead(kSettingsFileName);
+    file.OpenToRead(path);
     const FileIdentity identity = file.Identity();
-    if (identity.kind != FileIdentity::regular) ThrowNotRegular(identity);
-    if (identity.size == 0) {
-        file.Close();
-        SaveDivSize(job);  // empty: write the default file
-        return;
-    }
+    if (identity.kind != FileIdentity::regular) ThrowNotRegular(identity, path);
+    if (identity.size == 0) return SettingsRead::missing;
     // Too long to be ours: damaged, like a bad number. The default holds and the file stays.
-    if (identity.size > kMaxSettingsBytes) return;
+    if (identity.size > kMaxSettingsBytes) return SettingsRead::read;
     std::string text(kMaxSettingsBytes, '\0');
     text.resize(file.Read(text.data(), kMaxSettingsBytes));
     file.Close();
@@ -104,6 +109,29 @@ void LoadDivSize(SplitJob& job) {
     // A damaged number keeps the default; the file stays as the user left it until the next save.
     const crt::LenientNumber64 number = crt::ParseLenient64(NumberLine(text));
     if (!number.outOfRange && number.value >= 1) job.divSize = number.value;
+    return SettingsRead::read;
+}
+
+// Creates dir and every missing folder above it, private to the user as a settings folder
+// should be. An existing folder is left as it is; what cannot be made is left to the save's
+// own failure, which names the file.
+void MakeSettingsDir(const std::string& dir) {
+    for (std::size_t at = 1; at <= dir.size(); ++at) {
+        if (at < dir.size() && !crt::IsPathSeparator(dir[at])) continue;
+        const std::string folder = dir.substr(0, at);
+        CFileStatus status;
+        if (!CFile::GetStatus(folder, status)) crt::_mkdir(folder);
+    }
+}
+
+}  // namespace
+
+bool ReadDivSize(SplitJob& job) {
+    return ReadSettings(job, SettingsPath(job)) == SettingsRead::read;
+}
+
+void LoadDivSize(SplitJob& job) {
+    if (ReadSettings(job, SettingsPath(job)) == SettingsRead::missing) SaveDivSize(job);
 }
 
 void SaveDivSize(const SplitJob& job) {
@@ -111,17 +139,26 @@ void SaveDivSize(const SplitJob& job) {
     text += crt::_i64toa(job.divSize, 10);
     text += kLineEnd;
 
-    crt::_chdir(job.startDir);
+    const std::string path = SettingsPath(job);
+    if (!job.settingsDir.empty()) MakeSettingsDir(job.settingsDir);
 
     // The new file takes the old one's place in one step, so that a reader never finds it empty
     // or cut short, and a save that fails keeps the old file as it was. It is made read-only
     // from the start, with the old file's other permission bits.
-    const SaveTarget target = FindSaveTarget();
+    const SaveTarget target = FindSaveTarget(path);
     CFile::CheckMayReplace(target.path);
     ReplacingFile file(target.path, target.permissions);
     file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
     file.SetReadOnly();  // where permission bits are not kept (Windows), as an attribute
     file.Commit();
+}
+
+std::string DesktopSettingsDir(std::string_view xdgConfigHome, std::string_view home) {
+    // A relative XDG_CONFIG_HOME is not to be used: it would depend on where the program starts.
+    if (!xdgConfigHome.empty() && crt::IsAbsolutePath(xdgConfigHome))
+        return std::string(xdgConfigHome) + "/vorel";
+    if (!home.empty() && crt::IsAbsolutePath(home)) return std::string(home) + "/.config/vorel";
+    return {};
 }
 
 }  // namespace vorel

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/Runtime.h"
@@ -8,13 +9,22 @@ namespace vorel {
 
 class SplitJob;
 
-// Reads job.divSize from "dvs.x" in job.startDir, writing the default file when it is missing
-// or empty. Makes startDir current. Throws CFileException when the file cannot be read or made;
+// The settings file is "dvs.x" in job.settingsDir, or in job.startDir when that is empty.
+
+// Reads job.divSize from the settings file, writing the default file when it is missing or
+// empty. Makes startDir current. Throws CFileException when the file cannot be read or made;
 // divSize is then the default.
 void LoadDivSize(SplitJob& job);
-// Rewrites "dvs.x" in job.startDir from job.divSize and leaves it read-only. Makes startDir
-// current. Throws CFileException.
+// As LoadDivSize, but writes nothing: a missing or empty file gives the default. Returns
+// whether there was a file to read a size from.
+bool ReadDivSize(SplitJob& job);
+// Rewrites the settings file from job.divSize and leaves it read-only, creating settingsDir
+// (and the folders above it) when it is missing. Makes startDir current. Throws CFileException.
 void SaveDivSize(const SplitJob& job);
+
+// The folder of the desktop's settings: xdgConfigHome + "/vorel" when it is an absolute path,
+// otherwise home + "/.config/vorel". Empty when neither is usable.
+std::string DesktopSettingsDir(std::string_view xdgConfigHome, std::string_view home);
 
 // A named divide size: the media presets offered by the settings dialog and by the CLI's -p.
 struct DivSizePreset {

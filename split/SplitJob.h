@@ -119,6 +119,8 @@ public:
     std::string sourceTitle;
     std::string sourceExt;
     std::string startDir;
+    // Where the settings file is kept; empty: in startDir.
+    std::string settingsDir;
     std::int64_t divSize = kDefaultDivSize;
     // Told which file is copied and how far it is, and asked whether to stop; null: nobody is.
     SplitProgress* progress = nullptr;

@@ -83,7 +83,7 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     EXPECT_EQ(ReadFile(InWork("data.c02")), data.substr(2400));
 }
 
-TEST_F(VorelCliRun, RefusalWritesTheDefaultSettingsAndNothingElse) {
+TEST_F(VorelCliRun, RefusalWritesNothing) {
     const std::string data = PatternBytes(3000);
     WriteFile(InWork("small.txt"), data);
 
@@ -94,11 +94,53 @@ TEST_F(VorelCliRun, RefusalWritesTheDefaultSettingsAndNothingElse) {
     EXPECT_EQ(run.err,
               "警告: small.txtについて。\n\nファイルサイズが分割サイズ以下になっています。\n"
               "ファイルを分割する必要はありません。\n");
-    const std::map<std::string, std::string> expected = {
-        {"small.txt", data},
-        {"dvs.x", "[ DivSize ] =\r\n1457664\r\n"},
+    EXPECT_EQ(Contents(work.path()), (std::map<std::string, std::string>{{"small.txt", data}}))
+        << "the default size is used and no dvs.x is written";
+}
+
+// The folder a run starts in gets a settings file only from --save; without one, the run takes
+// the default size. A folder that may not be written (by its mode bits) is never written to.
+TEST_F(VorelCliRun, OnlySaveWritesTheSettingsFile) {
+    const std::string data = PatternBytes(2'000'000);
+    fs::create_directories(work.path() / "here");
+    fs::create_directories(work.path() / "out");
+    WriteFile(InWork("data.bin"), data);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool readOnlyFolder;
+        int exitStatus;
+        bool settingsWritten;
+        std::size_t pieces;  // in out/
+    } cases[] = {
+        {"default size", {"-y", "-d", "../out", "../data.bin"}, false, 0, false, 2},
+        {"missing file", {"-y", "-d", "../out", "../missing.bin"}, false, 1, false, 0},
+        {"read-only folder", {"-y", "-d", "../out", "../data.bin"}, true, 0, false, 2},
+        {"size given", {"-y", "-s", "500000", "-d", "../out", "../data.bin"}, true, 0, false, 4},
+        {"saved", {"-y", "-s", "1000000", "--save", "-d", "../out", "../data.bin"}, false, 0, true, 2},
     };
-    EXPECT_EQ(Contents(work.path()), expected);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path here = work.path() / "here";
+        fs::remove_all(here);
+        fs::remove_all(work.path() / "out");
+        fs::create_directories(here);
+        fs::create_directories(work.path() / "out");
+        if (c.readOnlyFolder) fs::permissions(here, fs::perms::owner_write | fs::perms::group_write |
+                                                        fs::perms::others_write,
+                                              fs::perm_options::remove);
+        std::vector<std::string> argv{VOREL_CLI_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult run = testing::RunProcess(argv, {.dir = here});
+        fs::permissions(here, fs::perms::owner_all, fs::perm_options::add);
+
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        EXPECT_EQ(fs::exists(here / "dvs.x"), c.settingsWritten);
+        EXPECT_EQ(Contents(here).size(), c.settingsWritten ? 1u : 0u);
+        std::size_t pieces = 0;
+        for (const auto& [name, content] : Contents(work.path() / "out")) pieces += name.find(".c") != std::string::npos;
+        EXPECT_EQ(pieces, c.pieces);
+    }
 }
 
 TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
@@ -288,7 +330,7 @@ TEST_F(VorelCliRun, OutputDirThatIsNoDirectoryIsAUsageError) {
         EXPECT_EQ(run.exitStatus, 64);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.complaint);
-        EXPECT_EQ(Contents(work.path()).size(), 2u) << "not even dvs.x is written";
+        EXPECT_EQ(Contents(work.path()).size(), 2u) << "nothing is written";
     }
 }
 

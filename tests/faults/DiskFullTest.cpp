@@ -315,7 +315,7 @@ TEST(DiskFull, ASettingsSaveThatRunsOutOfRoom) {
         std::vector<std::string> args;
     } cases[] = {
         {"--save of a size", {"-s", std::to_string(kDefaultDivSize), "--save", "data.bin"}},
-        {"the default file at the first start", {"data.bin"}},
+        {"--save with a preset", {"-p", "1.44mb", "--save", "data.bin"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

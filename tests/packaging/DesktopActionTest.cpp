@@ -92,7 +92,8 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
     TempDir temp;
     const std::string home = temp / "home", input = temp / "files", bin = temp / "bin";
     for (const std::string& dir : {home, input, bin}) std::filesystem::create_directory(dir);
-    WriteFile(home + "/dvs.x", "[ DivSize ] =\r\n1000\r\n");
+    std::filesystem::create_directories(home + "/.config/vorel");
+    WriteFile(home + "/.config/vorel/dvs.x", "[ DivSize ] =\r\n1000\r\n");
     WriteFile(input + "/a.bin", PatternBytes(2500, 1));
     WriteFile(input + "/b b.txt", PatternBytes(1500, 2));
     const std::string messageLog = temp / "messages.log";
@@ -101,6 +102,7 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
     ProcessOptions options{.dir = input};
     for (const auto& [name, value] : session->Environment()) options.env[name] = value;
     options.env["HOME"] = home;
+    options.env["XDG_CONFIG_HOME"] = std::nullopt;
     options.env["VOREL_TEST_MESSAGE_LOG"] = messageLog;
     std::vector<std::string> argv;
     if (c.kind == ActionCase::ExecLine) {
@@ -129,9 +131,10 @@ TEST_P(FileManagerActions, SplitBothFilesAtOnceAndEnd) {
          at = messages.find("ファイルの分割が終了しました。", at + 1))
         ++done;
     EXPECT_EQ(done, 2) << messages;
-    // The divide size came from the home directory's settings (with the default both files would
-    // have been refused as too small); none was left beside the files.
+    // The divide size came from the desktop's settings folder (with the default both files would
+    // have been refused as too small); none was left beside the files or in the home directory.
     EXPECT_FALSE(std::filesystem::exists(input + "/dvs.x"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/dvs.x"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

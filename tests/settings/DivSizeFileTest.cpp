@@ -26,6 +26,7 @@ namespace vorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contents;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -141,6 +142,29 @@ TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
     EXPECT_TRUE(messages.boxes.empty());
 }
 
+// The terminal's read: the same size from every file, and nothing written, not even the default.
+TEST_P(LoadDivSizeTest, ReadTakesTheSameSizeAndWritesNothing) {
+    const LoadCase& c = GetParam();
+    const std::string path = SettingsPath();
+    if (c.content) {
+        WriteFile(path, *c.content);
+        if (c.readOnly) MakeReadOnly(path);
+    }
+    const auto modeBefore = c.content ? Mode(path) : fs::perms::none;
+    job.divSize = 12345;
+
+    const bool read = ReadDivSize(job);
+
+    EXPECT_EQ(job.divSize, c.divSize);
+    EXPECT_EQ(read, !c.rewritten);
+    EXPECT_EQ(fs::exists(path), c.content.has_value());
+    if (c.content) {
+        EXPECT_EQ(ReadFile(path), *c.content);
+        EXPECT_EQ(Mode(path), modeBefore);
+    }
+    EXPECT_EQ(Contents(startDir.path()).size(), c.content ? 1u : 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LoadDivSizeTest, ::testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -194,6 +218,46 @@ TEST_P(SaveDivSizeTest, WritesTheWholeFileAndLeavesItReadOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveDivSizeTest, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started from the desktop, the settings folder is made when missing, private to the user, and
+// the start directory gets nothing.
+TEST_F(DivSizeFileTest, SettingsFolderIsCreatedAndTheStartDirectoryLeftAlone) {
+    job.settingsDir = elsewhere / "config/vorel";
+
+    LoadDivSize(job);
+
+    EXPECT_EQ(job.divSize, 1'457'664);
+    EXPECT_EQ(ReadFile(elsewhere / "config/vorel/dvs.x"), kDefaultFile);
+    EXPECT_TRUE(IsReadOnly(elsewhere / "config/vorel/dvs.x"));
+    EXPECT_EQ(Mode(elsewhere / "config/vorel"), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(startDir.path()));
+    EXPECT_EQ(fs::current_path(), startDir.path()) << "the start directory is still made current";
+
+    job.divSize = 730'112;
+    SaveDivSize(job);
+    job.divSize = 1;
+    LoadDivSize(job);
+    EXPECT_EQ(job.divSize, 730'112);
+    EXPECT_TRUE(fs::is_empty(startDir.path()));
+}
+
+TEST(DesktopSettingsDir, FollowsXdgConfigHomeThenHome) {
+    const struct {
+        const char* xdgConfigHome;
+        const char* home;
+        const char* dir;
+    } cases[] = {
+        {"/cfg", "/home/aiko", "/cfg/vorel"},
+        {"", "/home/aiko", "/home/aiko/.config/vorel"},
+        {"relative/cfg", "/home/aiko", "/home/aiko/.config/vorel"},
+        {"", "", ""},
+        {"", "relative", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xdgConfigHome) + " | " + c.home);
+        EXPECT_EQ(DesktopSettingsDir(c.xdgConfigHome, c.home), c.dir);
+    }
+}
 
 TEST_F(DivSizeFileTest, SaveOf5000Is21Bytes) {
     job.divSize = 5000;
