@@ -8,6 +8,7 @@
 #include "platform/Runtime.h"
 
 #include "cli/ProgressLine.h"
+#include "cli/StopSignals.h"
 
 namespace vorel::cli {
 
@@ -108,8 +109,9 @@ int TerminalMessages::AnswerQuestion() {
     m_err << "[y/N] " << std::flush;
     std::string reply;
     if (!std::getline(m_in, reply)) {
-        m_err << '\n';  // end of input: the prompt's line is left open
-        Note("no answer: no");
+        m_err << '\n';  // end of input or a stop: the prompt's line is left open
+        // Ctrl-C at the question stops the run; the engine hears it, and says so, at once.
+        if (CaughtStopSignal() == 0) Note("no answer: no");
         return IDNO;
     }
     auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

@@ -119,8 +119,11 @@ void SplitJob::SplitFileList() {
             continue;
         }
         if (CheckFreeSpace()) continue;
-        if (NamePieces()) continue;
+        // A stop asked for while the overwrite question waited is a stop whatever the answer,
+        // for the last file too: nothing of this file has been written yet.
+        const BOOL declined = NamePieces();
         if (StopRequested()) throw SplitStopped({});
+        if (declined) continue;
 
         // One split of a source at a time, in this program or another: a second one would
         // replace the pieces the first is writing.

@@ -242,5 +242,36 @@ TEST_F(ProgressTerminal, InterruptFromTheKeyboardStopsTheSplitAndLeavesNothingOf
     EXPECT_TRUE(lastLine == std::string::npos || lastErase > lastLine) << err;
 }
 
+// Ctrl+C at the overwrite question stops the run, whether files follow or not: nothing of that
+// file is written and no later file is split.
+TEST_F(ProgressTerminal, InterruptAtTheOverwriteQuestionIsAStop) {
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"last file", {"a.bin"}},
+        {"files follow", {"a.bin", "b.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(work.path())) fs::remove(entry.path());
+        WriteFile(work / "a.bin", PatternBytes(2'500'000, 1));
+        WriteFile(work / "a.c00", "old");
+        WriteFile(work / "b.bin", PatternBytes(2'500'000, 2));
+        std::vector<std::string> args{"-s", "1000000"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+
+        Child child(work.path(), args, true, output / "out");
+        ASSERT_TRUE(child.ReadUntil("[y/N] ")) << child.err();
+        child.Interrupt();
+        EXPECT_EQ(child.Finish(), 130) << child.err();
+
+        EXPECT_EQ(ReadFile(work / "a.c00"), "old");
+        EXPECT_EQ(testing::Contents(work.path()).size(), 3u) << "no piece, script or checksum file is written";
+        EXPECT_EQ(ReadFile(output / "out"), "");
+        EXPECT_EQ(child.err().find("no answer"), std::string::npos) << child.err();
+    }
+}
+
 }  // namespace
 }  // namespace vorel
