@@ -32,9 +32,10 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Vorel keeps its settings file in the directory it starts from: here, the directory make runs in.
+# Vorel keeps its settings file in the directory it starts from: a folder of its own in the build
+# directory, so that the checkout gets no dvs.x.
 run: build
-	exec $(BUILD)/app/vorel
+	mkdir -p $(BUILD)/run && cd $(BUILD)/run && exec $(abspath $(BUILD))/app/vorel
 
 # The Windows build comes along: its tests run under Wine, and the Linux suite compares the split
 # of its vorel-cli.exe with the Linux one's.
@@ -92,12 +93,15 @@ install: build
 
 # The Debian package, built from a copy of the tree's files (what git tracks, and new files it
 # does not ignore) so that no build directory of the tree leaks in; the .deb and its
-# .buildinfo and .changes land in dist/, and lintian must find no error in it.
+# .buildinfo and .changes land in dist/, and lintian must find no error in it. Its Build-Depends
+# are checked first on their own, so that a library the build needs but debian/control forgets
+# fails here with its name rather than somewhere in the build.
 DEB_WORK := out/deb
 deb: deb-deps
 	rm -rf $(DEB_WORK) && mkdir -p $(DEB_WORK)/vorel dist
 	git ls-files -z --cached --others --exclude-standard | \
 	  tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(DEB_WORK)/vorel
+	cd $(DEB_WORK)/vorel && dpkg-checkbuilddeps
 	cd $(DEB_WORK)/vorel && dpkg-buildpackage -us -uc -b -j$(JOBS)
 	mv $(DEB_WORK)/*.deb $(DEB_WORK)/*.buildinfo $(DEB_WORK)/*.changes dist/
 	lintian --fail-on error dist/*.deb

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixtures/Ci.h"
+#include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/WineCmd.h"
 
@@ -226,6 +227,25 @@ TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {
     }
     EXPECT_FALSE(named.empty()) << dump.output;
     for (const std::string& dll : named) EXPECT_TRUE(system.count(dll)) << dll << " is no system DLL";
+}
+
+// The zip's README carries the help of the program it goes with: every size and preset the
+// program takes, as the Linux program's --help gives them.
+TEST_F(WindowsCli, ReadmeEndsWithTheProgramsOwnHelp) {
+    REQUIRE_WINDOWS_CLI(exe);
+    std::string readmePath;
+    for (const auto& entry : fs::directory_iterator(fs::path(exe).parent_path().parent_path()))
+        if (entry.path().filename().string().ends_with("-win64")) readmePath = entry.path() / "README.txt";
+    ASSERT_FALSE(readmePath.empty()) << "the Windows build writes vorel-cli-VERSION-win64/README.txt";
+    std::string readme;
+    for (char c : ReadFile(readmePath))
+        if (c != '\r') readme += c;
+
+    const ProcessResult help = RunProcess({VOREL_CLI_PATH, "--help"});
+    ASSERT_EQ(help.exitStatus, 0);
+    EXPECT_NE(readme.find("\n\n" + help.out), std::string::npos) << readme;
+    EXPECT_NE(readme.find("9223372036854775807"), std::string::npos);
+    EXPECT_EQ(readme.find("2147483647"), std::string::npos);
 }
 
 }  // namespace

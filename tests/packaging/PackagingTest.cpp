@@ -20,6 +20,7 @@
 #include "settings/DivSizeFile.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/Process.h"
+#include "platform/Runtime.h"
 
 namespace vorel::testing {
 namespace {
@@ -55,10 +56,12 @@ TEST(DesktopFiles, DesktopEntryIsValid) {
     EXPECT_EQ(result.out + result.err, "");
 }
 
+// Validated as a catalogue validates it, with the network: every address it names must answer,
+// so it names only real ones (none, while the project has no public home).
 TEST(DesktopFiles, CatalogueEntryIsValidAndNamesTheDesktopEntryAndBothPrograms) {
     NEEDS_TOOL("appstreamcli");
     const std::string metainfo = kSource + "/res/example.vorel.Vorel.metainfo.xml";
-    const ProcessResult result = RunProcess({"appstreamcli", "validate", "--no-net", "--explain", metainfo});
+    const ProcessResult result = RunProcess({"appstreamcli", "validate", "--explain", metainfo});
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 
     const std::string text = ReadFile(metainfo);
@@ -66,12 +69,32 @@ TEST(DesktopFiles, CatalogueEntryIsValidAndNamesTheDesktopEntryAndBothPrograms) 
     EXPECT_TRUE(std::filesystem::exists(kSource + "/res/vorel.desktop"));
     for (const char* binary : {"<binary>vorel</binary>", "<binary>vorel-cli</binary>"})
         EXPECT_NE(text.find(binary), std::string::npos) << binary;
-    // Each screenshot the entry names is one that scripts/screenshot takes, kept in the tree.
-    const std::regex image(R"(<image>https://[^<]*/screenshots/([-a-z]+\.png)</image>)");
-    int images = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), image), end; it != end; ++it, ++images)
-        EXPECT_TRUE(std::filesystem::exists(kSource + "/res/screenshots/" + (*it)[1].str())) << (*it)[1];
-    EXPECT_GE(images, 1);
+    EXPECT_EQ(text.find(".example/"), std::string::npos) << "an address that can never answer";
+}
+
+// The package builds on a machine that has only what debian/control asks for: every library the
+// build links (as scripts/install-deps installs it for a build) is among its Build-Depends.
+TEST(DebianPackage, BuildDependsNameEveryLibraryTheBuildLinks) {
+    const std::string control = ReadFile(kSource + "/debian/control");
+    const std::size_t from = control.find("Build-Depends:");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = control.find("\nStandards-Version", from);
+    std::set<std::string> buildDepends;
+    const std::string field = control.substr(from, to - from);
+    const std::regex package(R"(([a-z0-9][-a-z0-9.+]+)(\s*\([^)]*\))?\s*(,|$))");
+    for (std::sregex_iterator it(field.begin() + 14, field.end(), package), end; it != end; ++it)
+        buildDepends.insert((*it)[1]);
+    EXPECT_TRUE(buildDepends.count("debhelper-compat")) << field;
+
+    const std::string deps = ReadFile(kSource + "/scripts/install-deps");
+    const std::regex list(R"(checksum_pkgs=\(([^)]*)\))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(deps, match, list));
+    std::vector<std::string> libraries{"qt6-base-dev"};
+    std::stringstream words(match[1].str());
+    for (std::string word; words >> word;) libraries.push_back(word);
+    EXPECT_GE(libraries.size(), 3u);
+    for (const std::string& library : libraries) EXPECT_TRUE(buildDepends.count(library)) << library;
 }
 
 TEST(ManualPages, RenderWithoutWarningsAndListEveryOptionOfTheHelp) {
@@ -127,10 +150,12 @@ std::vector<std::string> Complete(const std::vector<std::string>& words, const s
 
 std::set<std::string> Set(const std::vector<std::string>& words) { return {words.begin(), words.end()}; }
 
+// The presets whose names begin with prefix, ASCII letters in any case.
 std::set<std::string> PresetsStartingWith(const std::string& prefix) {
     std::set<std::string> names;
     for (const auto& preset : kDivSizePresets)
-        if (preset.name.substr(0, prefix.size()) == prefix) names.insert(std::string(preset.name));
+        if (crt::EqualsIgnoringAsciiCase(preset.name.substr(0, prefix.size()), prefix))
+            names.insert(std::string(preset.name));
     return names;
 }
 
@@ -144,16 +169,22 @@ TEST(Completion, OffersThePresetNamesAfterThePresetOption) {
                                            {{"--preset", ""}, ""},
                                            {{"--preset", "=", ""}, ""},
                                            {{"-y", "-p", "1."}, "1."},
-                                           {{"a.bin", "--preset", "=", "7"}, "7"}}) {
+                                           {{"a.bin", "--preset", "=", "7"}, "7"},
+                                           {{"-p", "dv"}, "dv"},
+                                           {{"-p", "Fat"}, "Fat"},
+                                           {{"-p", "1.44mb"}, "1.44mb"}}) {
         SCOPED_TRACE(c.words.front() + " ... " + c.words.back());
         EXPECT_EQ(Set(Complete(c.words)), PresetsStartingWith(c.prefix));
     }
     EXPECT_FALSE(PresetsStartingWith("").empty());
+    EXPECT_EQ(PresetsStartingWith("dv"), (std::set<std::string>{"DVD", "DVD-DL"}));
 }
 
 TEST(Completion, OffersEveryOptionOfTheHelpAndOnlyOptionsTheProgramTakes) {
     NEEDS_TOOL("bash");
-    const std::set<std::string> offered = Set(Complete({"-"}));
+    const std::vector<std::string> words = Complete({"-"});
+    const std::set<std::string> offered = Set(words);
+    EXPECT_EQ(words.size(), offered.size()) << "an option is offered once";
     const ProcessResult help = RunProcess({VOREL_CLI_PATH, "--help"});
     for (const std::string& option : HelpOptions(help.out)) EXPECT_TRUE(offered.count(option)) << option;
     for (const std::string& option : offered) {
