@@ -4,9 +4,11 @@
 // command line), the script runs there, and the restored file must equal the source while
 // nothing else appears.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,23 +95,50 @@ protected:
         }
     }
 
+    // One command prompt in locale for every case: a driver script of a neutral name calls each
+    // run.bat in its own directory, after a line of its own that marks where the case's output
+    // begins. Returns each case's output.
+    std::vector<std::string> RunEachCaseIn(WineLocale locale, std::size_t count) {
+        std::string driver = "@echo off\r\n";
+        for (std::size_t i = 0; i < count; ++i)
+            driver += "echo " + std::string(kMark) + "\r\ncd " + RunDir(i).filename().string() +
+                      "\r\ncall run.bat\r\ncd ..\r\n";
+        WriteFile((dir.path() / "run" / "all.bat").string(), driver);
+        const auto result = WineCmd::Run(dir.path() / "run", "all.bat", false, dir.path() / "output.txt", locale);
+        m_output = result.output;
+        std::vector<std::string> outputs;
+        for (std::size_t at = m_output.find(kMark); at != std::string::npos;) {
+            const std::size_t begin = at + std::string_view(kMark).size() + 2;  // its CR LF
+            at = m_output.find(kMark, begin);
+            outputs.push_back(m_output.substr(begin, at == std::string::npos ? std::string::npos : at - begin));
+        }
+        EXPECT_EQ(outputs.size(), count) << m_output;
+        outputs.resize(count);
+        return outputs;
+    }
+
+    static constexpr const char* kMark = "--- next case ---";
+
     fs::path RunDir(std::size_t i) const { return dir.path() / "run" / ("c" + TwoDigits(static_cast<int>(i))); }
 
     void ExpectRestored(const std::vector<Case>& cases) {
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(cases[i].label);
-            const std::string title = Title(cases[i].name);
-            std::set<std::string> expected{"run.bat", cases[i].name, title + ".sha256"};
-            for (int p = 0; p < PieceCount(cases[i]); ++p) expected.insert(PieceName(title, p));
-            EXPECT_EQ(Names(RunDir(i)), expected);
-            EXPECT_TRUE(ReadFile((RunDir(i) / cases[i].name).string()) == m_sources[i])
-                << "the restored file differs from the source";
-            // The recipient's check after the script: every piece and the restored file.
-            std::string checked;
-            EXPECT_EQ(Sha256sumCheck(RunDir(i), title + ".sha256", &checked), 0) << checked;
-            EXPECT_EQ(std::count(checked.begin(), checked.end(), '\n'), PieceCount(cases[i]) + 1) << checked;
-            EXPECT_TRUE(checked.ends_with(std::string(cases[i].name) + ": OK\n")) << checked;
-        }
+        for (std::size_t i = 0; i < cases.size(); ++i) ExpectRestored(i, cases[i]);
+    }
+
+    // Case i restored its source, and its directory holds nothing else.
+    void ExpectRestored(std::size_t i, const Case& c) {
+        SCOPED_TRACE(c.label);
+        const std::string title = Title(c.name);
+        std::set<std::string> expected{"run.bat", c.name, title + ".sha256"};
+        for (int p = 0; p < PieceCount(c); ++p) expected.insert(PieceName(title, p));
+        EXPECT_EQ(Names(RunDir(i)), expected);
+        EXPECT_TRUE(ReadFile((RunDir(i) / c.name).string()) == m_sources[i])
+            << "the restored file differs from the source";
+        // The recipient's check after the script: every piece and the restored file.
+        std::string checked;
+        EXPECT_EQ(Sha256sumCheck(RunDir(i), title + ".sha256", &checked), 0) << checked;
+        EXPECT_EQ(std::count(checked.begin(), checked.end(), '\n'), PieceCount(c) + 1) << checked;
+        EXPECT_TRUE(checked.ends_with(std::string(c.name) + ": OK\n")) << checked;
     }
 
     // Every case in one command prompt: a driver script of a neutral name calls each run.bat
@@ -133,6 +162,7 @@ protected:
     }
 
     std::vector<std::string> m_sources;
+    std::string m_output;  // what the last RunEachCaseIn printed
 };
 
 TEST_F(RoundTrip, WorkedExampleRunsInTheCommandPrompt) {
@@ -154,6 +184,122 @@ TEST_F(RoundTrip, EveryNameRestoresWithDelayedExpansion) {
     VOREL_REQUIRE_WINE();
     RunEveryCase(true);
 }
+
+// Names outside ASCII in a Japanese and an English Wine. Wine's command prompt reads every
+// script in the OEM code page of its locale (932 for ja_JP, 437 for en_US), and its chcp
+// changes nothing: it answers "Invalid code page" ("コード ページが正しくありません"), which the
+// script sends to nul, and the script reads on in Wine's code page. What each script does there is
+// what a command prompt does that stays in that code page: the ASCII name restores in both,
+// the Japanese name where Wine reads code page 932, and the UTF-8 scripts in neither. Where a
+// script cannot restore, every one of its copy lines still runs and says that its piece is
+// missing: a line that fails does not stop the rest, and nothing else is created. Where a
+// script restores, Wine's command prompt says nothing at all.
+struct LocaleCase {
+    Case split;
+    bool restoresInJapanese;
+    bool restoresInEnglish;
+};
+
+const LocaleCase kLocaleCases[] = {
+    {{"pure ASCII", "plain.bin", 25, 10}, true, true},
+    {{"Japanese", "日本語の名前.bin", 25, 10}, true, false},
+    {{"accented", "café.bin", 25, 10}, false, false},
+    {{"umlaut", "Präsentation.pptx", 25, 10}, false, false},
+    {{"tilde", "año.zip", 25, 10}, false, false},
+    {{"diaeresis", "naïve.bin", 25, 10}, false, false},
+};
+
+class RoundTripInLocale : public RoundTrip, public ::testing::WithParamInterface<WineLocale> {};
+
+TEST_P(RoundTripInLocale, NamesOutsideAsciiDoInWineWhatItsCodePageAllows) {
+    const WineLocale locale = GetParam();
+    VOREL_REQUIRE_WINE_IN(locale);
+    std::vector<Case> cases;
+    for (const LocaleCase& c : kLocaleCases) cases.push_back(c.split);
+    Prepare(cases);
+    const std::vector<std::string> outputs = RunEachCaseIn(locale, cases.size());
+    SCOPED_TRACE("command prompt output:\n" + m_output);
+
+    const std::string notFound =
+        locale == WineLocale::english ? "File not found.\r\n\r\n" : "ファイルが見つかりません。\r\n\r\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const LocaleCase& c = kLocaleCases[i];
+        SCOPED_TRACE(c.split.label);
+        if (locale == WineLocale::english ? c.restoresInEnglish : c.restoresInJapanese) {
+            EXPECT_EQ(outputs[i], "");
+            ExpectRestored(i, c.split);
+            continue;
+        }
+        // The first copy line misses its piece; each later one the file it appends to and its
+        // piece.
+        std::string expected = notFound;
+        for (int p = 1; p < PieceCount(c.split); ++p) expected += notFound + notFound;
+        EXPECT_EQ(outputs[i], expected) << "every copy line ran, and nothing else was said";
+        const std::string title = Title(c.split.name);
+        std::set<std::string> untouched{"run.bat", title + ".sha256"};
+        for (int p = 0; p < PieceCount(c.split); ++p) untouched.insert(PieceName(title, p));
+        EXPECT_EQ(Names(RunDir(i)), untouched);
+    }
+}
+
+// text (UTF-8) in code page 437; where a character has no code there, a '?' if lenient, else
+// nullopt.
+std::optional<std::string> ToCodePage437(const std::string& text, bool lenient) {
+    iconv_t converter = ::iconv_open(lenient ? "CP437//TRANSLIT" : "CP437", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* to = out.data();
+    std::size_t inLeft = text.size(), outLeft = out.size();
+    const std::size_t result = ::iconv(converter, &in, &inLeft, &to, &outLeft);
+    ::iconv_close(converter);
+    if (result == static_cast<std::size_t>(-1) || (!lenient && result != 0)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// After "chcp 65001" a real command prompt reads the rest of a UTF-8 script as its characters.
+// Wine's cannot switch, but an English Wine reads code page 437, which holds every character of
+// these names: the script with its lines written in code page 437 gives that command prompt the
+// very lines a real one reads after the switch, and those restore the file. Only the Japanese
+// words of the two REM lines have no code there.
+TEST_F(RoundTrip, TheUtf8LinesRestoreWhereTheyAreReadAsTheirCharacters) {
+    VOREL_REQUIRE_WINE_IN(WineLocale::english);
+    const std::vector<Case> cases{
+        {"accented", "café.bin", 25, 10},
+        {"umlaut", "Präsentation.pptx", 1001, 100},
+        {"tilde, quoted", "año 100%!.zip", 25, 10},
+        {"diaeresis", "naïve.bin", 25, 10},
+    };
+    Prepare(cases);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        const std::string script = ReadFile((RunDir(i) / "run.bat").string());
+        ASSERT_NE(script.find("\r\nchcp 65001 >nul\r\n"), std::string::npos) << "not a UTF-8 script";
+        std::string transcoded;
+        for (std::size_t at = 0; at < script.size();) {
+            const std::size_t end = script.find("\r\n", at) + 2;
+            const std::string line = script.substr(at, end - at);
+            const auto bytes = ToCodePage437(line, line.starts_with("REM // -------- "));
+            ASSERT_TRUE(bytes.has_value()) << line;
+            transcoded += *bytes;
+            at = end;
+        }
+        WriteFile((RunDir(i) / "run.bat").string(), transcoded);
+    }
+    const std::vector<std::string> outputs = RunEachCaseIn(WineLocale::english, cases.size());
+    SCOPED_TRACE("command prompt output:\n" + m_output);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(outputs[i], "") << cases[i].label;
+        ExpectRestored(i, cases[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, RoundTripInLocale,
+                         ::testing::Values(WineLocale::japanese, WineLocale::english),
+                         [](const auto& info) {
+                             return std::string(info.param == WineLocale::english ? "English" : "Japanese");
+                         });
 
 }  // namespace
 }  // namespace vorel
