@@ -124,6 +124,10 @@ TEST_F(WindowsCli, SplitsHostileNamesAsTheLinuxProgramDoes) {
                         {"-dash.bin", 25},                 // after "--"
                         {"-s 10.bin", 25},
                         {"-", 25},
+                        {"日本語の名前.bin", 25},          // switches to code page 932
+                        {"café.bin", 25},                  // a UTF-8 script after chcp 65001
+                        {"Präsentation.pptx", 25},
+                        {"año 100%!.zip", 25},
                     },
                     {"-s", "10", "-y", "--"});
 }

@@ -219,6 +219,42 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
     }
 }
 
+// The script's code-page lines are part of its room: 100 pieces of one byte of "caféxxxxx.bin"
+// (a title of 10 bytes) give a UTF-8 script of 4,169 bytes, two pages, where the same lines
+// without the switch would fit one. 100 pages and two are needed, and one page less is refused.
+TEST(FreeSpace, TheScriptsCodePageLinesAreCounted) {
+    const std::string title = "caf\xC3\xA9xxxxx";
+    ASSERT_EQ(title.size(), 10u);
+    for (const bool enough : {true, false}) {
+        SCOPED_TRACE(enough ? "exactly enough" : "one page short");
+        VOREL_MOUNT_TMPFS(disk, 2 << 20);
+        WriteFile(disk / (title + ".bin"), PatternBytes(100, 54));
+        disk.FillLeaving(enough ? 102 * kPage : 101 * kPage);
+        const std::uint64_t free = disk.FreeBytes();
+
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.writeChecksum = false;  // the room is measured for the pieces and the script
+        job.divSize = 1;
+        job.fileList[0] = disk / (title + ".bin");
+        job.fileList[1].clear();
+        job.SplitFileList();
+
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        if (enough) {
+            EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+            EXPECT_EQ(ReadFile(disk / (title + ".bat")).size(), 4169u);
+            EXPECT_EQ(disk.FreeBytes(), 0u) << "the estimate is the room the files took";
+        } else {
+            EXPECT_EQ(messages.boxes[0].text,
+                      title + ".binについて。\r\n\r\n分割先のディスクの空き容量が足りません。\r\n"
+                              "分割には 417,792 バイトが必要ですが、空き容量は " +
+                          messages::GroupedDigits(free) + " バイトです。\r\nこのファイルは分割できません。");
+            EXPECT_FALSE(fs::exists(disk / (title + ".c00")));
+        }
+    }
+}
+
 // A file system that counts no blocks (total, free and available all 0, as FUSE ones such as
 // fusefat report) cannot tell its room: the split goes ahead and leaves a full disk to the copy.
 TEST(FreeSpace, AFileSystemWithoutBlockCountsIsNotRefused) {
