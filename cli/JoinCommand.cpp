@@ -1,16 +1,31 @@
 #include "cli/JoinCommand.h"
 
 #include "cli/SplitCommand.h"
+#include "cli/Terminal.h"
 #include "platform/Runtime.h"
 #include "split/Join.h"
 
 namespace vorel::cli {
+namespace {
+
+class StandardOutputStream : public JoinStream {
+public:
+    void Write(const void* bytes, std::size_t count) override { WriteStandardOutputBytes(bytes, count); }
+};
+
+}  // namespace
 
 int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitProgress* progress) {
     const std::string here = crt::_getcwd();
+    StandardOutputStream standardOutput;
     JoinRequest request;
     request.path = FullPath(options.joinFile, here);
-    if (!options.output.empty()) request.output = FullPath(options.output, here);
+    if (options.output == kStandardOutputName) {
+        request.stream = &standardOutput;
+    } else if (!options.output.empty()) {
+        request.output = FullPath(options.output, here);
+    }
+    request.deletePieces = options.deletePieces;
     try {
         switch (JoinFile(request, messages, progress)) {
         case JoinOutcome::verified:
@@ -22,15 +37,37 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
             messages.Note("nothing joined: the restored file exists");
             return kExitJoinFailed;
         case JoinOutcome::stopped:
-            messages.Note("stopped: nothing joined; no restored file is kept and the pieces are as they were");
+            messages.Note(request.stream ? "stopped: what was written to standard output stays written"
+                                         : "stopped: nothing joined; no restored file is kept and the pieces are as they were");
             return kExitStopped;
         case JoinOutcome::refused:
+            if (request.stream) messages.Note("the check failed: what was written to standard output stays written");
             return kExitJoinFailed;
         }
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
     }
     return kExitJoinFailed;
+}
+
+int RunCheckCommand(const CliOptions& options, TerminalMessages& messages, SplitProgress* progress) {
+    try {
+        switch (CheckSet(FullPath(options.checkFile, crt::_getcwd()), messages, progress)) {
+        case CheckOutcome::good:
+            return kExitCheckGood;
+        case CheckOutcome::nothingToCheck:
+            messages.Note("nothing could be checked: the set has no checksum file");
+            return kExitCheckNothing;
+        case CheckOutcome::stopped:
+            return kExitStopped;
+        case CheckOutcome::bad:
+        case CheckOutcome::refused:
+            return kExitCheckBad;
+        }
+    } catch (const CFileException& failure) {
+        messages.ReportFailure(failure);
+    }
+    return kExitCheckBad;
 }
 
 }  // namespace vorel::cli

@@ -131,14 +131,20 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             options.outputDir = value;
             continue;
         }
-        if (name == "--join" || name == "-o" || name == "--output") {
-            const bool join = name == "--join";
+        if (name == "--join" || name == "-o" || name == "--output" || name == "--check") {
             std::string value;
             if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
             if (value.empty()) return UsageError{"option '" + name + "' needs a non-empty value"};
-            std::string& slot = join ? options.joinFile : options.output;
+            std::string& slot = name == "--join"    ? options.joinFile
+                                : name == "--check" ? options.checkFile
+                                                    : options.output;
             if (!slot.empty()) return UsageError{"give '" + name + "' only once"};
             slot = value;
+            continue;
+        }
+        if (name == "--delete-pieces") {
+            if (auto error = noValue()) return *error;
+            options.deletePieces = true;
             continue;
         }
         if (name == "--no-checksum") {
@@ -177,6 +183,21 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
 
     if (haveYes && haveNo) return UsageError{"-y and -n cannot be given together"};
+    if (!options.checkFile.empty()) {
+        if (!options.joinFile.empty()) return UsageError{"--check and --join cannot be given together"};
+        if (haveSize || options.save || !options.checksum || options.outputDir || !options.output.empty() ||
+            haveYes || haveNo || options.deletePieces)
+            return UsageError{"--check takes only FILE and --[no-]progress"};
+        if (!options.files.empty())
+            return UsageError{"--check takes one FILE: '" + options.files.front() + "' is one more"};
+        options.action = CliOptions::Action::Check;
+        return options;
+    }
+    if (options.deletePieces && options.joinFile.empty()) return UsageError{"--delete-pieces is for --join only"};
+    // Bytes sent down a pipe may still be lost after the check (a reader that fails): the pieces
+    // are then the only copy.
+    if (options.deletePieces && options.output == kStandardOutputName)
+        return UsageError{"--delete-pieces needs a joined file: not with -o -"};
     if (!options.joinFile.empty()) {
         if (haveSize || options.save || !options.checksum)
             return UsageError{"--join takes no divide size, --save or --no-checksum"};

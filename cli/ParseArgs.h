@@ -12,7 +12,7 @@ namespace vorel::cli {
 enum class OverwriteAnswer { Ask, Yes, No };
 
 struct CliOptions {
-    enum class Action { Split, Join, Help, Version };
+    enum class Action { Split, Join, Check, Help, Version };
     Action action = Action::Split;
     std::optional<std::int64_t> divSize;  // from -s or -p; unset: read dvs.x
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
@@ -23,10 +23,15 @@ struct CliOptions {
     bool checksum = true;                 // split: also write NAME.sha256 (--no-checksum: not)
     bool sync = true;                     // split: on the disk before done (--no-sync: left to the system)
     std::string joinFile;                 // --join FILE: a rejoin script or any piece of a set
-    std::string output;                   // -o OUT with --join; empty: beside the pieces
+    std::string output;                   // -o OUT with --join; empty: beside the pieces; "-": standard output
+    bool deletePieces = false;            // --delete-pieces with --join: remove the set once checked
+    std::string checkFile;                // --check FILE: a set to check without joining
 };
 
 // A command line that cannot be run; message is one line without the program name.
+// The -o value that sends the joined bytes to standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
 struct UsageError {
     std::string message;
 };

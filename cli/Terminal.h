@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -22,5 +23,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 std::ostream& StandardOutput();
 std::ostream& StandardError();
 std::istream& StandardInput();
+
+// The name standard output goes by in a message about it.
+inline constexpr const char* kStandardOutputLabel = "標準出力";
+// Writes count bytes to standard output as they are, past any text conversion (a pipe of a
+// joined file). Throws CFileException naming kStandardOutputLabel when it cannot (a closed pipe).
+void WriteStandardOutputBytes(const void* bytes, std::size_t count);
 
 }  // namespace vorel::cli

@@ -82,7 +82,9 @@ int TerminalMessages::MessageBox(const std::string& text, const std::string& cap
         return AnswerQuestion();
     }
     const bool completion = text == kCompletionText;
-    if (completion || text.starts_with(messages::kJoinDone)) {
+    // What was asked for happened: the outcome a script reads on standard output.
+    if (completion || text.starts_with(messages::kJoinDone) || text.starts_with(messages::kCheckGood) ||
+        text.starts_with(messages::kJoinPiecesDeleted)) {
         if (completion) ++m_completions;
         m_out << FormatBox(m_escapeOut ? EscapedForTerminal(text) : text, caption) << std::flush;
         return IDOK;

@@ -3,7 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
+
+#include "platform/File.h"
 
 namespace vorel::cli {
 
@@ -26,5 +29,16 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 std::ostream& StandardOutput() { return std::cout; }
 std::ostream& StandardError() { return std::cerr; }
 std::istream& StandardInput() { return std::cin; }
+
+void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
+    const char* next = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t put = write(STDOUT_FILENO, next, count);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) CFileException::ThrowOsError(put < 0 ? errno : EIO, kStandardOutputLabel);
+        next += put;
+        count -= static_cast<std::size_t>(put);
+    }
+}
 
 }  // namespace vorel::cli

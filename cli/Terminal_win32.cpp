@@ -1,11 +1,14 @@
 #include "cli/Terminal.h"
 
+#include <algorithm>
 #include <array>
 #include <istream>
 #include <ostream>
 #include <streambuf>
 #include <type_traits>
 
+#include "platform/File.h"
+#include "platform/win32/Errors.h"
 #include "platform/win32/Text.h"
 
 // <windows.h> comes after our headers: its macros (TRUE, MB_OK, IDOK...) would rewrite the names
@@ -186,6 +189,19 @@ std::ostream& StandardError() {
 std::istream& StandardInput() {
     static StandardStream<InputBuffer, std::istream> in;
     return in.stream;
+}
+
+void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const char* next = static_cast<const char*>(bytes);
+    while (count > 0) {
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+        if (!::WriteFile(out, next, want, &put, nullptr) || put == 0)
+            CFileException::ThrowOsError(win32::ErrnoFromError(::GetLastError()), kStandardOutputLabel);
+        next += put;
+        count -= put;
+    }
 }
 
 }  // namespace vorel::cli

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [--[no-]progress] [-d DIR] FILE...
-       vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]
+       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [--[no-]progress]
+       vorel-cli --check FILE [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
 NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, of FILE:
@@ -70,8 +71,21 @@ Joining (on any system):
                         must be there and, but the last, of one size; the pieces are
                         checked against NAME.sha256 (or NAME.crc) when it is there, and
                         nothing is kept under the restored name when a check fails.
+                        The bytes that are checked are the bytes written: a piece
+                        that changes while it is read fails the join. A piece that is
+                        a link to a file outside the set's folder is refused; the
+                        restored file is readable by no one who could not read every
+                        piece.
   -o, --output OUT      write the restored file to OUT instead of beside the pieces
                         -y and -n answer the question when the restored file exists.
+                        OUT '-' writes the joined bytes to standard output, checked as
+                        they go; every message then goes to standard error. Bytes
+                        already written cannot be taken back: a failed check exits 2.
+      --delete-pieces   once the restored file is in place and checked, remove the
+                        pieces, the script and the checksum file. A set with nothing
+                        to check is refused before anything is written (exit 2).
+      --check FILE      check the pieces of FILE's set against NAME.sha256 or NAME.crc
+                        without writing anything; every bad piece is named.
 
   -h, --help            show this help and exit
       --version         show the version and exit
@@ -89,7 +103,10 @@ Exit status:
   1   at least one FILE was refused, declined or skipped; --join: joined, but the set
       has no checksum file, so nothing could be checked
   2   a file failure ended the run, or a message could not be written; --join: nothing
-      joined (a check failed, the answer was no, or a file failure)
+      joined (a check failed, the answer was no, or a file failure), or with
+      --delete-pieces a file of the set could not be removed
+      --check: 0 every piece matches, 1 the set has no checksum file, 2 a piece is
+      damaged or missing (or the set cannot be joined)
   130 SIGINT stopped the split or the join (143: SIGTERM)
   64  the command line could not be run
 )";
@@ -141,20 +158,25 @@ int main(int argc, char** argv) {
         return kExitSplit;
     case CliOptions::Action::Split:
     case CliOptions::Action::Join:
+    case CliOptions::Action::Check:
         break;
     }
 
     vorel::IgnoreBrokenPipes();
-    TerminalMessages messages(StandardOutput(), StandardError(), StandardInput(), options.overwrite,
-                              StandardInputIsTerminal());
-    messages.EscapeControlCharacters(StandardOutputIsTerminal(), StandardErrorIsTerminal());
+    // Standard output carries the joined bytes: every message goes to standard error.
+    const bool bytesOnOutput = options.output == kStandardOutputName;
+    TerminalMessages messages(bytesOnOutput ? StandardError() : StandardOutput(), StandardError(), StandardInput(),
+                              options.overwrite, StandardInputIsTerminal());
+    messages.EscapeControlCharacters(bytesOnOutput ? StandardErrorIsTerminal() : StandardOutputIsTerminal(),
+                                     StandardErrorIsTerminal());
     ProgressLine progressLine(StandardError(), StandardErrorColumns);
     const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
     vorel::SplitProgress* progress = drawProgress ? &progressLine : nullptr;
     StopOnSignals stops(progress);
-    int status = options.action == CliOptions::Action::Join ? RunJoinCommand(options, messages, &stops)
-                                                            : RunSplitCommand(options, messages, &stops);
+    int status = options.action == CliOptions::Action::Join    ? RunJoinCommand(options, messages, &stops)
+                 : options.action == CliOptions::Action::Check ? RunCheckCommand(options, messages, &stops)
+                                                               : RunSplitCommand(options, messages, &stops);
     if (status == kExitStopped && stops.ExitStatus() != 0) status = stops.ExitStatus();
     progressLine.Clear();
     return status;

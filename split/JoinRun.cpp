@@ -300,7 +300,7 @@ private:
         for (const JoinPiece& piece : m_plan.pieces) remove(piece.path);
         remove(m_plan.scriptPath);
         remove(m_plan.checksumPath);
-        messages::Warn(m_messages, messages::AboutFile(m_plan.targetName, messages::kJoinPiecesDeleted + removed));
+        messages::Warn(m_messages, messages::kJoinPiecesDeleted + removed);
     }
 
     bool StopAsked() const { return m_progress != nullptr && m_progress->StopRequested(); }
@@ -401,8 +401,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
         }
         if (bad) return CheckOutcome::bad;
     }
-    messages::Warn(messages, messages::AboutFile(plan.targetName,
-                                                 std::string(messages::kCheckGood) + messages::NamedFile(plan.checksumPath)));
+    messages::Warn(messages, messages::kCheckGood + messages::NamedFile(plan.checksumPath));
     return CheckOutcome::good;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,6 +171,138 @@ TEST_F(JoinCli, TheProgressLineAsForASplit) {
     const CliResult piped = RunCli(work.path(), {"--join", "a.bat"});
     EXPECT_EQ(piped.exitStatus, 0);
     EXPECT_EQ(piped.err, "") << "no progress line through a pipe";
+}
+
+// --check reads the set as a join would and writes nothing: every bad piece is named, and the
+// exit status says whether the set is good (0), bad (2), or has nothing to check it by (1).
+TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
+    const std::string data = PatternBytes(25'000, 6);
+    auto flip = [&](const std::string& name) {
+        std::string bytes = ReadFile(work / name);
+        bytes[10] = static_cast<char>(bytes[10] ^ 0x01);
+        WriteFile(work / name, bytes);
+    };
+    auto ours = [&] {
+        WriteFile(work / "data.bin", data);
+        ASSERT_EQ(RunCli(work.path(), {"-s", "10000", "data.bin"}).exitStatus, 0);
+        fs::remove(work.path() / "data.bin");
+    };
+    const std::string damaged = "構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。";
+    const struct {
+        const char* label;
+        std::function<void()> make;
+        const char* given;
+        int status;
+        std::string out;
+        std::vector<std::string> inErr;  // each once
+    } cases[] = {
+        {"a good set", ours, "data.c01", 0,
+         "警告: 構成ファイルはすべて、照合用ファイルと一致しました。\n(＜ " + (work / "data.sha256") + " )\n", {}},
+        {"two bad pieces",
+         [&] {
+             ours();
+             flip("data.c00");
+             flip("data.c02");
+         },
+         "data.bat", 2, "",
+         {damaged + "\n(＜ " + (work / "data.c00") + " )", damaged + "\n(＜ " + (work / "data.c02") + " )",
+          "構成ファイルをつないだ内容の SHA-256 が、照合用ファイルと一致しません。"}},
+        {"a missing piece",
+         [&] {
+             ours();
+             fs::remove(work.path() / "data.c01");
+         },
+         "data.bat", 2, "", {"構成ファイルが足りません。\n(＜ " + (work / "data.c01") + " )"}},
+        {"a .crc set with a bad piece",
+         [&] {
+             SplitByCoreutils("photo", data, 10000);
+             char crc[9];
+             std::snprintf(crc, sizeof crc, "%08lX",
+                           crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+             WriteFile(work / "photo.crc", "filename=photo.jpg\r\nsize=25000\r\ncrc32=" + std::string(crc) + "\r\n");
+             flip("photo.002");
+         },
+         "photo.001", 2, "", {"構成ファイルをつないだ内容の CRC-32 が、照合用ファイルと一致しません。"}},
+        {"nothing to check", [&] { SplitByCoreutils("movie.mkv", data, 10000); }, "movie.mkv.001", 1, "",
+         {"照合用ファイルがないため、構成ファイルは確かめられませんでした。",
+          "vorel-cli: nothing could be checked: the set has no checksum file\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(work.path())) fs::remove_all(entry.path());
+        c.make();
+        const auto before = Contents(work.path());
+
+        const CliResult run = RunCli(work.path(), {"--check", c.given});
+
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        for (const std::string& part : c.inErr) EXPECT_EQ(Occurrences(run.err, part), 1u) << part << "\n" << run.err;
+        if (c.inErr.empty()) EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Contents(work.path()), before) << "nothing written";
+    }
+}
+
+// --delete-pieces removes the set's files only after a join that was checked; a set with nothing
+// to check is refused before anything is written, and a failed check keeps every piece.
+TEST_F(JoinCli, DeletePiecesOnlyAfterACheckedJoin) {
+    const std::string data = PatternBytes(25'000, 7);
+    WriteFile(work / "data.bin", data);
+    ASSERT_EQ(RunCli(work.path(), {"-s", "10000", "data.bin"}).exitStatus, 0);
+    fs::remove(work.path() / "data.bin");
+
+    // Damaged: nothing joined, nothing removed.
+    const std::string good = ReadFile(work / "data.c01");
+    WriteFile(work / "data.c01", good.substr(0, 5000) + "x" + good.substr(5001));
+    auto before = Contents(work.path());
+    const CliResult bad = RunCli(work.path(), {"--join", "data.bat", "--delete-pieces"});
+    EXPECT_EQ(bad.exitStatus, 2);
+    EXPECT_EQ(Contents(work.path()), before);
+
+    // Checked: joined, then the pieces, the script and the checksum file go.
+    WriteFile(work / "data.c01", good);
+    const CliResult run = RunCli(work.path(), {"--join", "data.bat", "--delete-pieces"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(Contents(work.path()), (std::map<std::string, std::string>{{"data.bin", data}}));
+    EXPECT_NE(run.out.find("照合が済んだため、構成ファイルと復元用・照合用のファイルを削除しました。\n(＜ " +
+                           (work / "data.c00") + " )"),
+              std::string::npos)
+        << run.out;
+
+    // Nothing to check: refused before the join.
+    SplitByCoreutils("movie.mkv", data, 10000);
+    before = Contents(work.path());
+    const CliResult unchecked = RunCli(work.path(), {"--join", "movie.mkv.001", "--delete-pieces"});
+    EXPECT_EQ(unchecked.exitStatus, 2);
+    EXPECT_NE(unchecked.err.find("構成ファイルを削除する指定があるため、復元しません。"), std::string::npos) << unchecked.err;
+    EXPECT_EQ(Contents(work.path()), before);
+}
+
+// -o - sends the joined bytes down standard output, checked as they go; the messages go to
+// standard error. A failed check exits 2, and what was sent before it stays sent.
+TEST_F(JoinCli, JoinToStandardOutput) {
+    const std::string data = PatternBytes(25'000, 8);
+    WriteFile(work / "data.bin", data);
+    ASSERT_EQ(RunCli(work.path(), {"-s", "10000", "data.bin"}).exitStatus, 0);
+    fs::remove(work.path() / "data.bin");
+    const auto before = Contents(work.path());
+
+    const CliResult run = RunCli(work.path(), {"--join", "data.bat", "-o", "-"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out == data);
+    EXPECT_EQ(run.err, Done(kBySha, work / "data.bin"));
+    EXPECT_EQ(Contents(work.path()), before) << "no file written";
+
+    std::string piece = ReadFile(work / "data.c01");
+    piece[42] = static_cast<char>(piece[42] ^ 0x01);
+    WriteFile(work / "data.c01", piece);
+    const CliResult bad = RunCli(work.path(), {"--join", "data.bat", "-o", "-"});
+    EXPECT_EQ(bad.exitStatus, 2);
+    EXPECT_TRUE(bad.out == data.substr(0, 10000) + piece) << "nothing after the damaged piece";
+    EXPECT_NE(bad.err.find("構成ファイルが壊れています。"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("すでに書き出した内容は取り消せません。"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("vorel-cli: the check failed: what was written to standard output stays written\n"),
+              std::string::npos);
 }
 
 TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {

@@ -129,6 +129,12 @@ const BadCase kBadCases[] = {
     {"TwoOutputDirs", {"-d", "x", "--output-dir", "y", "a"}, "give the output directory only once"},
     {"EmptyOutputDir", {"--output-dir=", "a"}, "empty directory name"},
     {"OutputDirWithJoin", {"--join", "a.c00", "-d", "out"}, "-d is for a split"},
+    {"DeletePiecesWithoutJoin", {"--delete-pieces", "a"}, "--delete-pieces is for --join only"},
+    {"DeletePiecesToStandardOutput", {"--join", "a.c00", "-o", "-", "--delete-pieces"}, "not with -o -"},
+    {"CheckAndJoin", {"--check", "a.c00", "--join", "a.c00"}, "--check and --join cannot be given together"},
+    {"CheckWithOutput", {"--check", "a.c00", "-o", "x"}, "--check takes only FILE"},
+    {"CheckWithYes", {"--check", "a.c00", "-y"}, "--check takes only FILE"},
+    {"CheckTwoFiles", {"--check", "a.c00", "b.c00"}, "--check takes one FILE: 'b.c00' is one more"},
 };
 
 class ParseArgsBadTest : public ::testing::TestWithParam<BadCase> {};
@@ -144,6 +150,18 @@ TEST_P(ParseArgsBadTest, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseArgsBadTest, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseArgsJoin, CheckDeletePiecesAndStandardOutput) {
+    const auto check = std::get<CliOptions>(ParseArgs({"--check=a.bat", "--no-progress"}));
+    EXPECT_EQ(check.action, Action::Check);
+    EXPECT_EQ(check.checkFile, "a.bat");
+    const auto join = std::get<CliOptions>(ParseArgs({"--join", "a.bat", "--delete-pieces", "-o", "out"}));
+    EXPECT_EQ(join.action, Action::Join);
+    EXPECT_TRUE(join.deletePieces);
+    const auto piped = std::get<CliOptions>(ParseArgs({"--join", "a.bat", "-o", "-"}));
+    EXPECT_EQ(piped.output, kStandardOutputName);
+    EXPECT_FALSE(piped.deletePieces);
+}
 
 TEST(ParseArgsOutputDir, TakesTheFolderInEveryForm) {
     const struct {

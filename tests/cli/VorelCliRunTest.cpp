@@ -251,9 +251,10 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [--[no-]progress] [-d DIR] FILE...\n"
-                             "       vorel-cli --join FILE [-o OUT] [-y | -n] [--[no-]progress]\n", 0), 0u);
+                             "       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [--[no-]progress]\n"
+                             "       vorel-cli --check FILE [--[no-]progress]\n", 0), 0u);
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--no-sync", "--join",
-                             "--output", "--output-dir", "Exit status", "64"})
+                             "--output", "--output-dir", "--delete-pieces", "--check", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304),\n"
                             "                        720KB (730112), FAT32 (4294967295), CD (737280000),\n"

@@ -413,6 +413,12 @@ TEST_F(Join, AFailedReadLeavesNoTemporaryFile) {
     }
 }
 
+// A stream that keeps what it is sent.
+struct StringStream : JoinStream {
+    void Write(const void* data, std::size_t count) override { bytes.append(static_cast<const char*>(data), count); }
+    std::string bytes;
+};
+
 // A front end that runs an action once, at the first report of copied bytes.
 class AtFirstBytes : public SplitProgress {
 public:
@@ -442,6 +448,7 @@ TEST_F(Join, APieceRewrittenDuringTheJoinFailsAndKeepsNothing) {
         const char* restored;
         const char* piece;  // rewritten: its second half flipped
         std::vector<fault::Rule> rules;
+        bool toStream = false;
     } cases[] = {
         {"ours, copied by the system", [](Join& j) { j.SplitOurs("data.zip", 2 << 20, 1 << 20); }, "data.bat",
          "data.zip", "data.c00", {slowWrites}},
@@ -449,6 +456,8 @@ TEST_F(Join, APieceRewrittenDuringTheJoinFailsAndKeepsNothing) {
          "data.zip", "data.c00", {slowWrites, noSystemCopy}},
         {"numbered, nothing to check, through a buffer", [](Join& j) { j.Numbered("m.bin", 2 << 20, 1 << 20); },
          "m.bin.001", "m.bin", "m.bin.001", {slowWrites, noSystemCopy}},
+        {"numbered, nothing to check, to a stream", [](Join& j) { j.Numbered("m.bin", 2 << 20, 1 << 20); },
+         "m.bin.001", "m.bin", "m.bin.001", {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -465,14 +474,17 @@ TEST_F(Join, APieceRewrittenDuringTheJoinFailsAndKeepsNothing) {
         fault::Scope seam;
         for (const fault::Rule& rule : c.rules) fault::Install(rule);
 
-        const JoinOutcome outcome = JoinFile({dir / c.given, ""}, messages, &rewrite);
+        StringStream stream;
+        const JoinOutcome outcome = JoinFile({dir / c.given, "", c.toStream ? &stream : nullptr}, messages, &rewrite);
         fault::Clear();
 
         EXPECT_EQ(outcome, JoinOutcome::refused);
         ASSERT_EQ(messages.boxes.size(), 1u);
-        EXPECT_EQ(messages.boxes[0].text, std::string(c.restored) +
-                                              "について。\r\n\r\n復元の途中で、構成ファイルが書き換えられました。\r\n(＜ " +
-                                              piece + " )\r\n\r\n復元したファイルは残していません。");
+        EXPECT_EQ(messages.boxes[0].text,
+                  std::string(c.restored) + "について。\r\n\r\n復元の途中で、構成ファイルが書き換えられました。\r\n(＜ " +
+                      piece + " )\r\n\r\n" +
+                      (c.toStream ? "すでに書き出した内容は取り消せません。" : "復元したファイルは残していません。"));
+        if (c.toStream) EXPECT_EQ(stream.bytes.size(), 1u << 20) << "nothing after the changed piece";
         EXPECT_FALSE(fs::exists(dir.path() / c.restored));
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left: " << entry.path();
