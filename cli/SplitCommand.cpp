@@ -91,8 +91,13 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         if (stop.Source().empty()) {
             messages.Note("stopped: no later FILE was split");
         } else {
-            messages.Note("stopped: the pieces of " + stop.Source() +
-                          " were removed and it has no script; no later FILE was split");
+            const int earlier = stop.EarlierPiecesRemoved();
+            messages.Note("stopped: the pieces of " + stop.Source() + " were removed" +
+                          (earlier == 0 ? std::string()
+                                        : ", and the " + std::to_string(earlier) +
+                                              " of its earlier split that the run had not reached (their script"
+                                              " was gone)") +
+                          "; it has no script; no later FILE was split");
         }
         messages.ReportLostOutput();
         return kExitStopped;

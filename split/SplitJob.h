@@ -44,9 +44,14 @@ public:
     explicit SplitStopped(std::string source) : m_source(std::move(source)) {}
     const char* what() const noexcept override { return "the split was stopped"; }
     const std::string& Source() const { return m_source; }
+    // How many pieces of an earlier split of source, which the stopped run had not reached,
+    // went with it: their script was gone.
+    int EarlierPiecesRemoved() const { return m_earlierPiecesRemoved; }
+    void SetEarlierPiecesRemoved(int count) { m_earlierPiecesRemoved = count; }
 
 private:
     std::string m_source;
+    int m_earlierPiecesRemoved = 0;
 };
 
 // The split state the main window holds for the whole run: the dropped files, the divide size,
@@ -154,6 +159,12 @@ private:
     // After failure in the current source's split: removes the pieces this run made for it (and
     // the checksum file, when it was written) and says so in failure's clean-up text.
     void RemoveOutputsOfFailedSplit(CFileException& failure, bool checksumWritten);
+    // Notes the pieces of an earlier split that the current source's split finds: those its own
+    // names cover and those that continue their numbering.
+    void RecordEarlierSet();
+    // After a stop in the current source's split, once its old script is gone: removes the
+    // pieces RecordEarlierSet noted that are still there as they were. Returns how many went.
+    int RemoveEarlierSet();
     // Removes written piece index where its name still has it. Throws CFileException.
     void RemoveIfOurs(std::size_t index);
     // WritePiece's copy: replaces the piece's name with a new file and copies it from readOffset.
@@ -196,6 +207,11 @@ private:
     NameLock m_outputLock;                   // held from the checks of a source's outputs to its script
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
     std::vector<FileIdentity> m_writtenPieces;  // made by the current WritePieces, in order
+    struct EarlierPiece {
+        std::string name;
+        FileIdentity identity;  // of the name itself
+    };
+    std::vector<EarlierPiece> m_earlierSet;  // what RecordEarlierSet found
     std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey
 };
 

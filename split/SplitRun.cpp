@@ -152,6 +152,10 @@ void SplitJob::SplitFileList() {
             m_sourceLock.Abort();
             RemoveOutputsOfFailedSplit(failure, checksumWritten);
             throw;
+        } catch (SplitStopped& stop) {
+            m_sourceLock.Abort();
+            stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
+            throw;
         } catch (...) {
             m_sourceLock.Abort();
             throw;
@@ -288,6 +292,7 @@ BOOL SplitJob::NamePieces() {
     // The pieces come before the checksum file in the outputs: the first name taken is a piece's
     // when any is.
     m_oldPieces = !existing.empty() && existing != ChecksumFileName();
+    RecordEarlierSet();
 
     // A script of an earlier split is replaced without a question; anything else of that name
     // is the user's, and asked about as a piece is.
@@ -310,6 +315,42 @@ BOOL SplitJob::NamePieces() {
         std::string(messages::kOverwriteHead) + existing + messages::kOverwriteTail);
     int answer = m_messages.MessageBox(question, messages::kWarningCaption, messages::kQuestionType);
     return answer == IDNO ? TRUE : FALSE;
+}
+
+void SplitJob::RecordEarlierSet() {
+    m_earlierSet.clear();
+    if (!m_oldPieces) return;
+    for (int i = 0; i < kMaxPieces; ++i) {
+        const std::string name = OutputDir() + PieceName(sourceTitle, i);
+        FileIdentity identity;
+        if (!CFile::GetIdentity(name, identity, CFile::Links::dontFollow)) {
+            if (i >= pieceCount) break;  // beyond its own names, only an unbroken run of numbers
+            continue;
+        }
+        if (identity.kind == FileIdentity::regular || identity.kind == FileIdentity::symbolicLink)
+            m_earlierSet.push_back({name, identity});
+    }
+}
+
+int SplitJob::RemoveEarlierSet() {
+    // The stopped run removed the old script before its first piece; until then the old set is
+    // whole and stays.
+    FileIdentity script;
+    if (CFile::GetIdentity(ScriptFileName(), script, CFile::Links::dontFollow)) return 0;
+    int removed = 0;
+    for (const EarlierPiece& piece : m_earlierSet) {
+        FileIdentity now;
+        // A piece the run reached was replaced, and its own went with the stop.
+        if (!CFile::GetIdentity(piece.name, now, CFile::Links::dontFollow) || !now.SameFile(piece.identity))
+            continue;
+        try {
+            if (CFile::Remove(piece.name)) ++removed;
+        } catch (const CFileException&) {
+            // The stop goes on; a piece that cannot be removed stays.
+        }
+    }
+    m_earlierSet.clear();
+    return removed;
 }
 
 std::vector<std::string> SplitJob::OutputNames() const {

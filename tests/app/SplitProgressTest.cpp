@@ -247,6 +247,35 @@ TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopp
     EXPECT_TRUE(PictureShown());
 }
 
+// slow.bin split before into 15 pieces, split again into 6 and cancelled at once: the old pieces
+// the stopped run had not reached, its own names' and those that continue them, go with it, so
+// that the box's words hold; slow.c40, after a gap, is no piece of that set and stays.
+TEST_F(SplitProgressTest, CancelOverAnEarlierSplitRemovesTheOldPiecesItHadNotReached) {
+    const std::string slow = dir / "slow.bin";
+    WriteFile(slow, PatternBytes(6'000'000, 7));  // the bytes SlowSource writes
+    {
+        RecordingMessages earlier;
+        SplitJob job(earlier);
+        job.divSize = 400'000;
+        job.SetFileList({slow});
+        job.SplitFileList();
+        ASSERT_EQ(earlier.boxes.back().text, messages::kSplitDone);
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir / "slow.c14"));
+    WriteFile(dir / "slow.c40", "not of that set");
+    SlowSource("slow.bin", 6'000'000, 300);
+    Drop(*dlg, *DropOf({slow}));
+    WhenBoxShows("slow.bin", [&] { QTest::mouseClick(dlg->progressDialog->cancelButton, Qt::LeftButton); });
+
+    PressGo();
+
+    ASSERT_EQ(messages.boxes.size(), 2u) << "the question about the old pieces, then the stop";
+    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(messages.boxes[1].text, messages::SplitStoppedReport("slow.bin", 0));
+    EXPECT_EQ(NamesStarting(dir.path(), "slow."), (std::vector<std::string>{"slow.bin", "slow.c40"}));
+    EXPECT_EQ(ReadFile(dir / "slow.c40"), "not of that set");
+}
+
 TEST_F(SplitProgressTest, CloseDuringTheSplitWithYesStopsItAndEnds) {
     const std::string slow = SlowSource("slow.bin", 6'000'000, 300);
     Drop(*dlg, *DropOf({slow}));

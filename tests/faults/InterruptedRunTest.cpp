@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,9 +71,10 @@ protected:
 };
 
 // The old split had 50 pieces of 8,000,000 bytes; the new one cuts 100 of 4,000,000. Stopped
-// after its second piece, the run removes every piece it made and leaves no script: what
-// remains are old pieces the new run never reached, untouched.
-TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoNewPiece) {
+// after its second piece, the run removes every piece it made and leaves no script; the old
+// pieces it never reached, whose script went before its first piece, go too, and the note says
+// how many.
+TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoPiece) {
     constexpr std::uint64_t kSize = 400'000'000;
     const std::string source = dir / "big.bin";
     WriteLargeSource(source, kSize);
@@ -91,28 +94,18 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoNewPiece) {
 
         EXPECT_EQ(stopped.exitStatus, status) << stopped.err;
         EXPECT_EQ(stopped.signal, 0);
-        EXPECT_NE(stopped.err.find("vorel-cli: stopped: the pieces of " + source + " were removed"),
-                  std::string::npos)
-            << stopped.err;
+        const std::regex note("vorel-cli: stopped: the pieces of " + source +
+                              " were removed, and the ([0-9]+) of its earlier split that the run had not reached "
+                              "\\(their script was gone\\); it has no script; no later FILE was split\n");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(stopped.err, found, note)) << stopped.err;
+        EXPECT_GE(std::stoi(found[1]), 1);
+        EXPECT_LE(std::stoi(found[1]), 47) << "the first three were replaced";
         EXPECT_EQ(stopped.out, "");
-        EXPECT_FALSE(fs::exists(dir.path() / "big.bat")) << "a script beside a mix of pieces";
-        // What is left are old pieces the stopped run never reached, as the old split left them.
-        const std::string bytes = ReadFile(source);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(dir.path())) {
-            const std::string name = entry.path().filename().string();
-            if (name == "big.bin" || name == "dvs.x") continue;
-            left.push_back(name);
-            ASSERT_TRUE(name.size() == 7 && name.starts_with("big.c")) << name;
-            const int index = std::stoi(name.substr(5));
-            EXPECT_GE(index, 3) << name << " was written by the stopped run";
-            EXPECT_LT(index, 50) << name;
-            EXPECT_TRUE(ReadFile(entry.path().string()) == bytes.substr(index * 8'000'000ull, 8'000'000))
-                << name << " is not the old piece";
-        }
-        EXPECT_FALSE(left.empty()) << "stopped only after the whole copy";
+        std::set<std::string> left = Names(dir.path());
+        left.erase("dvs.x");
+        EXPECT_EQ(left, std::set<std::string>{"big.bin"}) << "neither old nor new pieces, no script";
         EXPECT_TRUE(FingerprintOf(source) == sourceBefore);
-        for (const std::string& name : left) fs::remove(dir.path() / name);
     }
 }
 

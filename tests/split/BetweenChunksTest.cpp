@@ -51,14 +51,16 @@ private:
 
 // first.bin (two pieces), then data.bin (three pieces) over an old split of it into four, then
 // last.bin. The stop is asked before each file, after each question, between the chunks of each
-// piece and before each script: what a stop at those moments leaves.
+// piece and before each script: what a stop at those moments leaves. Once data.bin's old script
+// is gone, the old pieces the run had not reached go with the stop too, the fourth included, as
+// it continues the new names; data.c07, after a gap, is no piece of that set and stays.
 TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
     enum Stopped { none, inFirst, inData };
     struct Stop {
         const char* name;
         std::function<bool(const TempDir& dir, const RecordingMessages& boxes)> when;
         Stopped in;         // whose split the stop undoes
-        int dataReplaced;   // old pieces of data.bin the stopped run replaced (and so removed)
+        int dataReplaced;   // old pieces of data.bin the stopped run replaced (the rest went with it)
         std::size_t boxes;  // first.bin's completion, data.bin's question
     };
     auto exists = [](const TempDir& d, const char* name) { return fs::exists(d.path() / name); };
@@ -87,6 +89,7 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
         WriteFile(last, PatternBytes(300'000, 3));
         for (int i = 0; i < 4; ++i) WriteFile(local / ("data.c0" + std::to_string(i)), "old piece " + std::to_string(i));
         WriteFile(local / "data.bat", *BuildRejoinScript("data", ".bin", 4));
+        WriteFile(local / "data.c07", "not of that set");
         List({first, data, last});
         job.divSize = 250'000;
         messages.boxes.clear();
@@ -99,15 +102,21 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
             ADD_FAILURE() << "the run was not stopped";
         } catch (const SplitStopped& stopped) {
             EXPECT_EQ(stopped.Source(), stop.in == inFirst ? first : stop.in == inData ? data : "");
+            EXPECT_EQ(stopped.EarlierPiecesRemoved(), stop.in == inData ? 4 - stop.dataReplaced : 0);
         }
         EXPECT_EQ(progress.askedAfter, 0) << "the run went on after the stop";
         EXPECT_FALSE(job.sourceFile.IsOpen());
         if (stop.boxes > 0) expected.insert({"first.c00", "first.c01", "first.bat", "first.sha256"});
-        if (stop.in == inData) expected.erase("data.bat");  // the old script goes first
-        for (int i = 0; i < stop.dataReplaced; ++i) expected.erase("data.c0" + std::to_string(i));
+        if (stop.in == inData) {
+            expected.erase("data.bat");  // the old script goes first
+            for (int i = 0; i < 4; ++i) expected.erase("data.c0" + std::to_string(i));
+        }
         EXPECT_EQ(Names(local.path()), expected);
-        for (int i = stop.dataReplaced; i < 4; ++i)
-            EXPECT_EQ(ReadFile(local / ("data.c0" + std::to_string(i))), "old piece " + std::to_string(i));
+        if (stop.in != inData) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(ReadFile(local / ("data.c0" + std::to_string(i))), "old piece " + std::to_string(i));
+        }
+        EXPECT_EQ(ReadFile(local / "data.c07"), "not of that set");
         EXPECT_EQ(messages.boxes.size(), stop.boxes);
     }
 }
