@@ -68,7 +68,7 @@ void CSplitProgressDlg::ShowStopping() {
 }
 
 void CSplitProgressDlg::ShowFinishing() {
-    bar->setValue(kBarRange);
+    // The bar stays where the disk is: it fills when the last of the data has been written.
     countLabel->setText(QString::fromUtf8(messages::kFinishingText));
 }
 

@@ -25,8 +25,8 @@ public:
     void ShowBytes(std::uint64_t done, std::uint64_t size);
     // After a cancel: the button is disabled and the line says the split is stopping.
     void ShowStopping();
-    // Every byte is copied: the bar is full and the line says that the last data, the checksum
-    // file and the script are being written.
+    // Every byte is copied: the line says that the last data, the checksum file and the script
+    // are being written; the bar keeps following what reached the disk.
     void ShowFinishing();
     // The box speaks of restoring a file instead of splitting files (vorel --join).
     void SetJoining();

@@ -68,3 +68,15 @@ add_dependencies(vorel_join_program_tests vorel-self-answering)
 vorel_add_test(vorel_split_program_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/SplitProgramTest.cpp)
 target_compile_definitions(vorel_split_program_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>")
 add_dependencies(vorel_split_program_tests vorel-test-program)
+
+# The progress bar of a split onto a loop device throttled to a stick's speed, in a window on an
+# X server of its own (xvfb-run). Root only: it skips without, and fails under CI=true when loop
+# devices are missing. One case of a few seconds.
+add_executable(vorel_stick_progress_tests
+  ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgressOnStickTest.cpp)
+target_link_libraries(vorel_stick_progress_tests PRIVATE vorel_ui vorel_engine vorel_fault_calls vorel_test_support
+  GTest::gtest GTest::gtest_main Qt6::Widgets Qt6::Test)
+add_test(NAME vorel_stick_progress_tests
+  COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:vorel_stick_progress_tests>)
+set_tests_properties(vorel_stick_progress_tests PROPERTIES
+  LABELS "disk;xvfb" ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 180)
