@@ -39,7 +39,7 @@ class ProgressOnStickTest : public WindowTest {};
 TEST_F(ProgressOnStickTest, TheBarIsNotFullWhileThePiecesAreStillBeingWritten) {
     const auto missing = LoopMount::MissingReason(FileSystem::Ext4);
     if (!missing.empty()) {
-        if (UnderCi()) FAIL() << missing;
+        if (UnderCi() && ::geteuid() == 0) FAIL() << missing;  // without root it is a skip anywhere
         GTEST_SKIP() << missing;
     }
     LoopMount stick(FileSystem::Ext4);

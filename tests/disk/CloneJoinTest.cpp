@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         const auto missing = LoopMount::MissingReason(FileSystem::Xfs);
         if (!missing.empty()) {
-            if (UnderCi()) FAIL() << missing;
+            if (UnderCi() && ::geteuid() == 0) FAIL() << missing;  // without root it is a skip anywhere
             GTEST_SKIP() << missing;
         }
         m_mount = std::make_unique<LoopMount>(FileSystem::Xfs);

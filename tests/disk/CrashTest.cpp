@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         const auto missing = LoopMount::MissingReason(GetParam());
         if (!missing.empty()) {
-            if (UnderCi()) FAIL() << missing;
+            if (UnderCi() && ::geteuid() == 0) FAIL() << missing;  // without root it is a skip anywhere
             GTEST_SKIP() << missing;
         }
         // ext4 commits its journal every second instead of five: a crash "a few seconds later"
