@@ -3,9 +3,11 @@
 #include <QIcon>
 #include <QPointer>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +128,13 @@ protected:
 
 private:
     class RunProgress;
+    // Makes a program end that leaves while a worker runs (the display gone: the toolkit then
+    // calls exit) a stop: StopRunAtExit runs before the other exit handlers and static
+    // destructors. Once per process.
+    static void ArrangeStopAtExit();
+    // At exit, with a worker running: stops it, answers its boxes with No, waits until it has
+    // ended (its files removed, its threads joined) and ends the program with status 2.
+    static void StopRunAtExit();
     void OnFileStarted(int index, int count, const std::string& path);
     void OnBytesDone(std::uint64_t done, std::uint64_t size);
     void OnFinishing();
@@ -154,6 +163,12 @@ private:
     int m_filesStarted = 0;  // files of the run whose copy began
     bool m_runStopped = false;  // the last run ended with a stop
     QPointer<QDialog> m_openBox;  // any box of the window, while it is open
+    // Between the worker and the window's thread: a box the worker asked for has been answered,
+    // the worker has ended, or the program is leaving and nothing will be answered any more.
+    std::mutex m_workerLock;
+    std::condition_variable m_workerChanged;
+    bool m_workerDone = false;
+    bool m_leaving = false;
 };
 
 }  // namespace vorel

@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "app/SplitDlg.h"
 #include "app/SplitProgressDlg.h"
 #include "platform/StopSignals.h"
+#include "platform/Digest.h"
 #include "platform/Types.h"
 #include "split/Messages.h"
 
@@ -72,7 +75,41 @@ void CSplitDlg::RunSplit() {
     messages::Warn(*this, messages::SplitStoppedReport(name, m_fileCount - m_fileIndex - 1));
 }
 
+namespace {
+
+// The window whose worker runs, for the exit handler.
+std::atomic<CSplitDlg*> g_workerOwner{nullptr};
+
+}  // namespace
+
+void CSplitDlg::ArrangeStopAtExit() {
+    static std::once_flag arranged;
+    std::call_once(arranged, [] {
+        // Exit handlers run in the reverse order of their arrival: the hashing library arranges
+        // its clean-up when it is first used, so it is used here first, and its clean-up then
+        // comes after ours.
+        Sha256 warmUp;
+        warmUp.Finish();
+        std::atexit(&CSplitDlg::StopRunAtExit);
+    });
+}
+
+void CSplitDlg::StopRunAtExit() {
+    CSplitDlg* window = g_workerOwner.load();
+    if (window == nullptr) return;  // a plain end
+    window->m_stopRequested = true;
+    std::unique_lock lock(window->m_workerLock);
+    window->m_leaving = true;
+    window->m_workerChanged.notify_all();
+    window->m_workerChanged.wait(lock, [window] { return window->m_workerDone; });
+    std::fflush(nullptr);
+    // Nothing was done: the status of a run that failed. The static destructors stay unrun,
+    // for the worker's thread still exists.
+    std::_Exit(2);
+}
+
 void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
+    ArrangeStopAtExit();
     m_splitting = true;
     m_workEnded = false;
     m_closeWhenStopped = false;
@@ -83,6 +120,12 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     // handlers refuse drops, the popup and Go meanwhile.
     QEventLoop waiting;
     std::exception_ptr failure;
+    {
+        std::lock_guard lock(m_workerLock);
+        m_workerDone = false;
+        m_leaving = false;
+    }
+    g_workerOwner = this;
     std::thread worker([this, &work, &progress, &failure, &waiting] {
         try {
             work(progress);
@@ -92,6 +135,11 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
         } catch (...) {
             failure = std::current_exception();
         }
+        {
+            std::lock_guard lock(m_workerLock);
+            m_workerDone = true;
+        }
+        m_workerChanged.notify_all();
         // Posted after every report of the run, so the loop ends once all of them are shown.
         QMetaObject::invokeMethod(
             &waiting,
@@ -103,6 +151,7 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     });
     waiting.exec();
     worker.join();
+    g_workerOwner = nullptr;
 
     m_splitting = false;
     HideProgress();
@@ -167,11 +216,27 @@ void CSplitDlg::HideProgress() {
 
 int CSplitDlg::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
     if (QThread::currentThread() != thread()) {
-        // Asked by the worker: the box is shown by the window's thread, and the worker waits.
-        int answer = IDOK;
+        // Asked by the worker: the box is shown by the window's thread, and the worker waits,
+        // unless the program leaves first: then the box is never shown, and the answer is No.
+        struct Reply {
+            int answer = IDOK;
+            bool given = false;
+        };
+        auto reply = std::make_shared<Reply>();
         QMetaObject::invokeMethod(
-            this, [&] { answer = ShowBox(text, caption, type); }, Qt::BlockingQueuedConnection);
-        return answer;
+            this,
+            [this, reply, text, caption, type] {
+                const int answer = ShowBox(text, caption, type);
+                std::lock_guard lock(m_workerLock);
+                reply->answer = answer;
+                reply->given = true;
+                m_workerChanged.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(m_workerLock);
+        m_workerChanged.wait(lock, [&] { return reply->given || m_leaving; });
+        if (reply->given) return reply->answer;
+        return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
     }
     return ShowBox(text, caption, type);
 }

@@ -342,5 +342,48 @@ TEST_F(WindowUnderX, CancelInTheJoinsProgressBoxKeepsNothingAndEndsWithNothingJo
     EXPECT_TRUE(Contents(files) == before) << "a restored or a temporary file left, or a piece changed";
 }
 
+// vorel --join on a slowed set when the display goes away mid-copy, or while the program asks
+// whether to replace the restored file: a lost display is a stop. The join's threads end before
+// the program does, nothing is kept (no temporary file, nothing under the restored name, an
+// existing file of that name as it was), and it ends with the status of nothing joined, never
+// by a signal.
+TEST_F(WindowUnderX, ALostDisplayStopsTheJoinAndKeepsNothing) {
+    VOREL_REQUIRE_XSESSION();
+    WriteFile(files + "/data.zip", PatternBytes(40'000'000, 5));
+    RecordingMessages splitMessages;
+    SplitJob job(splitMessages);
+    job.divSize = 10'000'000;
+    job.SetFileList({files + "/data.zip"});
+    job.SplitFileList();
+    ASSERT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
+    std::filesystem::remove(files + "/data.zip");
+
+    for (const bool atQuestion : {false, true}) {
+        SCOPED_TRACE(atQuestion ? "at the overwrite question" : "mid-copy");
+        if (atQuestion) WriteFile(files + "/data.zip", "an older file of that name");
+        const auto before = Contents(files);
+        XSession display(temp / (atQuestion ? "session-question" : "session-copy"), Options());
+        ASSERT_TRUE(display.Start()) << display.Failure();
+        XProcess& joining = display.Launch("vorel", {VOREL_TEST_PROGRAM, "--join", files + "/data.bat"}, start,
+                                           {{"VOREL_TEST_SLOW_READS", "data.c0:25000"}});
+        if (atQuestion) {
+            ASSERT_TRUE(display.WaitForWindows({"警告"}, 20s)) << display.Failure();
+        } else {
+            ASSERT_TRUE(display.WaitForWindows({"復元中…"}, 20s)) << display.Failure();
+            ASSERT_TRUE(WaitFor([&] {
+                for (const auto& entry : std::filesystem::directory_iterator(files))
+                    if (!before.contains(entry.path().filename().string())) return true;
+                return false;
+            }, 20s)) << "no temporary file: the copy never began";
+        }
+        display.KillServer();
+        ASSERT_TRUE(WaitFor([&] { return !joining.Running(); }, 30s)) << "still running without its display";
+
+        EXPECT_EQ(joining.State(), "exited with status 2") << ReadFile(joining.Log());
+        EXPECT_TRUE(Contents(files) == before) << "a restored or a temporary file left, or a file changed";
+        std::filesystem::remove(files + "/data.zip");
+    }
+}
+
 }  // namespace
 }  // namespace vorel::testing
