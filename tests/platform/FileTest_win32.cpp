@@ -163,6 +163,31 @@ TEST(Win32Names, CreateNewTakesOnlyAFreeName) {
     EXPECT_EQ(TimesOf(fresh).written, TicksFor(1'000'000'000, 0));
 }
 
+// The syncs of a split go to the system's flush, which is refused for a handle that may not
+// write: a sync that did nothing would pass. The folder's names need no sync of their own, and
+// the waits for a part of a file are left to the flush.
+TEST(Win32Durability, SyncsFlushTheFileAndFolderSyncsDoNothing) {
+    TempDir dir;
+    const std::string path = dir / "piece.c00";
+    CFile written;
+    written.CreateNew(path, 0644);
+    written.Write("data", 4);
+    written.SyncData();
+    EXPECT_FALSE(written.WaitWriteBack(0, 4));
+    written.Close();
+
+    CFile reader;
+    reader.OpenToRead(path);
+    const auto refused = CatchFailure([&] { reader.SyncData(); });
+    EXPECT_EQ(refused.m_strFileName, path);
+    const auto refusedToo = CatchFailure([&] { reader.Flush(); });
+    EXPECT_EQ(refusedToo.m_strFileName, path);
+
+    CFile::SyncFolder(dir.path().string());
+    CFile::SyncFolderOf(path);
+    EXPECT_EQ(ReadFile(path), "data");
+}
+
 TEST(Win32Names, IdentityTellsNamesOfOneFileAndKindsApart) {
     TempDir dir;
     const std::string a = dir / "a.bin", b = dir / "b.bin", other = dir / "other.bin";
