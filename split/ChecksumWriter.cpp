@@ -11,8 +11,18 @@
 
 namespace vorel {
 
-SourceChecksums::SourceChecksums(const CFile& source, const std::string& path)
-    : m_source(std::make_shared<CFile>()) {
+namespace {
+
+RangeHasher::Where WhereToHash(std::uint64_t size) {
+    return size < kHashBesideTheCopySize ? RangeHasher::Where::onTheCaller : RangeHasher::Where::besideTheCaller;
+}
+
+}  // namespace
+
+SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size)
+    : m_source(std::make_shared<CFile>()),
+      m_pieces(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size)),
+      m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size)) {
     m_source->OpenToRead(path);
     if (!m_source->Identity().SameFile(source.Identity()))
         throw CFileException(CFileException::endOfFile, 0, path);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
+
+#include "platform/Processors.h"
 
 #include "split/SplitJob.h"
 #include "split/WriteBehind.h"
@@ -9,13 +12,19 @@
 namespace vorel {
 
 unsigned PieceCrew::ThreadsHere() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores, 6u) : 0u;
+    const unsigned processors = UsableProcessors();
+    return processors > 1 ? std::min(processors, 6u) : 0u;
 }
 
 PieceCrew::PieceCrew(CFile& source, unsigned threads, Durability durability)
     : m_source(source), m_durability(durability) {
-    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // the system has no thread to spare: fewer copies run at once
+        }
+    }
 }
 
 PieceCrew::~PieceCrew() {

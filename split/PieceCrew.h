@@ -54,9 +54,13 @@ public:
     // that ended since the last call, in no particular order.
     std::vector<Copy*> TakeEnded(std::chrono::milliseconds timeout);
 
-    // How many threads a crew has on this machine: 0 where it has a single core (nothing is
-    // gained there), otherwise one a core, up to 6 (more gained nothing on a fast disk).
+    // How many threads a crew has here: 0 where this process may use a single processor (nothing
+    // is gained there), otherwise one a processor it may use, up to 6 (more gained nothing on a
+    // fast disk).
     static unsigned ThreadsHere();
+    // How many threads could be started: fewer than asked for where the system had no more, and
+    // then 0 leaves every copy to the caller.
+    unsigned Threads() const { return static_cast<unsigned>(m_threads.size()); }
 
 private:
     void Work();

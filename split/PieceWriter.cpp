@@ -70,7 +70,7 @@ void SplitJob::WritePieces() {
         if (checksumFits && CFile::Remove(checksumName)) removed = true;
         // Otherwise a power cut could bring the old script back beside new pieces.
         if (removed && synced) CFile::SyncFolder(OutputDir());
-        if (writeChecksum && checksumFits) checksums.emplace(sourceFile, sourcePath);
+        if (writeChecksum && checksumFits) checksums.emplace(sourceFile, sourcePath, sourceSize);
         m_checksums = checksums ? &*checksums : nullptr;
         // The room of old pieces is given back while the new ones are written, unless the new
         // ones need it.
@@ -78,10 +78,12 @@ void SplitJob::WritePieces() {
         // Large pieces of a fresh split are copied several at a time once the first one shows
         // that the system copies them. Over old pieces they go one at a time: the old ones must
         // stay as they are until the copy reaches them.
-        const unsigned threads = !m_oldPieces && divSize >= kTogetherPieceSize ? PieceCrew::ThreadsHere() : 0;
+        unsigned threads = !m_oldPieces && divSize >= kTogetherPieceSize ? PieceCrew::ThreadsHere() : 0;
         for (int index = 0; index < pieceCount;) {
             if (index > 0 && threads > 0 && m_kernelCopy) {
-                index = WritePiecesTogether(index, threads, oldPieces);
+                const int next = WritePiecesTogether(index, threads, oldPieces);
+                if (next == index) threads = 0;  // no thread could be started: one at a time here
+                index = next;
                 continue;
             }
             WritePiece(index, PieceSize(index), oldPieces);
@@ -224,8 +226,9 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
     int next = first;
     {
         PieceCrew crew(sourceFile, threads, durability);
+        if (crew.Threads() == 0) return first;
         for (;;) {
-            while (next < pieceCount && crew.Busy() < threads && m_kernelCopy && failedAt == pieceCount) {
+            while (next < pieceCount && crew.Busy() < crew.Threads() && m_kernelCopy && failedAt == pieceCount) {
                 auto copy = std::make_unique<Copy>();
                 copy->index = next;
                 copy->offset = offset;

@@ -1,6 +1,9 @@
 #include "split/RangeHasher.h"
 
 #include <algorithm>
+#include <system_error>
+
+#include "platform/Processors.h"
 
 namespace vorel {
 namespace {
@@ -8,20 +11,27 @@ namespace {
 constexpr std::uint32_t kChunk = 1 << 20;
 constexpr std::size_t kMaxQueued = 32;
 
-// A few threads: the copy keeps one core, and hashing from the page cache saturates well before
-// memory does.
-unsigned WorkerCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
-}
-
 }  // namespace
 
-RangeHasher::RangeHasher(Mode mode, Algorithm algorithm) : m_mode(mode), m_algorithm(algorithm) {
+// A few threads: the copy keeps one processor, and hashing from the page cache saturates well
+// before memory does.
+unsigned RangeHasher::WorkersHere() {
+    const unsigned processors = UsableProcessors();
+    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
+}
+
+RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where) : m_mode(mode), m_algorithm(algorithm) {
     if (m_mode == Mode::allInOrder && m_algorithm == Algorithm::sha256)
         m_wholeSha = std::make_unique<Sha256>();
-    const unsigned count = m_mode == Mode::allInOrder ? 1 : WorkerCount();
-    for (unsigned i = 0; i < count; ++i) m_workers.emplace_back([this] { Work(); });
+    if (where == Where::onTheCaller) return;
+    const unsigned count = m_mode == Mode::allInOrder ? 1 : WorkersHere();
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            m_workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // the system has no thread to spare: those started do the work
+        }
+    }
 }
 
 RangeHasher::~RangeHasher() {
@@ -36,7 +46,7 @@ RangeHasher::~RangeHasher() {
 
 void RangeHasher::Add(std::shared_ptr<const CFile> file, std::uint64_t offset, std::uint64_t size) {
     std::unique_lock guard(m_lock);
-    m_changed.wait(guard, [&] { return m_queue.size() < kMaxQueued || m_failure; });
+    if (!m_workers.empty()) m_changed.wait(guard, [&] { return m_queue.size() < kMaxQueued || m_failure; });
     if (m_failure) return;  // Finish reports it
     const std::size_t index = m_added++;
     if (m_mode == Mode::eachRange) {
@@ -54,8 +64,10 @@ RangeHasher::Results RangeHasher::Finish() {
         m_closed = true;
     }
     m_changed.notify_all();
+    const bool onTheCaller = m_workers.empty();
     for (std::thread& worker : m_workers) worker.join();
     m_workers.clear();
+    if (onTheCaller) Work();  // every range queued, the queue closed: it returns once they are hashed
     if (m_failure) std::rethrow_exception(m_failure);
     if (m_mode == Mode::allInOrder) {
         if (m_wholeSha) m_results.sha256 = {m_wholeSha->Finish()};

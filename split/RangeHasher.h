@@ -23,16 +23,21 @@ public:
         allInOrder,  // one digest of every range in the order added, on one thread
     };
     enum class Algorithm { sha256, crc32 };
+    // Where the hashing runs: on worker threads while the caller goes on, or on the caller's
+    // thread in Finish (for little to hash, where starting threads costs more than it gains).
+    enum class Where { besideTheCaller, onTheCaller };
 
-    RangeHasher(Mode mode, Algorithm algorithm);
+    // Where a worker thread cannot be started, the hashing runs with those that could, or on the
+    // caller's thread in Finish.
+    RangeHasher(Mode mode, Algorithm algorithm, Where where = Where::besideTheCaller);
     // Stops the workers at their next chunk and waits for them.
     ~RangeHasher();
     RangeHasher(const RangeHasher&) = delete;
     RangeHasher& operator=(const RangeHasher&) = delete;
 
     // Queues size bytes of file from offset. The file must stay open until Finish returns or
-    // the hasher is destroyed. Waits while many ranges are queued, so that the caller, which
-    // may open a file for each range, keeps few open.
+    // the hasher is destroyed. Beside the caller, waits while many ranges are queued, so that
+    // the caller, which may open a file for each range, keeps few open.
     void Add(std::shared_ptr<const CFile> file, std::uint64_t offset, std::uint64_t size);
 
     struct Results {
@@ -42,6 +47,10 @@ public:
     // Waits for every queued range. Rethrows the first failure of a worker (a CFileException
     // of a read, or a range that ended early: endOfFile naming the file).
     Results Finish();
+
+    // How many threads hash the ranges of Mode::eachRange beside the caller here: one fewer
+    // than the processors this process may use (the copy keeps one), from 1 to 4.
+    static unsigned WorkersHere();
 
 private:
     struct Task {

@@ -10,14 +10,19 @@
 
 namespace vorel {
 
+// Sources smaller than this are hashed on the thread that splits them, once they are copied:
+// hashing them takes less time than starting the threads that would hash them beside the copy.
+inline constexpr std::uint64_t kHashBesideTheCopySize = 1u << 20;
+
 // The SHA-256 of every piece of a source and of the whole source, computed on worker threads
 // from the open source while its pieces are copied.
 class SourceChecksums {
 public:
     // Opens path for the hashing threads, which read it at their own offsets while the copy
     // reads source; throws CFileException (endOfFile) when path is no longer the file source has
-    // open, or when it cannot be opened.
-    SourceChecksums(const CFile& source, const std::string& path);
+    // open, or when it cannot be opened. A source of fewer than kHashBesideTheCopySize bytes
+    // (size) is hashed in Finish, on the caller's thread.
+    SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size);
 
     // The next piece: size bytes of the source from offset. Call before copying it, so that the
     // hashing runs beside the copy.
@@ -30,8 +35,8 @@ public:
 
 private:
     std::shared_ptr<CFile> m_source;
-    RangeHasher m_pieces{RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256};
-    RangeHasher m_whole{RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256};
+    RangeHasher m_pieces;
+    RangeHasher m_whole;
 };
 
 }  // namespace vorel
