@@ -5,9 +5,7 @@
 
 #include <QTest>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "faults/FaultSupport.h"
 #include "split/Messages.h"
@@ -16,26 +14,26 @@
 namespace vorel::testing {
 namespace {
 
-using OutputGuardWindowTest = WindowTest;
-
-// Records every box and runs atQuestion once, at the first question, before it answers Yes.
-class HookAtQuestion : public RecordingMessages {
-public:
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-        if ((type & MB_TYPEMASK) == MB_YESNO && atQuestion) std::exchange(atQuestion, {})();
-        return RecordingMessages::MessageBox(text, caption, type);
+// img.bin and img.txt beside an old piece of img, so that the first split of either asks; the
+// window's divide size 1,000.
+class OutputGuardWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dlg->OnInitDialog();
+        dlg->job.divSize = 1000;
+        File("img.bin", bin);
+        File("img.txt", PatternBytes(2500, 2));
+        File("img.c00", "an old piece");
     }
-    std::function<void()> atQuestion;
+    // What img's three pieces hold together.
+    std::string Pieces() { return ReadFile(dir / "img.c00") + ReadFile(dir / "img.c01") + ReadFile(dir / "img.c02"); }
+
+    const std::string bin = PatternBytes(2500, 1);
 };
 
 TEST_F(OutputGuardWindowTest, TheCliIsRefusedWhileTheWindowSplits) {
-    dlg->OnInitDialog();
-    dlg->job.divSize = 1000;
-    const std::string bin = PatternBytes(2500, 1);
-    File("img.bin", bin);
-    File("img.txt", PatternBytes(2500, 2));
-    File("img.c00", "an old piece");  // so that the window asks
-    HookAtQuestion hook;
+    ActingAtQuestion hook;
     dlg->messageHook = &hook;
     CliResult cli;
     hook.atQuestion = [&] { cli = RunCli(dir.path(), {"-s", "1000", "-y", "img.txt"}); };
@@ -49,16 +47,10 @@ TEST_F(OutputGuardWindowTest, TheCliIsRefusedWhileTheWindowSplits) {
     EXPECT_EQ(cli.out, "");
     ASSERT_EQ(hook.boxes.size(), 2u) << "the question, then done";
     EXPECT_EQ(hook.boxes[1].text, messages::kSplitDone);
-    EXPECT_EQ(ReadFile(dir / "img.c00") + ReadFile(dir / "img.c01") + ReadFile(dir / "img.c02"), bin);
+    EXPECT_EQ(Pieces(), bin);
 }
 
 TEST_F(OutputGuardWindowTest, TheWindowIsRefusedWhileTheCliSplits) {
-    dlg->OnInitDialog();
-    dlg->job.divSize = 1000;
-    const std::string bin = PatternBytes(2500, 3);
-    File("img.bin", bin);
-    File("img.txt", PatternBytes(2500, 4));
-    File("img.c00", "an old piece");  // so that the CLI asks
     dlg->show();
 
     const CliResult cli = RunCliOnTerminal(
@@ -76,7 +68,7 @@ TEST_F(OutputGuardWindowTest, TheWindowIsRefusedWhileTheCliSplits) {
                                                  messages::kCannotSplitClosing));
     EXPECT_EQ(messages.boxes[0].caption, messages::kWarningCaption);
     EXPECT_EQ(cli.exitStatus, 0) << cli.out;
-    EXPECT_EQ(ReadFile(dir / "img.c00") + ReadFile(dir / "img.c01") + ReadFile(dir / "img.c02"), bin);
+    EXPECT_EQ(Pieces(), bin);
 }
 
 }  // namespace

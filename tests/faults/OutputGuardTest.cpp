@@ -61,29 +61,30 @@ std::vector<Meeting> Meetings() {
     };
 }
 
-void LayOut(const fs::path& top, const Meeting& m) {
+// Lays m's sources out in top and takes, in held, the lock that the split of m.held holds.
+::testing::AssertionResult LayOutAndHold(const fs::path& top, const Meeting& m, NameLock& held) {
     for (const char* folder : {"a", "b", "out"}) fs::create_directory(top / folder);
     fs::create_directory_symlink("out", top / "link");
     WriteFile(top / m.held, PatternBytes(2500, 1));
     WriteFile(top / m.other, PatternBytes(2500, 2));
+    if (held.TryTake(LockNameFor(top / m.held, m.heldDir.empty() ? fs::path() : top / m.heldDir)) ==
+        NameLock::Outcome::taken)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the lock of " << m.held << " could not be taken";
 }
 
-fs::path OutputsOf(const fs::path& top, const std::string& source, const std::string& dir) {
-    return dir.empty() ? (top / source).parent_path() : top / dir;
+// Where the outputs of m.other go.
+fs::path OutputsOf(const fs::path& top, const Meeting& m) {
+    return m.otherDir.empty() ? (top / m.other).parent_path() : top / m.otherDir;
 }
-
-// The -d folder of a split: empty when it has none.
-fs::path DirOf(const fs::path& top, const std::string& dir) { return dir.empty() ? fs::path() : top / dir; }
 
 TEST(OutputGuard, WhileAnotherSplitHoldsTheNamesTheEngineRefusesBeforeItWrites) {
     for (const Meeting& m : Meetings()) {
         SCOPED_TRACE(m.name);
         TempDir top;
-        LayOut(top.path(), m);
         NameLock held;
-        ASSERT_EQ(held.TryTake(LockNameFor(top.path() / m.held, DirOf(top.path(), m.heldDir))),
-                  NameLock::Outcome::taken);
-        const fs::path out = OutputsOf(top.path(), m.other, m.otherDir);
+        ASSERT_TRUE(LayOutAndHold(top.path(), m, held));
+        const fs::path out = OutputsOf(top.path(), m);
         WriteFile(top / "next.bin", PatternBytes(2500, 3));
 
         RecordingMessages messages;
@@ -124,11 +125,9 @@ TEST(OutputGuard, WhileAnotherProcessHoldsTheNamesTheCliRefusesWithStatus1) {
     for (const Meeting& m : Meetings()) {
         SCOPED_TRACE(m.name);
         TempDir top;
-        LayOut(top.path(), m);
         NameLock held;
-        ASSERT_EQ(held.TryTake(LockNameFor(top.path() / m.held, DirOf(top.path(), m.heldDir))),
-                  NameLock::Outcome::taken);
-        const fs::path out = OutputsOf(top.path(), m.other, m.otherDir);
+        ASSERT_TRUE(LayOutAndHold(top.path(), m, held));
+        const fs::path out = OutputsOf(top.path(), m);
         const auto before = Contents(out);
 
         std::vector<std::string> args{"-s", "1000"};

@@ -26,14 +26,7 @@ const std::string kData = PatternBytes(3000, 11);   // three pieces
 const std::string kFirst = PatternBytes(1500, 12);  // the source listed before it
 
 // Records every box and, at the first question, makes the change before it answers Yes.
-class ChangeAtQuestion : public RecordingMessages {
-public:
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
-        if ((type & MB_TYPEMASK) == MB_YESNO && change) std::exchange(change, {})();
-        return RecordingMessages::MessageBox(text, caption, type);
-    }
-    std::function<void()> change;
-};
+using ChangeAtQuestion = ActingAtQuestion;
 
 struct Change {
     const char* name;
@@ -120,7 +113,7 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         const std::string source = local / "data.bin";
         ChangeAtQuestion messages;
         Fingerprint before;
-        messages.change = [&] {
+        messages.atQuestion = [&] {
             change.make(local.path());
             before = FingerprintOf(source);
         };
@@ -163,7 +156,7 @@ TEST_F(SourceChange, ItsDirectoryIsRemovedWhileTheQuestionWaits) {
     fs::create_directory(sub);
     LayOut(sub);
     ChangeAtQuestion messages;
-    messages.change = [&] { fs::remove_all(sub); };
+    messages.atQuestion = [&] { fs::remove_all(sub); };
     SplitJob job(messages);
     job.divSize = kDivide;
     job.fileList[0] = (sub / "data.bin").string();
