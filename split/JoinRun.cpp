@@ -26,6 +26,7 @@ constexpr std::uint64_t kSystemCopyChunk = 64 << 20;
 // copy has just written (still in memory) and end soon after it.
 constexpr std::uint64_t kWholeCheckStep = 8 << 20;
 constexpr std::uint64_t kWriteBackStep = 8 << 20;
+constexpr unsigned kReadAheadThreads = 3;
 
 std::string NameOf(const std::string& path) {
     std::string title, ext;
@@ -72,24 +73,46 @@ std::optional<std::string> FirstMismatch(const JoinPlan& plan, const Digests& di
 
 // The checks a plan has, on worker threads, reading ranges of one file.
 struct Hashers {
-    explicit Hashers(const JoinPlan& plan) {
-        if (!plan.pieceSha256.empty()) pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
-        // Checked beside the pieces' lines, not instead of them: a file whose lines disagree fails.
-        if (plan.targetSha256) whole.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256);
-        if (plan.crc) crc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32);
+    // With piece lines only, the pieces are hashed on several threads at once. The whole file's
+    // check reads ahead on a few threads while one hashes, since what the system copied may have
+    // to come from the disk (a cloned file is not in memory yet); with piece lines beside it
+    // (checked too, not instead: a file whose lines disagree fails), the pieces' digests come
+    // from the same reads on a thread of their own, so that every byte is read once.
+    explicit Hashers(const JoinPlan& plan)
+        : eachWithWhole(!plan.pieceSha256.empty() && plan.targetSha256), pieceCount(plan.pieceSha256.size()) {
+        if (!plan.pieceSha256.empty() && !eachWithWhole)
+            pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256);
+        if (plan.targetSha256)
+            whole.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256,
+                          RangeHasher::Where::besideTheCaller, kReadAheadThreads, eachWithWhole);
+        if (plan.crc)
+            crc.emplace(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32,
+                        RangeHasher::Where::besideTheCaller, kReadAheadThreads);
     }
-    void AddWhole(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size) {
-        if (size == 0) return;
-        if (whole) whole->Add(file, offset, size);
-        if (crc) crc->Add(file, offset, size);
+    // The next bytes of the joined file, from offset; pieceEnds when they end a piece.
+    void AddWhole(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size, bool pieceEnds) {
+        if (whole && (size > 0 || (pieceEnds && eachWithWhole))) whole->Add(file, offset, size, pieceEnds);
+        if (crc && size > 0) crc->Add(file, offset, size);
+    }
+    void AddPiece(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size) {
+        if (pieces) pieces->Add(file, offset, size);
     }
     Digests Finish() {
         Digests digests;
         if (pieces) digests.pieces = pieces->Finish().sha256;
-        if (whole) digests.whole = whole->Finish().sha256.front();
+        if (whole) {
+            RangeHasher::Results results = whole->Finish();
+            digests.whole = results.sha256.front();
+            if (eachWithWhole) digests.pieces = std::move(results.ranges);
+        }
+        // Every piece that has a line has its digest, or nothing counts as checked.
+        if (pieceCount != 0 && digests.pieces.size() != pieceCount)
+            throw CFileException(CFileException::genericException, 0, "");
         if (crc) digests.crc = crc->Finish().crc32.front();
         return digests;
     }
+    bool eachWithWhole;
+    std::size_t pieceCount;
     std::optional<RangeHasher> pieces, whole, crc;
 };
 
@@ -188,7 +211,7 @@ private:
                     m_output->StartWriteBack();
                     m_writtenBack = copied;
                 }
-                if (copied - m_wholeChecked >= kWholeCheckStep) CheckWholeUpTo(copied);
+                if (copied - m_wholeChecked >= kWholeCheckStep) CheckWholeUpTo(copied, false);
                 if (m_progress) Report(copied, false);
                 if (StopAsked()) return CopyEnd::stopped;
             }
@@ -196,9 +219,9 @@ private:
             // neither its old bytes nor its new ones.
             if (!Unchanged(planned, piece.Identity())) return Changed(planned);
             piece.Close();
-            if (m_checks->pieces) m_checks->pieces->Add(m_written, start, planned.size);
+            CheckWholeUpTo(copied, true);
+            m_checks->AddPiece(m_written, start, planned.size);
         }
-        CheckWholeUpTo(copied);
         return CopyEnd::done;
     }
 
@@ -220,8 +243,8 @@ private:
         return want;
     }
 
-    void CheckWholeUpTo(std::uint64_t end) {
-        m_checks->AddWhole(m_written, m_wholeChecked, end - m_wholeChecked);
+    void CheckWholeUpTo(std::uint64_t end, bool pieceEnds) {
+        m_checks->AddWhole(m_written, m_wholeChecked, end - m_wholeChecked, pieceEnds);
         m_wholeChecked = end;
     }
 
@@ -375,8 +398,8 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
             piece->OpenToRead(planned.path);
             if (!Unchanged(planned, piece->Identity()))
                 throw CFileException(CFileException::endOfFile, 0, planned.path);
-            if (checks.pieces) checks.pieces->Add(piece, 0, planned.size);
-            checks.AddWhole(piece, 0, planned.size);
+            checks.AddPiece(piece, 0, planned.size);
+            checks.AddWhole(piece, 0, planned.size, true);
             added += planned.size;
             if (progress) progress->BytesDone(added, plan.totalSize);
             if (stopAsked()) {

@@ -419,6 +419,21 @@ struct StringStream : JoinStream {
     std::string bytes;
 };
 
+// Where the system can copy between the pieces and the restored file, no byte of a piece passes
+// through the program (a positional read of one, as a buffer copy makes, would fail here), and
+// what reached the file is checked, all
+// of it: piece lines and the whole file's line.
+TEST_F(Join, TheSystemCopiesThePiecesAndTheChecksReadTheRestoredFile) {
+    const std::string data = SplitOurs("data.zip", 5'000'000, 2'000'000);
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::ReadAt, .error = EIO, .pathContains = "/data.c0", .sticky = true});
+
+    EXPECT_EQ(Run("data.bat"), JoinOutcome::verified);
+
+    EXPECT_GE(fault::CallCount(fault::Op::CopyRange), 3);
+    EXPECT_EQ(ReadFile(dir / "data.zip"), data);
+}
+
 // A front end that runs an action once, at the first report of copied bytes.
 class AtFirstBytes : public SplitProgress {
 public:
