@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "app/DialogPlacement.h"
 #include "app/ProgramImages.h"
@@ -44,39 +46,57 @@ int UnwrappedTextWidth(const QWidget* owner) {
 
 }  // namespace
 
+bool MayNotStartALine(const QString& text, qsizetype at) {
+    // Closing brackets and punctuation, the prolonged sound mark, iteration marks and small kana
+    // keep to the character before them.
+    static const QString kClosing = QStringLiteral(
+        "、。，．・：；？！ー）」』】〕〉》］｝〙〗”’)]},.:;?!"
+        "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿゝゞヽヾ々");
+    const QChar c = text.at(at);
+    if (kClosing.contains(c)) return true;
+    // Hiragana after a kanji, a katakana or a Latin word (and its space) are its ending or its
+    // particle ("置いて", "ファイルが", "SHA-256 が"): they keep to it, so that a line breaks
+    // between phrases.
+    const auto hiragana = [](QChar k) { return k.unicode() >= 0x3041 && k.unicode() <= 0x309F; };
+    if (!hiragana(c) || at == 0) return false;
+    const QChar before = text.at(at - 1);
+    const bool kanji = before.script() == QChar::Script_Han;
+    const bool katakana = before.unicode() >= 0x30A0 && before.unicode() <= 0x30FF;
+    const bool latin = before.unicode() < 0x80 && (before.isLetterOrNumber() || before == QLatin1Char(' '));
+    return kanji || katakana || latin;
+}
+
 QString BreakLongLines(const QString& text, const std::function<int(const QString&)>& widthOf,
                        int width) {
+    const auto withoutTrailingSpaces = [](QString line) {
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        return line;
+    };
     QStringList out;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        // The pieces between the places where the line may break, each with what ends it.
-        QStringList pieces;
-        QString piece;
-        for (const QChar c : line) {
-            if (c == QLatin1Char('(') && !piece.isEmpty()) {
-                pieces.push_back(piece);
-                piece.clear();
-            }
-            piece += c;
-            if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QChar(0x3001) ||
-                c == QChar(0x3002)) {
-                pieces.push_back(piece);
-                piece.clear();
-            }
+        // The places where the line may break: those of the Unicode line-breaking rules that the
+        // Japanese rules do not forbid, and after every '/' of a path.
+        std::vector<qsizetype> breaks;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, line);
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < line.size(); at = finder.toNextBoundary()) {
+            if (!MayNotStartALine(line, at)) breaks.push_back(at);
         }
-        if (!piece.isEmpty()) pieces.push_back(piece);
+        for (qsizetype at = 1; at < line.size(); ++at) {
+            if (line.at(at - 1) == QLatin1Char('/') && !MayNotStartALine(line, at)) breaks.push_back(at);
+        }
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+        breaks.push_back(line.size());
 
-        QString current;
-        for (const QString& next : pieces) {
-            const QString joined = current + next;
-            const QString shown = joined.endsWith(QLatin1Char(' ')) ? joined.chopped(1) : joined;
-            if (!current.isEmpty() && widthOf(shown) > width) {
-                out.push_back(current.endsWith(QLatin1Char(' ')) ? current.chopped(1) : current);
-                current = next;
-            } else {
-                current = joined;
+        qsizetype start = 0, last = 0;  // the current line, and its last place to break
+        for (const qsizetype next : breaks) {
+            if (last > start && widthOf(withoutTrailingSpaces(line.mid(start, next - start))) > width) {
+                out.push_back(withoutTrailingSpaces(line.mid(start, last - start)));
+                start = last;
             }
+            last = next;
         }
-        out.push_back(current);
+        out.push_back(line.mid(start));
     }
     return out.join(QLatin1Char('\n'));
 }

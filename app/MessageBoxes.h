@@ -21,10 +21,14 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
                    unsigned type, QPointer<QDialog>* openBox = nullptr);
 
 // text with every line wider than width (as widthOf measures it) broken where a reader expects a
-// line to break: at a space (which then goes), after a '/' or a "、" or "。", and before a '('.
-// A stretch without such a place stays whole however wide it is: a box never breaks a word.
+// line to break: by the Unicode line-breaking rules (at a space, which then goes; between two
+// Japanese characters; before an opening and after a closing bracket), and after a '/' of a path;
+// never before a character that may not start a line (、。）」 small kana ー, and hiragana after a
+// kanji, a katakana or a Latin word: its ending or particle). A stretch without such a place stays whole however wide it is.
 QString BreakLongLines(const QString& text, const std::function<int(const QString&)>& widthOf,
                        int width);
+// Whether the character at text[at] may not begin a line: it keeps to the one before it.
+bool MayNotStartALine(const QString& text, qsizetype at);
 
 // Where ShowMessageBox sends every box of the program instead of the screen, for a test build
 // of the program that answers them itself; null (the default) shows them.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <functional>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -14,7 +16,7 @@
 namespace vorel {
 namespace {
 
-TEST(BreakLongLines, BreaksBetweenWordsAndPathComponentsOnly) {
+TEST(BreakLongLines, BreaksBetweenWordsPathComponentsAndJapaneseCharacters) {
     const auto chars = [](const QString& line) { return static_cast<int>(line.size()); };
     struct Case {
         const char* label;
@@ -26,12 +28,66 @@ TEST(BreakLongLines, BreaksBetweenWordsAndPathComponentsOnly) {
         {"at the space, which goes", "abc def ghi", 7, "abc def\nghi"},
         {"after a slash", "/home/aiko/outgoing", 11, "/home/aiko/\noutgoing"},
         {"before a parenthesis, the space going", "フォルダー (/tmp)", 7, "フォルダー\n(/tmp)"},
-        {"after Japanese punctuation", "見つかりません。置いてください。", 9, "見つかりません。\n置いてください。"},
-        {"a long word stays whole", "ください。", 3, "ください。"},
+        {"between phrases", "見つかりません。置いてください。", 9, "見つかりません。\n置いてください。"},
+        {"between kana", "ごめんなさい", 4, "ごめんな\nさい"},
+        {"a full stop keeps to its line", "見つかりません。置いて", 7, "見つかりませ\nん。置いて"},
+        {"a small kana keeps to its line", "ファイル", 2, "ファ\nイル"},
+        {"the prolonged sound mark too", "フォルダー", 4, "フォル\nダー"},
+        {"a particle keeps to its Latin word", "SHA-256 が一致", 8, "SHA-256 が\n一致"},
+        {"a long Latin word stays whole", "checksums", 3, "checksums"},
         {"every given line on its own", "aaaa bbbb\ncccc dddd", 4, "aaaa\nbbbb\ncccc\ndddd"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BreakLongLines(c.text, chars, c.width), c.broken) << c.label;
+}
+
+// Every join box, at every width from narrow to wide, in the characters' count and in the box's
+// own font: no line begins with a character that must keep to the one before it, and only line
+// breaks and the spaces at them differ from the text.
+TEST(BreakLongLines, JoinBoxesNeverStartALineWithAForbiddenCharacter) {
+    const std::string path = "/home/aiko/ダウンロード/写真/2026年の旅行/data.c01";
+    const std::string texts[] = {
+        messages::AboutFile("data.bat", messages::NamingFile(messages::kJoinPieceDamaged, path,
+                                                             messages::kJoinCopyAgain)),
+        messages::AboutFile("data.bat", messages::NamingFile(messages::kJoinPieceMissing, path,
+                                                             messages::kJoinCannotRestore)),
+        messages::AboutFile("data.bat", messages::NamingFile(messages::kJoinPieceSizes, path,
+                                                             messages::kJoinCannotRestore)),
+        messages::AboutFile("data.bat", messages::NamingFile(messages::kJoinOverwrite, path,
+                                                             messages::kJoinOverwriteClosing)),
+        messages::AboutFile("data.bat", messages::NamingFile(messages::kJoinWholeShaMismatch, path,
+                                                             messages::kJoinNothingKept)),
+        messages::AboutFile("data.bat", messages::kJoinStopped),
+        messages::AboutFile("data.bat", messages::kJoinUnverified),
+        messages::AboutFile("data.bat", messages::kJoinScriptTooLarge),
+    };
+    const QFontMetrics metrics(QApplication::font());
+    const std::function<int(const QString&)> measures[] = {
+        [](const QString& line) { return static_cast<int>(line.size()); },
+        [&](const QString& line) { return metrics.horizontalAdvance(line); },
+    };
+    const int widths[2][4] = {{8, 13, 21, 34}, {90, 150, 240, 390}};
+    for (const std::string& text : texts) {
+        QString given = QString::fromStdString(text);
+        given.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (int m = 0; m < 2; ++m) {
+            for (const int width : widths[m]) {
+                const QString broken = BreakLongLines(given, measures[m], width);
+                SCOPED_TRACE(broken.toStdString());
+                const QStringList lines = broken.split(QLatin1Char('\n'));
+                for (const QString& line : lines) {
+                    if (line.isEmpty()) continue;
+                    EXPECT_FALSE(MayNotStartALine(line, 0)) << "line begins with " << QString(line.at(0)).toStdString();
+                    EXPECT_FALSE(line.front() == QChar(0x304C)) << "が begins a line";
+                }
+                QString a = broken, b = given;
+                a.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+                b.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+                EXPECT_EQ(a, b);
+                EXPECT_GE(lines.size(), given.count(QLatin1Char('\n')) + 1);
+            }
+        }
+    }
 }
 
 // The help document's warning with a long start directory, as the box shows it.
