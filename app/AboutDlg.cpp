@@ -43,7 +43,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("\n"
                                             "\n"
                                             "ファイルを決めた大きさの\n"
-                                            "断片に分け、元に戻す\n"
+                                            "構成ファイルに分け、元に戻す\n"
                                             "バッチファイルを作ります。"),
                          units.Rect(14, 10, 110, 44), this);
 

@@ -41,7 +41,7 @@ inline constexpr const char* kOtherSourcesPiecesTail = "上書きすると、そ
 inline constexpr const char* kSourceMissing = "ファイルが見つかりません。\r\nこのファイルは分割できません。";
 inline constexpr const char* kSourceIsDirectory = "フォルダーは分割できません。";
 inline constexpr const char* kNameIsOwnPiece =
-    "ファイル名が、分割後のファイル名か復元用バッチファイルの名前と同じです。\r\n"
+    "ファイル名が、構成ファイルの名前か復元用バッチファイルの名前と同じです。\r\n"
     "分割すると元のファイルが壊れるため、分割できません。";
 
 // The free room of the destination, with the room needed and the room there is in between.
@@ -56,19 +56,19 @@ inline constexpr const char* kSourceNotRegular =
 // Refusals for what already has the name of a piece or of the script; each is followed by
 // NamedFile(that name), a line break and its closing line.
 inline constexpr const char* kOutputIsSource =
-    "分割後のファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。";
+    "構成ファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。";
 inline constexpr const char* kOutputIsSourceClosing = "分割すると元のファイルが壊れるため、分割できません。";
 inline constexpr const char* kOutputNotRegular =
-    "分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。";
+    "構成ファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。";
 inline constexpr const char* kOutputsCollide =
-    "分割後のファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。";
+    "構成ファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。";
 inline constexpr const char* kCannotSplitClosing = "このファイルは分割できません。";
 // Another split, in this program or another, writes outputs of these names right now.
 inline constexpr const char* kOutputsInUse =
     "同じ名前の構成ファイルか復元用バッチファイルを、ほかの分割が使用中です (大文字と小文字の違いだけのものも含みます)。";
 
 inline constexpr const char* kNameTooLong =
-    "ファイル名かフォルダーのパスが長すぎるため、分割後のファイル名を作れません。\r\n"
+    "ファイル名かフォルダーのパスが長すぎるため、構成ファイルの名前を作れません。\r\n"
     "このファイルは分割できません。";
 
 // Why a name cannot be written into the rejoin script.
@@ -88,7 +88,7 @@ inline constexpr const char* kNameNotText =
 // The checksum file's name is 3 bytes longer than a piece's: it may not fit where they do.
 inline constexpr const char* kChecksumNameTooLong =
     "ファイル名が長すぎるため、照合用ファイル (.sha256) を作れませんでした。\r\n"
-    "分割後のファイルと復元用バッチファイルは作ります。";
+    "構成ファイルと復元用バッチファイルは作ります。";
 
 // The join. Each is the body of a message about the file named on the command line or the
 // restored file; "(＜ " + path + " )" lines name the file concerned, as the overwrite question does.
@@ -206,7 +206,7 @@ inline constexpr const char* kFinishingText = "最後のデータと復元用バ
 // two files); notSplit files of the list were left unsplit.
 inline std::string SplitStoppedReport(const std::string& name, int notSplit) {
     std::string text = "分割を中止しました。";
-    if (!name.empty()) text = name + kAbout + text + "\r\nこのファイルの分割後のファイルは削除し、復元用バッチファイルは作っていません。";
+    if (!name.empty()) text = name + kAbout + text + "\r\nこのファイルの構成ファイルは削除し、復元用バッチファイルは作っていません。";
     if (notSplit > 0) text += "\r\n残りの " + crt::_itoa(notSplit) + " 個のファイルは分割していません。";
     return text;
 }
@@ -237,9 +237,8 @@ inline std::string HelpDocumentMissing(const std::string& startDir) {
 
 // No program could open the document at path.
 inline std::string NoProgramFor(const std::string& path) {
-    return path + " について。\r\n"
-                  "HTML 文書を開くプログラムが見つかりません。\r\n"
-                  "ブラウザーを既定のプログラムとして設定してください。";
+    return AboutFile(path, "HTML 文書を開くプログラムが見つかりません。\r\n"
+                           "ブラウザーを既定のプログラムとして設定してください。");
 }
 
 // Shows text in a warning box ("警告", OK) through messages.

@@ -2,12 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QApplication>
 #include <QPixmap>
+#include <QTimer>
+#include <string>
 #include <QTest>
 #include <set>
 
 #include "app/BitmapButton.h"
+#include "app/AboutDlg.h"
+#include "app/DivSizeDlg.h"
 #include "app/IconPlacement.h"
+#include "app/MessageBoxes.h"
+#include "app/ProgramImages.h"
+#include "app/SplitDlg.h"
+#include "app/SplitProgressDlg.h"
+#include "platform/Types.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace vorel::testing {
@@ -114,6 +124,71 @@ TEST(BitmapButton, PressedAndDisabledLookDifferentAndFocusDrawsNothingOverTheIma
     for (size_t i = 0; i < looks.size(); ++i)
         for (size_t j = i + 1; j < looks.size(); ++j) EXPECT_NE(looks[i], looks[j]) << i << " " << j;
     EXPECT_EQ(ColouredPixels(disabled.convertToFormat(QImage::Format_ARGB32)), 0);
+}
+
+// On a screen of two or three device pixels a point, each pixel of a picture becomes a square of
+// that many device pixels of its own colour: nothing is blended with its neighbours.
+TEST(PixelArt, EveryPixelBecomesASquareOfItsOwnColour) {
+    UseProgramResources();
+    for (const char* name : {"picture.png", "GOU.png", "GOD.png", "vorel.png"}) {
+        const QImage source = Resource(name);
+        ASSERT_FALSE(source.isNull()) << name;
+        for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(ratio));
+            const int factor = ratio <= 1.0 ? 1 : ratio <= 2.0 ? 2 : 3;
+            const QPixmap art = PixelArt(QStringLiteral(":/images/") + QLatin1String(name), ratio);
+            EXPECT_EQ(art.devicePixelRatio(), factor);
+            EXPECT_EQ(art.deviceIndependentSize().toSize(), source.size()) << "the same size in points";
+            const QImage drawn = art.toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(drawn.size(), source.size() * factor);
+            int wrong = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (drawn.pixel(x, y) != source.pixel(x / factor, y / factor)) ++wrong;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+TEST(PixelArt, TheIconDoublesItsPixelsToo) {
+    const QImage source = Resource("vorel.png");
+    const QImage doubled =
+        ProgramIcon().pixmap(QSize(32, 32), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(doubled.size(), QSize(64, 64));
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (doubled.pixel(x, y) != source.pixel(x / 2, y / 2)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+}
+
+// Every window, dialog and box of the program carries its icon, a box without an owner (vorel
+// FILE, vorel --join) too.
+TEST(ProgramIconOnEveryWindow, WindowDialogsProgressBoxAndMessageBoxes) {
+    const QImage icon = Resource("vorel.png");
+    const auto carries = [&](const QWidget& window) {
+        return window.windowIcon().pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32) == icon;
+    };
+    CSplitDlg main;
+    main.OnInitDialog();
+    CDivSizeDlg settings(&main);
+    CAboutDlg version(&main);
+    EXPECT_TRUE(carries(main)) << "main window";
+    EXPECT_TRUE(carries(settings)) << "settings dialog";
+    EXPECT_TRUE(carries(version)) << "version box";
+    EXPECT_TRUE(carries(*main.progressDialog)) << "progress box";
+    for (QWidget* owner : {static_cast<QWidget*>(&main), static_cast<QWidget*>(nullptr)}) {
+        if (owner != nullptr) owner->show();
+        bool carried = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            carried = carries(*box);
+            box->close();
+        });
+        ShowMessageBox(owner, "text", "警告", MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_TRUE(carried) << (owner != nullptr ? "a box over the window" : "a box on its own");
+    }
 }
 
 }  // namespace

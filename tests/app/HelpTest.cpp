@@ -169,7 +169,7 @@ TEST_P(DesktopOpener, ReportsAProgramThatCouldNotOpenTheDocument) {
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].caption, "警告");
         EXPECT_EQ(boxes.boxes[0].text,
-                  "help.html について。\r\n"
+                  "help.htmlについて。\r\n\r\n"
                   "HTML 文書を開くプログラムが見つかりません。\r\n"
                   "ブラウザーを既定のプログラムとして設定してください。");
     }

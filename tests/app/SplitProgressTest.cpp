@@ -234,7 +234,7 @@ TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopp
     EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
     EXPECT_EQ(messages.boxes[1].text,
               "slow.binについて。\r\n\r\n分割を中止しました。\r\n"
-              "このファイルの分割後のファイルは削除し、復元用バッチファイルは作っていません。\r\n"
+              "このファイルの構成ファイルは削除し、復元用バッチファイルは作っていません。\r\n"
               "残りの 1 個のファイルは分割していません。");
     EXPECT_EQ(messages.boxes[1].caption, "警告");
     EXPECT_EQ(messages.boxes[1].type, 48u);

@@ -214,7 +214,7 @@ TEST_F(VorelCliRun, AFolderWithAPieceNameRefusesThatFileOnly) {
 
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, kDoneLine);
-    EXPECT_EQ(run.err, "警告: data.binについて。\n\n分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの"
+    EXPECT_EQ(run.err, "警告: data.binについて。\n\n構成ファイルか復元用バッチファイルの名前に、通常のファイルではないもの"
                        " (フォルダー、FIFO、デバイスなど) があります。\n(＜ " +
                            InWork("data.c00") + " )\nこのファイルは分割できません。\n");
     EXPECT_TRUE(fs::is_directory(InWork("data.c00")));

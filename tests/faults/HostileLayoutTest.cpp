@@ -94,15 +94,15 @@ std::string Warning(const std::string& name, const std::string& body) {
     return "警告: " + name + "について。\n\n" + body + "\n";
 }
 std::string IsTheSource(const fs::path& output) {
-    return Warning("x.bin", "分割後のファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。\n(＜ " +
+    return Warning("x.bin", "構成ファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。\n(＜ " +
                                 output.string() + " )\n分割すると元のファイルが壊れるため、分割できません。");
 }
 std::string NotRegularOutput(const fs::path& output) {
-    return Warning("x.bin", "分割後のファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。\n(＜ " +
+    return Warning("x.bin", "構成ファイルか復元用バッチファイルの名前に、通常のファイルではないもの (フォルダー、FIFO、デバイスなど) があります。\n(＜ " +
                                 output.string() + " )\nこのファイルは分割できません。");
 }
 std::string Collides(const std::string& name, const fs::path& output) {
-    return Warning(name, "分割後のファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\n(＜ " +
+    return Warning(name, "構成ファイルか復元用バッチファイルの名前が、先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\n(＜ " +
                              output.string() + " )\nこのファイルは分割できません。");
 }
 std::string NotRegularSource(const std::string& name) {

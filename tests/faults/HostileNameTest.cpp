@@ -260,7 +260,7 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
         EXPECT_EQ(Names(split.home), Outputs(c.name));
         if (!ChecksumNameFits(c.name)) {
             EXPECT_EQ(split.run.err, "警告: " + c.name + "について。\n\nファイル名が長すぎるため、照合用ファイル "
-                                     "(.sha256) を作れませんでした。\n分割後のファイルと復元用バッチファイルは作ります。\n");
+                                     "(.sha256) を作れませんでした。\n構成ファイルと復元用バッチファイルは作ります。\n");
         }
 
         // The pieces and the script, copied to a short directory of their own.

@@ -402,7 +402,7 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
         SCOPED_TRACE(second);
         const std::size_t at = std::string(second) == "data.txt" ? 3 : 4;
         EXPECT_EQ(messages.boxes[at].text,
-                  std::string(second) + "について。\r\n\r\n分割後のファイルか復元用バッチファイルの名前が、"
+                  std::string(second) + "について。\r\n\r\n構成ファイルか復元用バッチファイルの名前が、"
                   "先に分割したファイルのものと重なります (大文字と小文字の違いだけのものも含みます)。\r\n(＜ " +
                       (dir / (std::string(second) == "data.txt" ? "data.c00" : "DATA.c00")) +
                       " )\r\nこのファイルは分割できません。");
