@@ -310,6 +310,124 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
 }
 
 
+// The ids of the visible windows with exactly this title, oldest first.
+std::vector<std::string> VisibleWindows(XSession& session, const std::string& title) {
+    std::vector<std::string> ids;
+    std::stringstream lines(session.Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty()) ids.push_back(id);
+    return ids;
+}
+
+// The progress box takes no key as a cancel: Enter and Space do nothing, Escape asks, and after
+// a No the split goes on and its box comes back; only a click on the cancel button stops it.
+TEST_F(WindowUnderX, KeysOnTheProgressBoxCancelNothingWithoutAQuestionAndAClickStops) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
+    const std::string slow = files + "/slow.bin";
+    WriteFile(slow, PatternBytes(40'000'000, 2));  // 400 reads of 25 ms: 10 s
+    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+
+    ASSERT_TRUE(Click(Client(window)));
+    const auto box = session.WaitForWindows({"分割中…"}, 20s);
+    ASSERT_TRUE(box) << session.Failure();
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*box)[0]}));
+    ASSERT_TRUE(session.Do({"key", "Return", "space", "KP_Enter"}));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(VisibleWindows(session, "警告").empty()) << "a key stopped the split or asked";
+    ASSERT_EQ(VisibleWindows(session, "分割中…").size(), 1u) << "the progress box went";
+    const Rect area = Client((*box)[0]);
+    const std::string copying = Pixels(area);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(area) != copying; }, 5s)) << "the bar stopped moving";
+
+    // Escape asks; No lets the split go on, and its box comes back.
+    ASSERT_TRUE(session.Do({"key", "Escape"}));
+    const auto question = session.WaitForWindows({"警告"}, 10s);
+    ASSERT_TRUE(question) << session.Failure();
+    EXPECT_TRUE(VisibleWindows(session, "分割中…").empty()) << "the question stands alone";
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
+    ASSERT_TRUE(session.Do({"key", "alt+n"}));
+    EXPECT_TRUE(Comes("分割中…", 5s)) << "the progress box did not come back after No";
+    EXPECT_FALSE(std::filesystem::exists(files + "/slow.bat"));
+
+    // A click on the cancel button stops at once: the stop's report comes, and no piece is left.
+    const Rect again = Client(VisibleWindows(session, "分割中…").at(0));
+    ASSERT_TRUE(Click({again.x + again.width / 2 - 2, again.y + again.height * 53 / 66 - 2, 4, 4}));
+    const auto report = session.WaitForWindows({"警告"}, 20s);
+    ASSERT_TRUE(report) << session.Failure();
+    ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(files + "/slow.c00"); }, 10s));
+    EXPECT_FALSE(std::filesystem::exists(files + "/slow.bat"));
+    EXPECT_TRUE(program->Running());
+}
+
+// The close button's question while the split ends: the completion box comes over it, and once it
+// is answered the question has gone too, since nothing runs any more; the window stays.
+TEST_F(WindowUnderX, TheCloseQuestionGoesWhenTheSplitEndsWhileItIsOpen) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
+    const std::string slow = files + "/slow.bin";
+    WriteFile(slow, PatternBytes(8'000'000, 5));  // 80 reads of 25 ms: 2 s
+    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+
+    ASSERT_TRUE(Click(Client(window)));
+    ASSERT_TRUE(session.WaitForWindows({"分割中…"}, 20s)) << session.Failure();
+    // The window manager's close, as the frame's close button gives it.
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", window}));
+    ASSERT_TRUE(session.Do({"key", "alt+F4"}));
+    const auto question = session.WaitForWindows({"警告"}, 10s);
+    ASSERT_TRUE(question) << session.Failure();
+    std::this_thread::sleep_for(300ms);
+    const Rect questionArea = Frame((*question)[0]);
+    const std::string withQuestion = Pixels(questionArea);
+
+    // The split ends: its completion box, over the question.
+    std::string completion;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& id : VisibleWindows(session, "警告"))
+            if (id != (*question)[0]) completion = id;
+        return !completion.empty();
+    }, 30s)) << session.Diagnosis();
+    EXPECT_TRUE(std::filesystem::exists(files + "/slow.bat"));
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", completion}));
+    ASSERT_TRUE(session.Do({"key", "Return"}));
+
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(session, "警告").empty(); }, 5s))
+        << "the question stayed though nothing runs";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(Pixels(questionArea) == withQuestion) << "the question is still drawn";
+    EXPECT_TRUE(program->Running()) << "the program ended without a yes";
+    EXPECT_EQ(VisibleWindows(session, "Vorel").size(), 1u);
+    EXPECT_TRUE(ReadFile(files + "/slow.c00").size() == 1'000'000);
+}
+
+// The free size's edit shows all nineteen digits of the largest size: its text stands still
+// whether the caret is at its end or at its start, where an edit too narrow for it would scroll.
+TEST_F(WindowUnderX, TheFreeSizeEditShowsAllNineteenDigits) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n9223372036854775807\r\n");
+    ASSERT_TRUE(StartProgram({}, /*realBoxes=*/true));
+    ASSERT_TRUE(Click(Client(window), 3));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(session.Do({"key", "Down", "Down", "Return"}));
+    const auto dialog = session.WaitForWindows({"設定"}, 20s);
+    ASSERT_TRUE(dialog) << session.Failure();
+    ASSERT_TRUE(session.Do({"mousemove", "0", "0"}));
+    std::this_thread::sleep_for(500ms);
+    const Rect area = Client((*dialog)[0]);
+    // The shots are taken with the keyboard on OK, so that no caret is drawn in the edit.
+    ASSERT_TRUE(session.Do({"key", "Tab"}));
+    std::this_thread::sleep_for(300ms);
+    const std::string caretAtEnd = Pixels(area);
+    ASSERT_TRUE(session.Do({"key", "shift+Tab", "Home", "Tab"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(Pixels(area) == caretAtEnd) << "the edit scrolled: not every digit is shown";
+
+    // The shots do show the edit: taking its first digit away changes them.
+    ASSERT_TRUE(session.Do({"key", "shift+Tab", "Home", "Delete", "End", "Tab"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(Pixels(area) == caretAtEnd);
+}
+
 // vorel --join on a slowed set: its progress box comes, and its cancel button stops the join. The
 // program tells so in one box and ends with the status of nothing joined; the folder holds the
 // set as it was, with nothing under the restored name and no temporary file.
