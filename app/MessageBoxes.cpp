@@ -54,16 +54,19 @@ bool MayNotStartALine(const QString& text, qsizetype at) {
         "ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿゝゞヽヾ々");
     const QChar c = text.at(at);
     if (kClosing.contains(c)) return true;
-    // Hiragana after a kanji, a katakana or a Latin word (and its space) are its ending or its
-    // particle ("置いて", "ファイルが", "SHA-256 が"): they keep to it, so that a line breaks
-    // between phrases.
-    const auto hiragana = [](QChar k) { return k.unicode() >= 0x3041 && k.unicode() <= 0x309F; };
-    if (!hiragana(c) || at == 0) return false;
+    // A line breaks between phrases, not inside one: hiragana keep to what comes before them (a
+    // word's ending or its particle: "置いて", "ファイルが", "SHA-256 が"), and a run of katakana
+    // or of kanji is one word. Only after punctuation or a space may hiragana begin a line.
+    if (at == 0) return false;
     const QChar before = text.at(at - 1);
-    const bool kanji = before.script() == QChar::Script_Han;
-    const bool katakana = before.unicode() >= 0x30A0 && before.unicode() <= 0x30FF;
-    const bool latin = before.unicode() < 0x80 && (before.isLetterOrNumber() || before == QLatin1Char(' '));
-    return kanji || katakana || latin;
+    const auto hiragana = [](QChar k) { return k.unicode() >= 0x3041 && k.unicode() <= 0x309F; };
+    const auto katakana = [](QChar k) { return k.unicode() >= 0x30A0 && k.unicode() <= 0x30FF; };
+    const auto kanji = [](QChar k) { return k.script() == QChar::Script_Han; };
+    const auto latin = [](QChar k) { return k.unicode() < 0x80 && (k.isLetterOrNumber() || k == QLatin1Char(' ')); };
+    if (hiragana(c)) return hiragana(before) || katakana(before) || kanji(before) || latin(before);
+    if (katakana(c)) return katakana(before);
+    if (kanji(c)) return kanji(before);
+    return false;
 }
 
 QString BreakLongLines(const QString& text, const std::function<int(const QString&)>& widthOf,

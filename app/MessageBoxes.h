@@ -21,10 +21,11 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
                    unsigned type, QPointer<QDialog>* openBox = nullptr);
 
 // text with every line wider than width (as widthOf measures it) broken where a reader expects a
-// line to break: by the Unicode line-breaking rules (at a space, which then goes; between two
-// Japanese characters; before an opening and after a closing bracket), and after a '/' of a path;
-// never before a character that may not start a line (、。）」 small kana ー, and hiragana after a
-// kanji, a katakana or a Latin word: its ending or particle). A stretch without such a place stays whole however wide it is.
+// line to break: by the Unicode line-breaking rules (at a space, which then goes; between Japanese
+// characters; before an opening and after a closing bracket), and after a '/' of a path; never
+// before a character that may not start a line (、。）」 small kana ー), and never inside a
+// Japanese phrase (hiragana keep to the word before them; a run of katakana or of kanji is one
+// word). A stretch without such a place stays whole however wide it is.
 QString BreakLongLines(const QString& text, const std::function<int(const QString&)>& widthOf,
                        int width);
 // Whether the character at text[at] may not begin a line: it keeps to the one before it.
