@@ -7,6 +7,8 @@
 //                                            waits that long (the reads at an offset of a
 //                                            join and of the checks too); a split copies it
 //                                            through the buffer, 100,000 bytes a read
+//   VOREL_TEST_SLOW_SYNCS=TEXT:MICROSECONDS  every fsync of a file or a folder whose path contains
+//                                            TEXT waits that long (the last writes of a split)
 //   VOREL_TEST_FAILING_WRITES=TEXT           every write to a file whose path contains TEXT
 //                                            fails with EIO
 //   VOREL_TEST_MESSAGE_LOG=FILE              the boxes answer themselves and are logged there;
@@ -43,6 +45,16 @@ int main(int argc, char** argv) {
             for (const auto op : {vorel::fault::Op::Read, vorel::fault::Op::ReadAt})
                 vorel::fault::Install(
                     {.op = op, .pathContains = rule.substr(0, colon), .sticky = true, .delayMicroseconds = delay});
+        }
+    }
+
+    if (const char* slow = std::getenv("VOREL_TEST_SLOW_SYNCS")) {
+        const std::string rule = slow;
+        const auto colon = rule.rfind(':');
+        if (colon != std::string::npos) {
+            const auto delay = static_cast<std::uint32_t>(std::strtoul(rule.c_str() + colon + 1, nullptr, 10));
+            vorel::fault::Install(
+                {.op = vorel::fault::Op::Sync, .pathContains = rule.substr(0, colon), .sticky = true, .delayMicroseconds = delay});
         }
     }
 

@@ -325,8 +325,8 @@ TEST_F(WindowUnderX, KeysOnTheProgressBoxCancelNothingWithoutAQuestionAndAClickS
     VOREL_REQUIRE_SCREEN_TOOLS();
     WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
     const std::string slow = files + "/slow.bin";
-    WriteFile(slow, PatternBytes(40'000'000, 2));  // 400 reads of 25 ms: 10 s
-    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+    WriteFile(slow, PatternBytes(40'000'000, 2));  // 39 reads of 250 ms: 10 s
+    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}}));
 
     ASSERT_TRUE(Click(Client(window)));
     const auto box = session.WaitForWindows({"分割中…"}, 20s);
@@ -366,8 +366,8 @@ TEST_F(WindowUnderX, TheCloseQuestionGoesWhenTheSplitEndsWhileItIsOpen) {
     VOREL_REQUIRE_SCREEN_TOOLS();
     WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
     const std::string slow = files + "/slow.bin";
-    WriteFile(slow, PatternBytes(8'000'000, 5));  // 80 reads of 25 ms: 2 s
-    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:25000"}}));
+    WriteFile(slow, PatternBytes(8'000'000, 5));  // 8 reads of 250 ms: 2 s
+    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}}));
 
     ASSERT_TRUE(Click(Client(window)));
     ASSERT_TRUE(session.WaitForWindows({"分割中…"}, 20s)) << session.Failure();
@@ -426,6 +426,38 @@ TEST_F(WindowUnderX, TheFreeSizeEditShowsAllNineteenDigits) {
     ASSERT_TRUE(session.Do({"key", "shift+Tab", "Home", "Delete", "End", "Tab"}));
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(Pixels(area) == caretAtEnd);
+}
+
+// Once every byte is copied, the box no longer says that it splits while the last data, the
+// checksum file and the script are written (slowed here): its lines change, and it goes only when
+// the script is there.
+TEST_F(WindowUnderX, TheProgressBoxSaysWhenOnlyTheLastWritesAreLeft) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
+    const std::string slow = files + "/slow.bin";
+    WriteFile(slow, PatternBytes(8'000'000, 6));  // 8 reads of 250 ms: 2 s
+    ASSERT_TRUE(StartProgram({slow}, false,
+                             {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}, {"VOREL_TEST_SLOW_SYNCS", files + ":1500000"}}));
+
+    ASSERT_TRUE(Click(Client(window)));
+    const auto box = session.WaitForWindows({"分割中…"}, 20s);
+    ASSERT_TRUE(box) << session.Failure();
+    const Rect area = Client((*box)[0]);
+    const Rect lines{area.x, area.y, area.width, area.height * 28 / 66};  // the name and the line below it
+    ASSERT_FALSE(std::filesystem::exists(files + "/slow.c07")) << "the copy ended before the box came";
+    const std::string copying = Pixels(lines);
+
+    // The copy is over: every piece is there, the script not yet.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(files + "/slow.c07"); }, 20s));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_FALSE(std::filesystem::exists(files + "/slow.bat")) << "the last writes were not slow enough to watch";
+    ASSERT_EQ(VisibleWindows(session, "分割中…").size(), 1u);
+    EXPECT_FALSE(Pixels(lines) == copying) << "the box still says it is splitting";
+    EXPECT_EQ(Completions(), 0);
+
+    ASSERT_TRUE(WaitFor([&] { return Completions() == 1; }, 30s)) << ReadFile(messageLog);
+    EXPECT_TRUE(std::filesystem::exists(files + "/slow.bat"));
+    EXPECT_TRUE(VisibleWindows(session, "分割中…").empty());
 }
 
 // vorel --join on a slowed set: its progress box comes, and its cancel button stops the join. The
