@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -101,7 +102,9 @@ void CSplitDlg::StopRunAtExit() {
     std::unique_lock lock(window->m_workerLock);
     window->m_leaving = true;
     window->m_workerChanged.notify_all();
-    window->m_workerChanged.wait(lock, [window] { return window->m_workerDone; });
+    // A worker stuck in a system call (a file server that went away too) is not waited for
+    // without end: the program leaves all the same, only without having cleaned up.
+    window->m_workerChanged.wait_for(lock, std::chrono::seconds(60), [window] { return window->m_workerDone; });
     std::fflush(nullptr);
     // Nothing was done: the status of a run that failed. The static destructors stay unrun,
     // for the worker's thread still exists.
