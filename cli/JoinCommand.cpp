@@ -31,17 +31,17 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
         case JoinOutcome::verified:
             return kExitJoinedVerified;
         case JoinOutcome::unverified:
-            messages.Note("joined, but nothing could be checked: the set has no checksum file");
+            messages.Complain("joined, but nothing could be checked: the set has no checksum file");
             return kExitJoinedUnverified;
         case JoinOutcome::declined:
-            messages.Note("nothing joined: the restored file exists");
+            messages.Complain("nothing joined: the restored file exists");
             return kExitJoinFailed;
         case JoinOutcome::stopped:
-            messages.Note(request.stream ? "stopped: what was written to standard output stays written"
-                                         : "stopped: nothing joined; no restored file is kept and the pieces are as they were");
+            messages.Complain(request.stream ? "stopped: what was written to standard output stays written"
+                                             : "stopped: nothing joined; no restored file is kept and the pieces are as they were");
             return kExitStopped;
         case JoinOutcome::refused:
-            if (request.stream) messages.Note("the check failed: what was written to standard output stays written");
+            if (request.stream) messages.Complain("the check failed: what was written to standard output stays written");
             return kExitJoinFailed;
         }
     } catch (const CFileException& failure) {
@@ -56,7 +56,7 @@ int RunCheckCommand(const CliOptions& options, TerminalMessages& messages, Split
         case CheckOutcome::good:
             return kExitCheckGood;
         case CheckOutcome::nothingToCheck:
-            messages.Note("nothing could be checked: the set has no checksum file");
+            messages.Complain("nothing could be checked: the set has no checksum file");
             return kExitCheckNothing;
         case CheckOutcome::stopped:
             return kExitStopped;

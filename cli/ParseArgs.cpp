@@ -169,6 +169,11 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             options.overwrite = OverwriteAnswer::No;
             continue;
         }
+        if (name == "-q" || name == "--quiet") {
+            if (auto error = noValue()) return *error;
+            options.quiet = true;
+            continue;
+        }
         if (name == "--save") {
             if (auto error = noValue()) return *error;
             options.save = true;

@@ -17,6 +17,7 @@ struct CliOptions {
     std::optional<std::int64_t> divSize;  // from -s or -p; unset: read dvs.x
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
+    bool quiet = false;                   // -q: only refusals and failures are shown
     std::optional<bool> progress;         // --progress / --no-progress; unset: when stderr is a terminal
     std::optional<std::string> outputDir;  // from -d: the folder for the pieces and scripts
     std::vector<std::string> files;       // as given, in order

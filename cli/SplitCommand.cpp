@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
+#include "split/Messages.h"
 #include "split/SplitJob.h"
 
 namespace vorel::cli {
@@ -42,8 +43,8 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
             CFileStatus status;
             const bool exists = CFile::GetStatus(dir, status);
             if (!exists || !(status.m_attribute & CFile::directory)) {
-                messages.Note("output directory '" + *options.outputDir +
-                              (exists ? "' is not a directory" : "' does not exist"));
+                messages.Complain("output directory '" + *options.outputDir +
+                                  (exists ? "' is not a directory" : "' does not exist"));
                 return kExitUsage;
             }
             if (dir.back() != '/') dir += '/';
@@ -63,9 +64,10 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         int skipped = 0;
         for (const std::string& name : options.files) {
             const std::string path = FullPath(name, job.startDir);
+            messages.NameAs(path, name);
             CFileStatus status;
             if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory)) {
-                messages.Note("skipped directory: " + name);
+                messages.ComplainAbout(path, messages::kSourceIsDirectory);
                 ++skipped;
                 continue;
             }
@@ -74,7 +76,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         // ParseArgs refuses more files than the list holds; any beyond it are skipped here.
         const int leftOut = job.SetFileList(files);
         if (leftOut != 0) {
-            messages.Note("too many files: the last " + std::to_string(leftOut) +
+            messages.Complain("too many files: the last " + std::to_string(leftOut) +
                           " left out, at most " + std::to_string(kMaxListedFiles) + " at a time");
             skipped += leftOut;
         }
@@ -89,23 +91,24 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         return kExitFailure;
     } catch (const SplitStopped& stop) {
         if (stop.Source().empty()) {
-            messages.Note("stopped: no later FILE was split");
+            messages.Complain("stopped: no later FILE was split");
         } else {
             const int earlier = stop.EarlierPiecesRemoved();
-            messages.Note("stopped: the pieces of " + stop.Source() + " were removed" +
-                          (earlier == 0 ? std::string()
-                                        : ", and the " + std::to_string(earlier) +
-                                              " of its earlier split that the run had not reached (their script"
-                                              " was gone)") +
-                          "; it has no script; no later FILE was split");
+            messages.ComplainAbout(stop.Source(),
+                                   "stopped: its pieces were removed" +
+                                       (earlier == 0 ? std::string()
+                                                     : ", and the " + std::to_string(earlier) +
+                                                           " of its earlier split that the run had not reached (their"
+                                                           " script was gone)") +
+                                       "; it has no script; no later FILE was split");
         }
         messages.ReportLostOutput();
         return kExitStopped;
     } catch (const std::bad_alloc&) {
-        messages.Note("out of memory: the run ends here");
+        messages.Complain("out of memory: the run ends here");
         return kExitFailure;
     } catch (const std::exception& failure) {
-        messages.Note(std::string("failed: ") + failure.what() + ": the run ends here");
+        messages.Complain(std::string("failed: ") + failure.what() + ": the run ends here");
         return kExitFailure;
     }
 }

@@ -74,46 +74,138 @@ void TerminalMessages::ClearProgress() {
     if (m_progressLine != nullptr) m_progressLine->Clear();
 }
 
+namespace {
+
+// The program's own words in the lines about a file, each in one place.
+constexpr const char* kPieces = " pieces (";
+constexpr const char* kPieceRange = "–";
+// Followed by the first output that exists.
+constexpr const char* kAnsweredYes = "replacing the existing pieces (-y): ";
+constexpr const char* kAnsweredNo = "not split: the existing pieces are kept (-n): ";
+constexpr const char* kNotATerminal =
+    "not split: standard input is not a terminal to ask on (give -y to overwrite)";
+constexpr const char* kNoAnswer = "no answer: not split";
+constexpr const char* kAskYesNo = " [y/N] ";
+// The same about a question that names no file of the split (the join's): it is shown whole.
+constexpr const char* kAnsweredYesWhole = "answered yes (-y)";
+constexpr const char* kAnsweredNoWhole = "answered no (-n)";
+constexpr const char* kNotATerminalWhole = "standard input is not a terminal: answered no (give -y to overwrite)";
+constexpr const char* kNoAnswerWhole = "no answer: no";
+constexpr const char* kAskYesNoWhole = "[y/N] ";
+
+}  // namespace
+
+std::string TerminalMessages::OneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            while (i + 3 < text.size() && text[i + 2] == '\r' && text[i + 3] == '\n') i += 2;
+            ++i;
+            line += ' ';
+            continue;
+        }
+        line += text[i];
+    }
+    return line;
+}
+
+std::string TerminalMessages::DescribeOutputs(const std::vector<std::string>& outputs, std::size_t pieces) {
+    if (pieces == 0 || pieces > outputs.size()) return {};
+    std::string text = std::to_string(pieces) + kPieces + outputs.front() + kPieceRange + outputs[pieces - 1] + ")";
+    for (std::size_t i = pieces; i < outputs.size(); ++i) text += ", " + outputs[i];
+    return text;
+}
+
+std::string TerminalMessages::ShownName(const std::string& path) const {
+    const auto found = m_shownNames.find(path);
+    return found != m_shownNames.end() ? found->second : path;
+}
+
+std::string TerminalMessages::ForOut(const std::string& text) const {
+    return m_escapeOut ? EscapedForTerminal(text) : text;
+}
+
+int TerminalMessages::Show(const Box& box) {
+    const std::string name = ShownName(box.file);
+    switch (box.kind) {
+    case BoxKind::done: {
+        ++m_completions;
+        if (m_quiet) return IDOK;
+        ClearProgress();
+        m_out << "vorel-cli: " << ForOut(name + ": " + DescribeOutputs(box.outputs, box.pieces)) << '\n'
+              << std::flush;
+        return IDOK;
+    }
+    case BoxKind::question:
+        return AnswerQuestion(box);
+    case BoxKind::refusal:
+    case BoxKind::notice:
+        ComplainAbout(box.file, box.reason);
+        return IDOK;
+    }
+    return MessageBox(box.text, box.caption, box.type);
+}
+
 int TerminalMessages::MessageBox(const std::string& text, const std::string& caption,
                                  unsigned type) {
     ClearProgress();
     if ((type & MB_TYPEMASK) == MB_YESNO) {
-        m_err << FormatBox(ForErr(text), caption);
-        return AnswerQuestion();
+        Box question;
+        question.kind = BoxKind::question;
+        question.text = text;
+        question.caption = caption;
+        return AnswerQuestion(question);
     }
-    const bool completion = text == kCompletionText;
     // What was asked for happened: the outcome a script reads on standard output.
-    if (completion || text.starts_with(messages::kJoinDone) || text.starts_with(messages::kCheckGood) ||
+    if (text.starts_with(messages::kJoinDone) || text.starts_with(messages::kCheckGood) ||
         text.starts_with(messages::kJoinPiecesDeleted)) {
-        if (completion) ++m_completions;
-        m_out << FormatBox(m_escapeOut ? EscapedForTerminal(text) : text, caption) << std::flush;
+        if (!m_quiet) m_out << FormatBox(ForOut(text), caption) << std::flush;
         return IDOK;
     }
     m_err << FormatBox(ForErr(text), caption) << std::flush;
     return IDOK;
 }
 
-int TerminalMessages::AnswerQuestion() {
+int TerminalMessages::AnswerQuestion(const Box& box) {
+    // A question of the split names its file on one line; any other is shown whole.
+    const bool aboutFile = !box.file.empty();
+    auto note = [&](const std::string& aboutText, const char* wholeText) {
+        if (aboutFile) return Note(ShownName(box.file) + ": " + aboutText);
+        Note(wholeText);
+    };
+    const std::string existing = box.outputs.empty() ? std::string() : box.outputs.front();
     switch (m_policy) {
     case OverwriteAnswer::Yes:
-        Note("answered yes (-y)");
+        note(kAnsweredYes + existing, kAnsweredYesWhole);
         return IDYES;
     case OverwriteAnswer::No:
-        Note("answered no (-n)");
+        note(kAnsweredNo + existing, kAnsweredNoWhole);
         return IDNO;
     case OverwriteAnswer::Ask:
         break;
     }
     if (!m_inputIsTerminal) {
-        Note("standard input is not a terminal: answered no (give -y to overwrite)");
+        if (aboutFile) {
+            ComplainAbout(box.file, kNotATerminal);
+        } else {
+            Complain(kNotATerminalWhole);
+        }
         return IDNO;
     }
-    m_err << "[y/N] " << std::flush;
+    ClearProgress();
+    if (aboutFile) {
+        m_err << "vorel-cli: " << ForErr(ShownName(box.file) + ": " + OneLine(box.reason)) << kAskYesNo
+              << std::flush;
+    } else {
+        m_err << FormatBox(ForErr(box.text), box.caption) << kAskYesNoWhole << std::flush;
+    }
     std::string reply;
-    if (!std::getline(m_in, reply)) {
+    // A stop that came before the question was read is a stop already.
+    if (CaughtStopSignal() != 0 || !std::getline(m_in, reply)) {
         m_err << '\n';  // end of input or a stop: the prompt's line is left open
         // Ctrl-C at the question stops the run; the engine hears it, and says so, at once.
-        if (CaughtStopSignal() == 0) Note("no answer: no");
+        if (CaughtStopSignal() == 0) note(kNoAnswer, kNoAnswerWhole);
         return IDNO;
     }
     auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -128,13 +220,23 @@ int TerminalMessages::AnswerQuestion() {
 }
 
 void TerminalMessages::ReportFailure(const CFileException& failure) {
-    ClearProgress();
-    m_err << FormatBox(ForErr(DescribeFileFailure(failure)), kFileFailureCaption) << std::flush;
+    std::string reason = FileFailureReason(failure);
+    if (!failure.m_strCleanUp.empty()) reason += " " + OneLine(failure.m_strCleanUp);
+    ComplainAbout(failure.m_strFileName, reason);
 }
 
 void TerminalMessages::Note(const std::string& text) {
+    if (m_quiet) return;
+    Complain(text);
+}
+
+void TerminalMessages::Complain(const std::string& text) {
     ClearProgress();
     m_err << "vorel-cli: " << ForErr(text) << '\n' << std::flush;
+}
+
+void TerminalMessages::ComplainAbout(const std::string& path, const std::string& reason) {
+    Complain(ShownName(path) + ": " + OneLine(reason));
 }
 
 }  // namespace vorel::cli

@@ -1,6 +1,8 @@
 #pragma once
 #include <iosfwd>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cli/ParseArgs.h"
 #include "platform/File.h"
@@ -11,20 +13,31 @@ namespace vorel::cli {
 
 class ProgressLine;
 
-// The engine's message boxes on a terminal: each box becomes "caption: text" with its CR LF
-// line breaks as line feeds. The completion message goes to out, everything else to err.
-// The overwrite question is answered by the policy, or on the terminal when it is Ask.
+// The engine's messages on a terminal. What the split says about a file becomes one line that
+// names it, "vorel-cli: NAME: ...": the completion on out, refusals, questions and failures on
+// err. Boxes of no known kind (the join's) are shown whole, "caption: text". The overwrite
+// question is answered by the policy, or on the terminal when it is Ask.
 class TerminalMessages : public MessageService {
 public:
     TerminalMessages(std::ostream& out, std::ostream& err, std::istream& in, OverwriteAnswer policy,
                      bool inputIsTerminal);
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+    int Show(const Box& box) override;
 
-    // Reports a file failure as the window does: the file's name and the reason.
+    // Reports a file failure: "vorel-cli: FILE: reason", and what was done about it.
     void ReportFailure(const CFileException& failure);
-    // A note of the program's own, on err.
+    // A note of the program's own on err, "vorel-cli: text"; not shown when quiet.
     void Note(const std::string& text);
+    // A refusal or failure of the program's own on err, "vorel-cli: text"; shown when quiet too.
+    void Complain(const std::string& text);
+    // The same about a file: "vorel-cli: NAME: reason", reason on one line.
+    void ComplainAbout(const std::string& path, const std::string& reason);
+
+    // Quiet: only refusals and failures are shown (-q).
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    // How a file named by its full path is called in the lines: as the command line first gave it.
+    void NameAs(const std::string& path, const std::string& shown) { m_shownNames.emplace(path, shown); }
 
     // Shows the control characters of the texts written to out and to err escaped (a name may
     // hold any of them, and a terminal would act on them); for the streams that are terminals.
@@ -39,23 +52,31 @@ public:
     // The progress line that every message clears first; null for none.
     void SetProgressLine(ProgressLine* line) { m_progressLine = line; }
 
-    // How many completion messages were shown: one per file that was split.
+    // How many files were reported split.
     int Completions() const { return m_completions; }
 
     // "caption: text\n" with every CR LF of text turned into a line feed.
     static std::string FormatBox(const std::string& text, const std::string& caption);
+    // text on one line: each run of CR LF pairs becomes one space.
+    static std::string OneLine(const std::string& text);
+    // "3 pieces (photos.c00–photos.c02), photos.sha256, photos.bat": what a split wrote.
+    static std::string DescribeOutputs(const std::vector<std::string>& outputs, std::size_t pieces);
 
 private:
-    int AnswerQuestion();
+    int AnswerQuestion(const Box& box);
     void ClearProgress();
     std::string ForErr(const std::string& text) const;
+    std::string ForOut(const std::string& text) const;
+    std::string ShownName(const std::string& path) const;
 
     std::ostream& m_out;
     std::ostream& m_err;
     std::istream& m_in;
     OverwriteAnswer m_policy;
     bool m_inputIsTerminal;
+    bool m_quiet = false;
     int m_completions = 0;
+    std::map<std::string, std::string> m_shownNames;
     ProgressLine* m_progressLine = nullptr;
     bool m_escapeOut = false;
     bool m_escapeErr = false;
@@ -65,8 +86,5 @@ private:
 // text with every control character shown as \xHH (C1 controls, two bytes in UTF-8, as
 // \u0080 to \u009F), except the CR LF pairs that break the lines of a message.
 std::string EscapedForTerminal(const std::string& text);
-
-// The text of the message shown once for every file that was split.
-inline constexpr const char* kCompletionText = messages::kSplitDone;
 
 }  // namespace vorel::cli

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [--[no-]progress] [-d DIR] FILE...
-       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [--[no-]progress]
-       vorel-cli --check FILE [--[no-]progress]
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
+       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]
+       vorel-cli --check FILE [-q] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
 NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, of FILE:
@@ -54,7 +54,10 @@ Existing pieces:
                         Without -y or -n the question is asked on the terminal
                         [y/N]; when standard input is not a terminal, the answer is no.
 
-Progress:
+Output:
+  -q, --quiet           show only refusals and failures: no line for a split FILE, no
+                        note of an answer given by -y or -n, no progress line unless
+                        --progress is given
       --progress        draw the progress line on standard error even when it is not
                         a terminal
       --no-progress     never draw it
@@ -91,9 +94,10 @@ Joining (on any system):
       --version         show the version and exit
   --                    end of the options: every later argument is a FILE
 
-Directories are skipped. At most 999 FILEs at a time. Every message is written as
-"caption: text"; the completion message of each split FILE goes to standard output,
-warnings, questions and failures to standard error. A file failure ends the run.
+Directories are skipped. At most 999 FILEs at a time. Each split FILE gets one line on
+standard output, "vorel-cli: FILE: 3 pieces (NAME.c00–NAME.c02), NAME.sha256,
+NAME.bat"; a refusal, a question or a failure is one line on standard error,
+"vorel-cli: FILE: reason". A file failure ends the run.
 SIGINT (Ctrl-C) or SIGTERM stops the copy: the pieces of the FILE being split are
 removed and it gets no script; no later FILE is split. A stopped --join keeps nothing
 under the restored name and no temporary file; the pieces are untouched.
@@ -169,8 +173,9 @@ int main(int argc, char** argv) {
                               options.overwrite, StandardInputIsTerminal());
     messages.EscapeControlCharacters(bytesOnOutput ? StandardErrorIsTerminal() : StandardOutputIsTerminal(),
                                      StandardErrorIsTerminal());
+    messages.SetQuiet(options.quiet);
     ProgressLine progressLine(StandardError(), StandardErrorColumns);
-    const bool drawProgress = options.progress.value_or(StandardErrorIsTerminal());
+    const bool drawProgress = options.progress.value_or(!options.quiet && StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
     vorel::SplitProgress* progress = drawProgress ? &progressLine : nullptr;
     StopOnSignals stops(progress);

@@ -56,6 +56,8 @@ private:
 // What the user is told about a failure, in Japanese: the file's name and the reason, lines
 // separated by CR LF. The window and the CLI both show this text.
 std::string DescribeFileFailure(const CFileException& failure);
+// The reason alone, as that report gives it: "ディスクの空き容量が足りません。 (ENOSPC)".
+std::string FileFailureReason(const CFileException& failure);
 // The caption of that report.
 inline constexpr const char* kFileFailureCaption = "Vorel";
 

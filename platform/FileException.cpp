@@ -65,11 +65,14 @@ const char* CFileException::what() const noexcept { return m_what.c_str(); }
 
 std::string CFileException::OsErrorText(int osError) { return std::strerror(osError); }
 
-std::string DescribeFileFailure(const CFileException& failure) {
-    std::string text = failure.m_strFileName;
-    text += "\r\n";
-    text += Reason(failure.m_cause);
+std::string FileFailureReason(const CFileException& failure) {
+    std::string text = Reason(failure.m_cause);
     if (failure.m_lOsError != 0) text += " (" + CFileException::OsErrorName(failure.m_lOsError) + ")";
+    return text;
+}
+
+std::string DescribeFileFailure(const CFileException& failure) {
+    std::string text = failure.m_strFileName + "\r\n" + FileFailureReason(failure);
     if (!failure.m_strCleanUp.empty()) text += "\r\n\r\n" + failure.m_strCleanUp;
     return text;
 }

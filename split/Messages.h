@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/MessageService.h"
 #include "platform/Runtime.h"
@@ -239,6 +241,23 @@ inline std::string HelpDocumentMissing(const std::string& startDir) {
 inline std::string NoProgramFor(const std::string& path) {
     return AboutFile(path, "HTML 文書を開くプログラムが見つかりません。\r\n"
                            "ブラウザーを既定のプログラムとして設定してください。");
+}
+
+// Shows a warning box ("警告") about the file at path, called name in its text: name +
+// "について。\r\n\r\n" + reason. A question has Yes and No, the rest OK; returns the button.
+// outputs: a question's first existing output.
+inline int ShowAbout(MessageService& messages, BoxKind kind, const std::string& path,
+                     const std::string& name, const std::string& reason,
+                     std::vector<std::string> outputs = {}) {
+    Box box;
+    box.kind = kind;
+    box.file = path;
+    box.reason = reason;
+    box.text = AboutFile(name, reason);
+    box.caption = kWarningCaption;
+    box.type = kind == BoxKind::question ? kQuestionType : kWarningType;
+    box.outputs = std::move(outputs);
+    return messages.Show(box);
 }
 
 // Shows text in a warning box ("警告", OK) through messages.

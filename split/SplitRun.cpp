@@ -88,6 +88,13 @@ std::string EarlierSourceOtherThan(const std::string& name, const std::string& s
     return {};
 }
 
+// The name of path without its folder.
+std::string NameOf(const std::string& path) {
+    std::string name, ext;
+    crt::_splitpath(path, nullptr, nullptr, &name, &ext);
+    return name + ext;
+}
+
 }  // namespace
 
 int SplitJob::SetFileList(const std::vector<std::string>& paths) {
@@ -112,10 +119,9 @@ void SplitJob::SplitFileList() {
             ~ReleaseAtEnd() { lock.Release(); }
         } releaseAtEnd{m_outputLock};
         if (m_outputLock.TryTake(OutputLockName()) == NameLock::Outcome::inUse) {
-            messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt,
-                                                           messages::kOutputsInUse +
-                                                               messages::NamedFile(OutputDir() + PieceName(sourceTitle, 0)) +
-                                                               "\r\n" + messages::kCannotSplitClosing));
+            messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
+                                messages::kOutputsInUse + messages::NamedFile(OutputDir() + PieceName(sourceTitle, 0)) +
+                                    "\r\n" + messages::kCannotSplitClosing);
             continue;
         }
         if (CheckFreeSpace()) continue;
@@ -143,7 +149,8 @@ void SplitJob::SplitFileList() {
                 WriteChecksumFile();
                 checksumWritten = true;
             } else if (writeChecksum) {
-                messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt, messages::kChecksumNameTooLong));
+                messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
+                                    messages::kChecksumNameTooLong);
             }
             WriteRejoinScript();
             m_outputLock.Release();
@@ -162,7 +169,17 @@ void SplitJob::SplitFileList() {
         }
         const std::string folder = FolderKey();
         for (const std::string& output : OutputNames()) m_runOutputs.insert(OutputKey(folder, output));
-        messages::Warn(m_messages, messages::kSplitDone);
+        Box done;
+        done.kind = BoxKind::done;
+        done.file = sourcePath;
+        done.reason = done.text = messages::kSplitDone;
+        done.caption = messages::kWarningCaption;
+        done.type = messages::kWarningType;
+        for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceName(sourceTitle, piece));
+        done.pieces = done.outputs.size();
+        if (checksumWritten) done.outputs.push_back(NameOf(ChecksumFileName()));
+        done.outputs.push_back(NameOf(ScriptFileName()));
+        m_messages.Show(done);
     }
 }
 
@@ -193,7 +210,7 @@ BOOL SplitJob::CheckSourceSize() {
     sourceDir.insert(0, drive);
     const std::string name = sourceTitle + sourceExt;
     auto refuse = [&](const std::string& body) {
-        messages::Warn(m_messages, messages::AboutFile(name, body));
+        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, body);
         return TRUE;
     };
 
@@ -277,11 +294,9 @@ BOOL SplitJob::CheckFreeSpace() {
     if (checksum) available += RoomFreedByRemoving(ChecksumFileName());
     if (needed <= available) return FALSE;
 
-    messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt,
-                                                   messages::kNoRoomHead + messages::GroupedDigits(needed) +
-                                                       messages::kNoRoomMiddle +
-                                                       messages::GroupedDigits(available) +
-                                                       messages::kNoRoomTail));
+    messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
+                        messages::kNoRoomHead + messages::GroupedDigits(needed) + messages::kNoRoomMiddle +
+                            messages::GroupedDigits(available) + messages::kNoRoomTail);
     return TRUE;
 }
 
@@ -304,16 +319,14 @@ BOOL SplitJob::NamePieces() {
     // of another file, the user hears of that file first.
     const std::string other = EarlierSourceOtherThan(sourceTitle + sourceExt, scriptName, ChecksumFileName());
     if (!other.empty()) {
-        messages::Warn(m_messages,
-                       messages::AboutFile(sourceTitle + sourceExt, messages::kOtherSourcesPiecesHead +
-                                                                        messages::NamedFile(OutputDir() + other) +
-                                                                        "\r\n" + messages::kOtherSourcesPiecesTail));
+        messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
+                            messages::kOtherSourcesPiecesHead + messages::NamedFile(OutputDir() + other) +
+                                "\r\n" + messages::kOtherSourcesPiecesTail);
     }
 
-    std::string question = messages::AboutFile(
-        sourceTitle + sourceExt,
-        std::string(messages::kOverwriteHead) + existing + messages::kOverwriteTail);
-    int answer = m_messages.MessageBox(question, messages::kWarningCaption, messages::kQuestionType);
+    const int answer = messages::ShowAbout(
+        m_messages, BoxKind::question, sourcePath, sourceTitle + sourceExt,
+        std::string(messages::kOverwriteHead) + existing + messages::kOverwriteTail, {existing});
     return answer == IDNO ? TRUE : FALSE;
 }
 
@@ -362,8 +375,8 @@ std::vector<std::string> SplitJob::OutputNames() const {
 
 BOOL SplitJob::CheckOutputs(std::string& existing) {
     auto refuse = [&](const char* body, const std::string& output, const char* closing) {
-        messages::Warn(m_messages, messages::AboutFile(sourceTitle + sourceExt,
-                                                       body + messages::NamedFile(output) + "\r\n" + closing));
+        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
+                            body + messages::NamedFile(output) + "\r\n" + closing);
         return TRUE;
     };
     const std::string folder = FolderKey();

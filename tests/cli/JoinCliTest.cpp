@@ -108,8 +108,8 @@ TEST_F(JoinCli, AnExistingFileIsTheOverwriteQuestion) {
     const std::string movie = PatternBytes(3'000, 7);
     SplitByCoreutils("movie.mkv", movie, 1000);
     WriteFile(work / "movie.mkv", "mine");
-    const std::string question = "警告: movie.mkvについて。\n\nすでに､復元するファイルが存在しています｡\n(＜ " +
-                                 (work / "movie.mkv") + " )\n\n上書きしますか ？\n";
+    // Answered by an option or for want of a terminal, the question is not printed: a line says
+    // what was answered.
     const struct {
         const char* label;
         std::vector<std::string> args;
@@ -117,11 +117,11 @@ TEST_F(JoinCli, AnExistingFileIsTheOverwriteQuestion) {
         std::string err;
     } cases[] = {
         {"-n", {"--join", "movie.mkv.001", "-n"}, 2,
-         question + "vorel-cli: answered no (-n)\nvorel-cli: nothing joined: the restored file exists\n"},
+         "vorel-cli: answered no (-n)\nvorel-cli: nothing joined: the restored file exists\n"},
         {"not a terminal", {"--join", "movie.mkv.001"}, 2,
-         question + "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"
-                    "vorel-cli: nothing joined: the restored file exists\n"},
-        {"-y", {"-y", "--join", "movie.mkv.001"}, 1, question + "vorel-cli: answered yes (-y)\n" + kUncheckedNote},
+         "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"
+         "vorel-cli: nothing joined: the restored file exists\n"},
+        {"-y", {"-y", "--join", "movie.mkv.001"}, 1, "vorel-cli: answered yes (-y)\n" + kUncheckedNote},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -140,8 +140,8 @@ TEST_F(JoinCli, TheChecksumFileIsAskedAboutAndNeverLeftStale) {
     // Alone, it is the overwrite question, as a piece would be.
     const CliResult declined = RunCli(work.path(), {"-s", "1000", "-n", "data.bin"});
     EXPECT_EQ(declined.exitStatus, 1);
-    EXPECT_EQ(declined.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
-                                (work / "data.sha256") + " など )\n\n上書きしますか ？\nvorel-cli: answered no (-n)\n");
+    EXPECT_EQ(declined.err, "vorel-cli: data.bin: not split: the existing pieces are kept (-n): " +
+                                (work / "data.sha256") + "\n");
     EXPECT_EQ(ReadFile(work / "data.sha256"), "mine\n");
     EXPECT_FALSE(fs::exists(work.path() / "data.c00"));
 

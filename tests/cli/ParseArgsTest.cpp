@@ -211,11 +211,12 @@ TEST(RunSplitCommandFileCount, TakesAt999WhenGivenMore) {
     EXPECT_EQ(status, kExitSkipped);
     const std::string text = err.str();
     std::size_t warnings = 0;
-    for (auto at = text.find("について。"); at != std::string::npos; at = text.find("について。", at + 1))
+    for (auto at = text.find(": ファイルが見つかりません。"); at != std::string::npos;
+         at = text.find(": ファイルが見つかりません。", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, 999u);
-    EXPECT_NE(text.find("f998について。"), std::string::npos);
-    EXPECT_EQ(text.find("f999について。"), std::string::npos);
+    EXPECT_NE(text.find("vorel-cli: f998: "), std::string::npos);
+    EXPECT_EQ(text.find("vorel-cli: f999: "), std::string::npos);
     EXPECT_NE(text.find("vorel-cli: too many files: the last 1 left out, at most 999 at a time\n"),
               std::string::npos);
 }

@@ -99,7 +99,12 @@ TEST(ProgressLine, RedrawsInPlaceAndEveryMessageClearsItFirst) {
     line.BytesDone(1'000'000, 4'000'000);
     clock.now += std::chrono::seconds(1);
     line.BytesDone(4'000'000, 4'000'000);
-    messages.MessageBox(kCompletionText, "警告", MB_OK | MB_ICONEXCLAMATION);
+    Box done;
+    done.kind = BoxKind::done;
+    done.file = "/w/a.zip";
+    done.outputs = {"a.c00", "a.c01", "a.bat"};
+    done.pieces = 2;
+    messages.Show(done);
     messages.Note("a note");  // nothing drawn since the last message: nothing to clear
 
     EXPECT_EQ(err.str(),
@@ -108,7 +113,7 @@ TEST(ProgressLine, RedrawsInPlaceAndEveryMessageClearsItFirst) {
               "\r\x1b[K"
               "vorel-cli: a note\n");
     // What scripts read is unchanged.
-    EXPECT_EQ(out.str(), "警告: ファイルの分割が終了しました。\n");
+    EXPECT_EQ(out.str(), "vorel-cli: /w/a.zip: 2 pieces (a.c00–a.c01), a.bat\n");
 }
 
 TEST(ProgressLine, SaysWhenOnlyTheLastWritesAreLeftUntilTheNextFile) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/CliOutput.h"
@@ -25,7 +26,8 @@ namespace vorel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kDoneLine;
+using testing::SplitFiles;
+using testing::SplitLine;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::TempDir;
@@ -163,7 +165,7 @@ TEST_F(ProgressTerminal, LineOnlyOnATerminalUnlessForced) {
         ASSERT_EQ(child.Finish(), 0);
 
         // The completion line reads exactly as before, whatever the progress did.
-        EXPECT_EQ(ReadFile(output / "out"), kDoneLine);
+        EXPECT_EQ(ReadFile(output / "out"), SplitLine("a.bin", "a", 3));
         const std::string& err = child.err();
         if (c.progress) {
             EXPECT_NE(err.find("\ra.bin  100%"), std::string::npos) << err;
@@ -190,8 +192,8 @@ TEST_F(ProgressTerminal, WarningsAndQuestionsStartOnAClearedLine) {
     // Every line of the program's own starts on a line where the progress line was erased, or
     // none was drawn; never after a part of one.
     EXPECT_NE(err.find("\r[1/3] a.bin  100%"), std::string::npos) << err;
-    for (const char* line : {"警告: ファイルの分割が終了しました。", "警告: small.txtについて。",
-                             "警告: b.binについて。", "vorel-cli: answered no (-n)"}) {
+    for (const char* line : {"vorel-cli: a.bin: 3 pieces", "vorel-cli: small.txt: ",
+                             "vorel-cli: b.bin: not split: the existing pieces are kept (-n)"}) {
         const std::size_t at = err.find(line);
         ASSERT_NE(at, std::string::npos) << line << " in " << err;
         const std::size_t lineStart = err.rfind('\n', at);
@@ -233,7 +235,7 @@ TEST_F(ProgressTerminal, InterruptFromTheKeyboardStopsTheSplitAndLeavesNothingOf
     EXPECT_EQ(Sha256Of(work / "big.bin"), before);
     EXPECT_TRUE(ReadFile(work / "first.c00") + ReadFile(work / "first.c01") == first) << "the earlier file stays split";
     EXPECT_TRUE(fs::exists(work / "first.bat"));
-    EXPECT_EQ(ReadFile(output / "out"), kDoneLine) << "only first.bin was split";
+    EXPECT_EQ(ReadFile(output / "out"), SplitLine("first.bin", "first", 2)) << "only first.bin was split";
     // The last line of the program starts on a cleared line.
     const std::string& err = child.err();
     const std::size_t lastLine = err.rfind('\n', err.size() - 3);
@@ -263,6 +265,9 @@ TEST_F(ProgressTerminal, InterruptAtTheOverwriteQuestionIsAStop) {
 
         Child child(work.path(), args, true, output / "out");
         ASSERT_TRUE(child.ReadUntil("[y/N] ")) << child.err();
+        // A user presses Ctrl+C once the question is on the screen, by then the program waits
+        // for the answer; a busy machine may not have it waiting the moment the prompt arrives.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         child.Interrupt();
         EXPECT_EQ(child.Finish(), 130) << child.err();
 

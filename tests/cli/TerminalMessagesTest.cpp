@@ -6,85 +6,160 @@
 
 #include "cli/TerminalMessages.h"
 #include "platform/Types.h"
+#include "split/Messages.h"
 
 namespace vorel::cli {
 namespace {
 
-const std::string kQuestion =
-    "a.zipについて。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ /w/a.c00 など )\r\n\r\n上書きしますか ？";
-const std::string kQuestionShown =
-    "警告: a.zipについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ /w/a.c00 など )\n\n上書きしますか ？\n";
-
-TEST(TerminalMessages, CompletionToStandardOutputTheRestToStandardError) {
-    std::ostringstream out, err;
-    std::istringstream in;
-    TerminalMessages messages(out, err, in, OverwriteAnswer::Ask, false);
-
-    EXPECT_EQ(messages.MessageBox("a.zipについて。\r\n\r\n分割できません。", "警告", MB_OK | MB_ICONEXCLAMATION),
-              IDOK);
-    EXPECT_EQ(messages.MessageBox(kCompletionText, "警告", MB_OK | MB_ICONEXCLAMATION), IDOK);
-    EXPECT_EQ(messages.MessageBox(kCompletionText, "警告", MB_OK | MB_ICONEXCLAMATION), IDOK);
-
-    EXPECT_EQ(out.str(), "警告: ファイルの分割が終了しました。\n警告: ファイルの分割が終了しました。\n");
-    EXPECT_EQ(err.str(), "警告: a.zipについて。\n\n分割できません。\n");
-    EXPECT_EQ(messages.Completions(), 2);
+// What the split engine shows about /w/a.zip, given on the command line as "a.zip".
+Box AboutA(BoxKind kind, const std::string& reason, std::vector<std::string> outputs = {},
+           std::size_t pieces = 0) {
+    Box box;
+    box.kind = kind;
+    box.file = "/w/a.zip";
+    box.reason = reason;
+    box.text = messages::AboutFile("a.zip", reason);
+    box.caption = messages::kWarningCaption;
+    box.type = kind == BoxKind::question ? messages::kQuestionType : messages::kWarningType;
+    box.outputs = std::move(outputs);
+    box.pieces = pieces;
+    return box;
 }
 
-TEST(TerminalMessages, OnlyCarriageReturnLineFeedPairsBecomeLineFeeds) {
+const std::string kOverwrite =
+    "すでに､構成ファイルの一部が存在しています｡\r\n(＜ /w/a.c00 など )\r\n\r\n上書きしますか ？";
+const std::string kOverwriteLine =
+    "vorel-cli: a.zip: すでに､構成ファイルの一部が存在しています｡ (＜ /w/a.c00 など ) 上書きしますか ？ [y/N] ";
+
+struct Terminal {
+    explicit Terminal(OverwriteAnswer policy = OverwriteAnswer::Ask, bool terminal = false,
+                      const std::string& input = {})
+        : in(input), messages(out, err, in, policy, terminal) {
+        messages.NameAs("/w/a.zip", "a.zip");
+    }
+    std::ostringstream out, err;
+    std::istringstream in;
+    TerminalMessages messages;
+};
+
+// One line per box, naming the file as the command line did: the split file on standard output,
+// everything else on standard error. Quiet leaves the failures alone.
+TEST(TerminalMessages, OneLinePerFileAndQuietShowsOnlyFailures) {
+    const Box done = AboutA(BoxKind::done, messages::kSplitDone, {"a.c00", "a.c01", "a.c02", "a.sha256", "a.bat"}, 3);
+    const Box refusal = AboutA(BoxKind::refusal, messages::kNoSplit);
+    const Box notice = AboutA(BoxKind::notice, messages::kChecksumNameTooLong);
+    const std::string refusalLine =
+        "vorel-cli: a.zip: ファイルサイズが分割サイズ以下になっています。 ファイルを分割する必要はありません。\n";
+    const std::string noticeLine =
+        "vorel-cli: a.zip: ファイル名が長すぎるため、照合用ファイル (.sha256) を作れませんでした。 "
+        "構成ファイルと復元用バッチファイルは作ります。\n";
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        Terminal t;
+        t.messages.SetQuiet(quiet);
+        EXPECT_EQ(t.messages.Show(done), IDOK);
+        EXPECT_EQ(t.messages.Show(refusal), IDOK);
+        EXPECT_EQ(t.messages.Show(notice), IDOK);
+        t.messages.Note("a note");
+        EXPECT_EQ(t.messages.Show(done), IDOK);
+
+        const std::string doneLine = "vorel-cli: a.zip: 3 pieces (a.c00–a.c02), a.sha256, a.bat\n";
+        EXPECT_EQ(t.out.str(), quiet ? "" : doneLine + doneLine);
+        EXPECT_EQ(t.err.str(), refusalLine + noticeLine + (quiet ? "" : "vorel-cli: a note\n"));
+        EXPECT_EQ(t.messages.Completions(), 2) << "counted from the kind of box, quiet or not";
+    }
+}
+
+TEST(TerminalMessages, ABoxOfNoKindIsShownWhole) {
+    Terminal t;
+    t.messages.MessageBox("x.binについて。\r\n\r\n復元できません。", "警告", MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(t.err.str(), "警告: x.binについて。\n\n復元できません。\n");
+    EXPECT_EQ(t.messages.Completions(), 0);
+}
+
+TEST(TerminalMessages, FailureNamesTheFileAndWhatWasDone) {
+    Terminal t;
+    CFileException failure(CFileException::diskFull, ENOSPC, "/w/a.zip");
+    t.messages.ReportFailure(failure);
+    failure.m_strFileName = "/w/a.c01";
+    failure.m_strCleanUp = "a.zip から作った構成ファイルは削除しました。\r\n復元用バッチファイルは作っていません。";
+    t.messages.SetQuiet(true);
+    t.messages.ReportFailure(failure);
+    EXPECT_EQ(t.err.str(),
+              "vorel-cli: a.zip: ディスクの空き容量が足りません。 (ENOSPC)\n"
+              "vorel-cli: /w/a.c01: ディスクの空き容量が足りません。 (ENOSPC) "
+              "a.zip から作った構成ファイルは削除しました。 復元用バッチファイルは作っていません。\n");
+}
+
+TEST(TerminalMessages, OneLineJoinsTheLinesOfAText) {
+    EXPECT_EQ(TerminalMessages::OneLine("a\r\nb\r\n\r\nc"), "a b c");
+    EXPECT_EQ(TerminalMessages::OneLine("a\rb\nc"), "a\rb\nc") << "only CR LF pairs break lines";
+    EXPECT_EQ(TerminalMessages::OneLine(""), "");
     EXPECT_EQ(TerminalMessages::FormatBox("a\r\nb\rc\nd\r", "C"), "C: a\nb\rc\nd\r\n");
-    EXPECT_EQ(TerminalMessages::FormatBox("", "C"), "C: \n");
 }
 
 struct QuestionCase {
     const char* name;
     OverwriteAnswer policy;
     bool terminal;
+    bool quiet;
     const char* input;
     int answer;
-    const char* afterQuestion;  // what follows the question on standard error
+    std::string shown;  // on standard error
 };
 void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string kNotATerminal =
+    "vorel-cli: a.zip: not split: standard input is not a terminal to ask on (give -y to overwrite)\n";
+
 const QuestionCase kQuestionCases[] = {
-    {"YesOption", OverwriteAnswer::Yes, true, "n\n", IDYES, "vorel-cli: answered yes (-y)\n"},
-    {"NoOption", OverwriteAnswer::No, true, "y\n", IDNO, "vorel-cli: answered no (-n)\n"},
-    {"NotATerminal", OverwriteAnswer::Ask, false, "y\n", IDNO,
-     "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"},
-    {"TypedY", OverwriteAnswer::Ask, true, "y\n", IDYES, "[y/N] "},
-    {"TypedYesInCapitals", OverwriteAnswer::Ask, true, "  YES \n", IDYES, "[y/N] "},
-    {"TypedYWithoutLineEnd", OverwriteAnswer::Ask, true, "y", IDYES, "[y/N] "},
-    {"JustEnter", OverwriteAnswer::Ask, true, "\n", IDNO, "[y/N] "},
-    {"TypedN", OverwriteAnswer::Ask, true, "n\n", IDNO, "[y/N] "},
-    {"TypedSomethingElse", OverwriteAnswer::Ask, true, "yeah\n", IDNO, "[y/N] "},
-    {"SpacedLetters", OverwriteAnswer::Ask, true, "y e s\n", IDNO, "[y/N] "},
-    {"EndOfInput", OverwriteAnswer::Ask, true, "", IDNO, "[y/N] \nvorel-cli: no answer: no\n"},
+    {"YesOption", OverwriteAnswer::Yes, true, false, "n\n", IDYES,
+     "vorel-cli: a.zip: replacing the existing pieces (-y): /w/a.c00\n"},
+    {"YesOptionQuiet", OverwriteAnswer::Yes, true, true, "n\n", IDYES, ""},
+    {"NoOption", OverwriteAnswer::No, true, false, "y\n", IDNO,
+     "vorel-cli: a.zip: not split: the existing pieces are kept (-n): /w/a.c00\n"},
+    {"NoOptionQuiet", OverwriteAnswer::No, true, true, "y\n", IDNO, ""},
+    {"NotATerminal", OverwriteAnswer::Ask, false, false, "y\n", IDNO, kNotATerminal},
+    {"NotATerminalQuiet", OverwriteAnswer::Ask, false, true, "y\n", IDNO, kNotATerminal},
+    {"TypedY", OverwriteAnswer::Ask, true, false, "y\n", IDYES, kOverwriteLine},
+    {"TypedYesInCapitals", OverwriteAnswer::Ask, true, false, "  YES \n", IDYES, kOverwriteLine},
+    {"TypedYWithoutLineEnd", OverwriteAnswer::Ask, true, false, "y", IDYES, kOverwriteLine},
+    {"JustEnter", OverwriteAnswer::Ask, true, false, "\n", IDNO, kOverwriteLine},
+    {"TypedN", OverwriteAnswer::Ask, true, false, "n\n", IDNO, kOverwriteLine},
+    {"TypedSomethingElse", OverwriteAnswer::Ask, true, false, "yeah\n", IDNO, kOverwriteLine},
+    {"SpacedLetters", OverwriteAnswer::Ask, true, false, "y e s\n", IDNO, kOverwriteLine},
+    {"EndOfInput", OverwriteAnswer::Ask, true, false, "", IDNO,
+     kOverwriteLine + "\nvorel-cli: a.zip: no answer: not split\n"},
 };
 
 class QuestionTest : public ::testing::TestWithParam<QuestionCase> {};
 
 TEST_P(QuestionTest, AnswersTheOverwriteQuestion) {
     const QuestionCase& c = GetParam();
-    std::ostringstream out, err;
-    std::istringstream in(c.input);
-    TerminalMessages messages(out, err, in, c.policy, c.terminal);
+    Terminal t(c.policy, c.terminal, c.input);
+    t.messages.SetQuiet(c.quiet);
 
-    EXPECT_EQ(messages.MessageBox(kQuestion, "警告", MB_YESNO | MB_ICONEXCLAMATION), c.answer);
-    EXPECT_EQ(err.str(), kQuestionShown + c.afterQuestion);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(messages.Completions(), 0);
+    EXPECT_EQ(t.messages.Show(AboutA(BoxKind::question, kOverwrite, {"/w/a.c00"})), c.answer);
+    EXPECT_EQ(t.err.str(), c.shown);
+    EXPECT_EQ(t.out.str(), "");
+    EXPECT_EQ(t.messages.Completions(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionTest, ::testing::ValuesIn(kQuestionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalMessages, EachQuestionReadsItsOwnLine) {
-    std::ostringstream out, err;
-    std::istringstream in("y\nn\nyes\n");
-    TerminalMessages messages(out, err, in, OverwriteAnswer::Ask, true);
-    const unsigned type = MB_YESNO | MB_ICONEXCLAMATION;
-    EXPECT_EQ(messages.MessageBox(kQuestion, "警告", type), IDYES);
-    EXPECT_EQ(messages.MessageBox(kQuestion, "警告", type), IDNO);
-    EXPECT_EQ(messages.MessageBox(kQuestion, "警告", type), IDYES);
+    Terminal t(OverwriteAnswer::Ask, true, "y\nn\nyes\n");
+    const Box question = AboutA(BoxKind::question, kOverwrite, {"/w/a.c00"});
+    EXPECT_EQ(t.messages.Show(question), IDYES);
+    EXPECT_EQ(t.messages.Show(question), IDNO);
+    EXPECT_EQ(t.messages.Show(question), IDYES);
+    // A question of no known kind is shown whole before the prompt.
+    EXPECT_EQ(t.messages.MessageBox(messages::AboutFile("a.zip", kOverwrite), "警告", MB_YESNO | MB_ICONEXCLAMATION),
+              IDNO);
+    EXPECT_TRUE(t.err.str().ends_with("警告: a.zipについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ /w/a.c00 など )\n\n"
+                                      "上書きしますか ？\n[y/N] \nvorel-cli: no answer: no\n"))
+        << t.err.str();
 }
 
 // A name may hold any byte; on a terminal its control characters are shown, never acted on.
@@ -107,31 +182,34 @@ TEST(TerminalMessages, ControlCharactersAreShownEscaped) {
         EXPECT_EQ(EscapedForTerminal(c.text), c.shown);
     }
 
-    std::ostringstream out, err;
-    std::istringstream in;
-    TerminalMessages messages(out, err, in, OverwriteAnswer::No, false);
-    const std::string warning = "a\x1b]0;pwned\x07.binについて。\r\n\r\n分割できません。";
-    messages.MessageBox(warning, "警告", MB_OK | MB_ICONEXCLAMATION);
-    messages.EscapeControlCharacters(false, true);
-    messages.MessageBox(warning, "警告", MB_OK | MB_ICONEXCLAMATION);
-    messages.Note("skipped directory: \x1b[31mred");
-    EXPECT_EQ(err.str(), "警告: a\x1b]0;pwned\x07.binについて。\n\n分割できません。\n"
-                         "警告: a\\x1b]0;pwned\\x07.binについて。\n\n分割できません。\n"
-                         "vorel-cli: skipped directory: \\x1b[31mred\n")
+    Terminal t(OverwriteAnswer::No);
+    t.messages.NameAs("/w/a\x1b]0;pwned\x07.bin", "a\x1b]0;pwned\x07.bin");
+    Box refusal = AboutA(BoxKind::refusal, "分割できません。");
+    refusal.file = "/w/a\x1b]0;pwned\x07.bin";
+    Box done = AboutA(BoxKind::done, messages::kSplitDone, {"\x1b[1m.c00", "\x1b[1m.c01", "\x1b[1m.bat"}, 2);
+    t.messages.Show(refusal);
+    t.messages.Show(done);
+    t.messages.EscapeControlCharacters(true, true);
+    t.messages.Show(refusal);
+    t.messages.Show(done);
+    t.messages.Note("\x1b[31mred");
+    EXPECT_EQ(t.err.str(), "vorel-cli: a\x1b]0;pwned\x07.bin: 分割できません。\n"
+                           "vorel-cli: a\\x1b]0;pwned\\x07.bin: 分割できません。\n"
+                           "vorel-cli: \\x1b[31mred\n")
         << "escaped only where the stream is a terminal";
+    EXPECT_EQ(t.out.str(), "vorel-cli: a.zip: 2 pieces (\x1b[1m.c00–\x1b[1m.c01), \x1b[1m.bat\n"
+                           "vorel-cli: a.zip: 2 pieces (\\x1b[1m.c00–\\x1b[1m.c01), \\x1b[1m.bat\n");
 }
 
 TEST(TerminalMessages, AMessageThatCouldNotBeWrittenIsReportedOnce) {
-    std::ostringstream out, err;
-    std::istringstream in;
-    TerminalMessages messages(out, err, in, OverwriteAnswer::Ask, false);
-    EXPECT_FALSE(messages.ReportLostOutput());
-    out.setstate(std::ios::badbit);  // as a write to a closed pipe leaves it
-    EXPECT_EQ(messages.MessageBox(kCompletionText, "警告", MB_OK | MB_ICONEXCLAMATION), IDOK);
-    EXPECT_EQ(messages.Completions(), 1) << "the file was split all the same";
-    EXPECT_TRUE(messages.ReportLostOutput());
-    EXPECT_TRUE(messages.ReportLostOutput());
-    EXPECT_EQ(err.str(), "vorel-cli: cannot write to standard output: some messages were lost\n");
+    Terminal t;
+    EXPECT_FALSE(t.messages.ReportLostOutput());
+    t.out.setstate(std::ios::badbit);  // as a write to a closed pipe leaves it
+    EXPECT_EQ(t.messages.Show(AboutA(BoxKind::done, messages::kSplitDone, {"a.c00", "a.c01", "a.bat"}, 2)), IDOK);
+    EXPECT_EQ(t.messages.Completions(), 1) << "the file was split all the same";
+    EXPECT_TRUE(t.messages.ReportLostOutput());
+    EXPECT_TRUE(t.messages.ReportLostOutput());
+    EXPECT_EQ(t.err.str(), "vorel-cli: cannot write to standard output: some messages were lost\n");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using testing::ExpectedScript;
 using testing::ExpectedChecksums;
 using testing::FailureShown;
-using testing::kDoneLine;
+using testing::RefusalShown;
+using testing::SplitLine;
 using testing::PatternBytes;
 using testing::ReadFile;
 using testing::Contents;
@@ -53,8 +54,8 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     const RunResult run = Run({"-s", "1000", "sub", "data.bin"});
 
     EXPECT_EQ(run.exitStatus, 1) << "a skipped directory makes the run incomplete";
-    EXPECT_EQ(run.out, kDoneLine);
-    EXPECT_EQ(run.err, "vorel-cli: skipped directory: sub\n");
+    EXPECT_EQ(run.out, "vorel-cli: data.bin: 3 pieces (data.c00–data.c02), data.sha256, data.bat\n");
+    EXPECT_EQ(run.err, "vorel-cli: sub: フォルダーは分割できません。\n");
     const std::map<std::string, std::string> expected = {
         {"data.bin", data},
         {"data.c00", data.substr(0, 1000)},
@@ -76,9 +77,9 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     WriteFile(InWork("dvs.x"), "[ DivSize ] =\r\n1200\r\n");
     const RunResult fromFile = Run({"--yes", "data.bin"});
     EXPECT_EQ(fromFile.exitStatus, 0);
-    EXPECT_EQ(fromFile.out, kDoneLine);
-    EXPECT_EQ(fromFile.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
-                                InWork("data.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
+    EXPECT_EQ(fromFile.out, SplitLine("data.bin", "data", 3));
+    EXPECT_EQ(fromFile.err, "vorel-cli: data.bin: replacing the existing pieces (-y): " + InWork("data.c00") + "\n")
+        << "-y does not print the question";
     EXPECT_EQ(ReadFile(InWork("data.c00")), data.substr(0, 1200));
     EXPECT_EQ(ReadFile(InWork("data.c02")), data.substr(2400));
 }
@@ -92,7 +93,7 @@ TEST_F(VorelCliRun, RefusalWritesNothing) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "警告: small.txtについて。\n\nファイルサイズが分割サイズ以下になっています。\n"
+              "vorel-cli: small.txt: ファイルサイズが分割サイズ以下になっています。 "
               "ファイルを分割する必要はありません。\n");
     EXPECT_EQ(Contents(work.path()), (std::map<std::string, std::string>{{"small.txt", data}}))
         << "the default size is used and no dvs.x is written";
@@ -149,24 +150,28 @@ TEST_F(VorelCliRun, DeclinedOverwriteLeavesThePiecesAndGoesOn) {
     WriteFile(InWork("data.bin"), data);
     WriteFile(InWork("data.c01"), "old piece");
     WriteFile(InWork("other.bin"), other);
-    const std::string question = "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
-                                 InWork("data.c01") + " など )\n\n上書きしますか ？\n";
+    const std::string notATerminal =
+        "vorel-cli: data.bin: not split: standard input is not a terminal to ask on (give -y to overwrite)\n";
 
+    // -q shows the refusals and failures only: not what -n was told to do, not the split file.
     const struct {
         const char* name;
         std::vector<std::string> args;
-        std::string note;
+        std::string err;
+        bool quiet;
     } cases[] = {
-        {"with -n", {"-s", "1000", "-n", "data.bin", "other.bin"}, "vorel-cli: answered no (-n)\n"},
-        {"not a terminal", {"-s", "1000", "data.bin", "other.bin"},
-         "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"},
+        {"with -n", {"-s", "1000", "-n", "data.bin", "other.bin"},
+         "vorel-cli: data.bin: not split: the existing pieces are kept (-n): " + InWork("data.c01") + "\n", false},
+        {"with -n, quiet", {"-q", "-s", "1000", "-n", "data.bin", "other.bin"}, "", true},
+        {"not a terminal", {"-s", "1000", "data.bin", "other.bin"}, notATerminal, false},
+        {"not a terminal, quiet", {"--quiet", "-s", "1000", "data.bin", "other.bin"}, notATerminal, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult run = Run(c.args);
-        EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.out, kDoneLine) << "other.bin is split";
-        EXPECT_EQ(run.err, question + c.note);
+        EXPECT_EQ(run.exitStatus, 1) << "the exit status does not depend on what is shown";
+        EXPECT_EQ(run.out, c.quiet ? "" : SplitLine("other.bin", "other", 2)) << "other.bin is split";
+        EXPECT_EQ(run.err, c.err);
         const std::map<std::string, std::string> expected = {
             {"data.bin", data},
             {"data.c01", "old piece"},
@@ -193,11 +198,10 @@ TEST_F(VorelCliRun, PiecesOfAnotherFileAreNamedBeforeTheyAreReplaced) {
     const RunResult run = Run({"-s", "1000", "-y", "report.docx"});
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, kDoneLine);
-    EXPECT_EQ(run.err, "警告: report.docxについて。\n\nすでにある構成ファイルは、別のファイルを分割したものです。\n(＜ " +
-                           InWork("report.pdf") + " )\n上書きすると、そのファイルは復元できなくなります。\n"
-                           "警告: report.docxについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
-                           InWork("report.c00") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
+    EXPECT_EQ(run.out, SplitLine("report.docx", "report", 3));
+    EXPECT_EQ(run.err, "vorel-cli: report.docx: すでにある構成ファイルは、別のファイルを分割したものです。 (＜ " +
+                           InWork("report.pdf") + " ) 上書きすると、そのファイルは復元できなくなります。\n"
+                           "vorel-cli: report.docx: replacing the existing pieces (-y): " + InWork("report.c00") + "\n");
     EXPECT_EQ(ReadFile(InWork("report.c00")) + ReadFile(InWork("report.c01")) + ReadFile(InWork("report.c02")), docx);
 }
 
@@ -213,10 +217,10 @@ TEST_F(VorelCliRun, AFolderWithAPieceNameRefusesThatFileOnly) {
     const RunResult run = Run({"-s", "1000", "-y", "data.bin", "next.bin"});
 
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, kDoneLine);
-    EXPECT_EQ(run.err, "警告: data.binについて。\n\n構成ファイルか復元用バッチファイルの名前に、通常のファイルではないもの"
-                       " (フォルダー、FIFO、デバイスなど) があります。\n(＜ " +
-                           InWork("data.c00") + " )\nこのファイルは分割できません。\n");
+    EXPECT_EQ(run.out, SplitLine("next.bin", "next", 2));
+    EXPECT_EQ(run.err, "vorel-cli: data.bin: 構成ファイルか復元用バッチファイルの名前に、通常のファイルではないもの"
+                       " (フォルダー、FIFO、デバイスなど) があります。 (＜ " +
+                           InWork("data.c00") + " ) このファイルは分割できません。\n");
     EXPECT_TRUE(fs::is_directory(InWork("data.c00")));
     EXPECT_FALSE(fs::exists(InWork("data.c01")));
     EXPECT_FALSE(fs::exists(InWork("data.bat")));
@@ -250,11 +254,11 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [--[no-]progress] [-d DIR] FILE...\n"
-                             "       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [--[no-]progress]\n"
-                             "       vorel-cli --check FILE [--[no-]progress]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
+                             "       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]\n"
+                             "       vorel-cli --check FILE [-q] [--[no-]progress]\n", 0), 0u);
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--no-sync", "--join",
-                             "--output", "--output-dir", "--delete-pieces", "--check", "Exit status", "64"})
+                             "--output", "--output-dir", "--delete-pieces", "--check", "--quiet", "Exit status", "64"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_NE(help.out.find("  -p, --preset PRESET   230MB (226250752), 1.44MB (1457664), 1.25MB (1250304),\n"
                             "                        720KB (730112), FAT32 (4294967295), CD (737280000),\n"
@@ -295,9 +299,8 @@ TEST_F(VorelCliRun, OutputDirTakesThePiecesAndTheScript) {
     const RunResult run = Run({"-s", "1000", "-y", "-d", "./out/", "in/data.bin"});
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, kDoneLine);
-    EXPECT_EQ(run.err, "警告: data.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " +
-                           InWork("out/data.c02") + " など )\n\n上書きしますか ？\nvorel-cli: answered yes (-y)\n");
+    EXPECT_EQ(run.out, SplitLine("in/data.bin", "data", 3));
+    EXPECT_EQ(run.err, "vorel-cli: in/data.bin: replacing the existing pieces (-y): " + InWork("out/data.c02") + "\n");
     const std::map<std::string, std::string> expected = {
         {"data.c00", data.substr(0, 1000)},
         {"data.c01", data.substr(1000, 1000)},
@@ -342,7 +345,7 @@ TEST_F(VorelCliRun, DashDashAllowsNamesWithALeadingDash) {
     const RunResult run = Run({"-s", "2000", "--", "-y.bin"});
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, kDoneLine);
+    EXPECT_EQ(run.out, SplitLine("-y.bin", "-y", 2));
     EXPECT_EQ(ReadFile(InWork("-y.c01")), data.substr(2000));
 }
 

@@ -160,7 +160,7 @@ TEST(DiskFull, TheCliStopsWithStatus2AndTheRetrySucceeds) {
 
         EXPECT_EQ(run.exitStatus, 2) << run.out;
         const std::string shown = WithoutCarriageReturns(run.out);
-        EXPECT_EQ(Occurrences(shown, kDoneLine), 1u) << "first.bin only:\n" << shown;
+        EXPECT_EQ(SplitFiles(shown), std::vector<std::string>{"first.bin"}) << shown;
         EXPECT_TRUE(EndsWith(shown, FailureShown(ENOSPC, disk / s.full, PiecesRemoved(s)))) << shown;
         ExpectStopped(disk, s, first);
         EXPECT_TRUE(FingerprintOf(source) == before);
@@ -169,7 +169,7 @@ TEST(DiskFull, TheCliStopsWithStatus2AndTheRetrySucceeds) {
         const CliResult again = RunCli(disk.path(), {"-s", std::to_string(s.divSize), "-y",
                                                       "first.bin", s.title + ".bin"});
         EXPECT_EQ(again.exitStatus, 0) << again.err;
-        EXPECT_EQ(again.out, kDoneLine + kDoneLine);
+        EXPECT_EQ(SplitFiles(again.out), (std::vector<std::string>{"first.bin", s.title + ".bin"}));
         EXPECT_EQ(ReadFile(disk / (s.title + ".c00")), PieceBytes(data, s, 0));
         EXPECT_TRUE(fs::exists(disk / (s.title + ".bat")));
     }
@@ -371,7 +371,7 @@ TEST(DiskFull, ASettingsSaveThatRunsOutOfRoom) {
         disk.RemoveFiller();
         const CliResult again = RunCli(disk.path(), c.args);
         EXPECT_EQ(again.exitStatus, 0) << again.err;
-        EXPECT_EQ(again.out, kDoneLine);
+        EXPECT_EQ(again.out, SplitLine("data.bin", "data", 2));
         EXPECT_EQ(ReadFile(disk / "dvs.x"), "[ DivSize ] =\r\n1457664\r\n");
         EXPECT_EQ(ModeOf(disk / "dvs.x") & 0222, 0u) << "read-only again after the save";
         EXPECT_EQ(ReadFile(disk / "data.c01"), data.substr(kDefaultDivSize));

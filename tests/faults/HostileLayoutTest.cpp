@@ -89,9 +89,11 @@ std::string OurScriptForX() {
     return *ToCodePage932(text);
 }
 
-// The warnings as the CLI shows them, with its line feeds.
+// The warnings as the CLI shows them: one line naming the file; body's lines are joined.
 std::string Warning(const std::string& name, const std::string& body) {
-    return "警告: " + name + "について。\n\n" + body + "\n";
+    std::string line = "vorel-cli: " + name + ": ";
+    for (char c : body) line += c == '\n' ? ' ' : c;
+    return line + "\n";
 }
 std::string IsTheSource(const fs::path& output) {
     return Warning("x.bin", "構成ファイルか復元用バッチファイルの名前が、このファイルそのものを指しています。\n(＜ " +
@@ -108,9 +110,9 @@ std::string Collides(const std::string& name, const fs::path& output) {
 std::string NotRegularSource(const std::string& name) {
     return Warning(name, "通常のファイルではありません (FIFO、デバイス、ソケット、/proc のファイルなど)。\nこのファイルは分割できません。");
 }
+// What -n says of the question about x.bin, whose first existing output is first.
 std::string Question(const fs::path& first) {
-    return "警告: x.binについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ " + first.string() +
-           " など )\n\n上書きしますか ？\n";
+    return "vorel-cli: x.bin: not split: the existing pieces are kept (-n): " + first.string() + "\n";
 }
 std::string SettingsFailure() { return FailureShown(CFileException::invalidFile, EINVAL, "dvs.x"); }
 
@@ -216,12 +218,12 @@ std::vector<Layout> Layouts() {
         {.name = "/dev/stdin as the source, a waiting pipe behind it",
          .make = [](const Places& p) { Sources(p); Fifo(p.outside / "pipe"); },
          .args = {"-s", "1000", "/dev/stdin", "y.bin"}, .exitStatus = 1, .split = {"y.bin"},
-         .warnings = Shows([](const Places&) { return NotRegularSource("stdin"); }),
+         .warnings = Shows([](const Places&) { return NotRegularSource("/dev/stdin"); }),
          .stdinIsAWaitingPipe = true},
         {.name = "/dev/stdin as the source, a file behind it",
          .make = [](const Places& p) { Sources(p); },
          .args = {"-s", "1000", "/dev/stdin", "y.bin"}, .exitStatus = 1, .split = {"y.bin"},
-         .warnings = Shows([](const Places&) { return NotRegularSource("stdin"); }),
+         .warnings = Shows([](const Places&) { return NotRegularSource("/dev/stdin"); }),
          .check = [](const Places&, const TimedResult&) {
              EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/stdin.c00")));
              EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/stdin.bat")));
@@ -230,7 +232,7 @@ std::vector<Layout> Layouts() {
         {.name = "a file of /proc as the source",
          .make = [](const Places& p) { Sources(p); },
          .args = {"-s", "1000", "/proc/self/status", "y.bin"}, .exitStatus = 1, .split = {"y.bin"},
-         .warnings = Shows([](const Places&) { return NotRegularSource("status"); })},
+         .warnings = Shows([](const Places&) { return NotRegularSource("/proc/self/status"); })},
         // Scripts that are not ours are part of the question; ours are replaced without one.
         {.name = "the user's own read-only script, -n",
          .make = [](const Places& p) { Sources(p); Write(p.work / "x.bat", "echo my own script\r\n", fs::perms(0444)); },
@@ -442,7 +444,7 @@ TEST_F(HostileLayouts, NamesOnATerminalShowTheirControlCharactersEscaped) {
     Write(top.path() / name, kX);
     const CliResult run = RunCliOnTerminal(top.path(), {"-s", "1000", "--", name}, [] {}, "");
     EXPECT_EQ(run.exitStatus, 1) << run.out;
-    EXPECT_NE(run.out.find("警告: a\\x1b[2J\\x0db.binについて。"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("vorel-cli: a\\x1b[2J\\x0db.bin: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
 }
 

@@ -211,7 +211,7 @@ TEST_F(HostileNames, AreRefusedWithNothingWritten) {
         const SplitCase split = SplitAlone(dir.path(), i, c);
         EXPECT_EQ(split.run.exitStatus, 1) << split.run.err;
         EXPECT_EQ(split.run.out, "");
-        EXPECT_TRUE(split.run.err.starts_with("警告: " + c.name + "について。")) << split.run.err;
+        EXPECT_TRUE(split.run.err.starts_with("vorel-cli: " + c.name + ": ")) << split.run.err;
         EXPECT_EQ(Names(split.home), std::set<std::string>{c.name}) << "nothing may be written";
     }
 }
@@ -256,11 +256,11 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
         SCOPED_TRACE(c.label);
         const SplitCase split = SplitAlone(dir.path(), i, c);
         EXPECT_EQ(split.run.exitStatus, 0) << split.run.err;
-        EXPECT_EQ(split.run.out, kDoneLine);
+        EXPECT_EQ(split.run.out, SplitLine(c.name, TitleOf(c.name), 3, ChecksumNameFits(c.name)));
         EXPECT_EQ(Names(split.home), Outputs(c.name));
         if (!ChecksumNameFits(c.name)) {
-            EXPECT_EQ(split.run.err, "警告: " + c.name + "について。\n\nファイル名が長すぎるため、照合用ファイル "
-                                     "(.sha256) を作れませんでした。\n構成ファイルと復元用バッチファイルは作ります。\n");
+            EXPECT_EQ(split.run.err, "vorel-cli: " + c.name + ": ファイル名が長すぎるため、照合用ファイル "
+                                     "(.sha256) を作れませんでした。 構成ファイルと復元用バッチファイルは作ります。\n");
         }
 
         // The pieces and the script, copied to a short directory of their own.

@@ -94,9 +94,9 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoPiece) {
 
         EXPECT_EQ(stopped.exitStatus, status) << stopped.err;
         EXPECT_EQ(stopped.signal, 0);
-        const std::regex note("vorel-cli: stopped: the pieces of " + source +
-                              " were removed, and the ([0-9]+) of its earlier split that the run had not reached "
-                              "\\(their script was gone\\); it has no script; no later FILE was split\n");
+        const std::regex note("vorel-cli: big.bin: stopped: its pieces were removed, and the ([0-9]+) of its earlier "
+                              "split that the run had not reached \\(their script was gone\\); it has no script; no "
+                              "later FILE was split\n");
         std::smatch found;
         ASSERT_TRUE(std::regex_search(stopped.err, found, note)) << stopped.err;
         EXPECT_GE(std::stoi(found[1]), 1);

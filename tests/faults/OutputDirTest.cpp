@@ -37,7 +37,7 @@ TEST(OutputDir, AReadOnlySourceFolderAndAFolderOfTheUsersOwn) {
     const CliResult run = RunCli(top.path(), {"-s", "1000", "-d", "out", "src/data.bin"}, true);
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, kDoneLine);
+    EXPECT_EQ(run.out, SplitLine("src/data.bin", "data", 3));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Contents(source), sourceBefore) << "nothing is written beside the source";
     const std::map<std::string, std::string> expected = {
@@ -77,10 +77,10 @@ TEST(OutputDir, ADirTooSmallIsRefusedBeforeAnythingIsWritten) {
                                                "big.bin", "next.bin"});
 
     EXPECT_EQ(run.exitStatus, 1) << run.err;
-    EXPECT_EQ(run.err, "警告: big.binについて。\n\n分割先のディスクの空き容量が足りません。\n"
-                       "分割には 2,011,136 バイトが必要ですが、空き容量は 1,048,576 バイトです。\n"
+    EXPECT_EQ(run.err, "vorel-cli: big.bin: 分割先のディスクの空き容量が足りません。 "
+                       "分割には 2,011,136 バイトが必要ですが、空き容量は 1,048,576 バイトです。 "
                        "このファイルは分割できません。\n");
-    EXPECT_EQ(run.out, kDoneLine) << "next.bin is split";
+    EXPECT_EQ(run.out, SplitLine("next.bin", "next", 2)) << "next.bin is split";
     EXPECT_EQ(Contents(work.path()), workBefore) << "nothing is written beside the sources";
     const std::map<std::string, std::string> expected = {
         {"next.c00", next.substr(0, 700'000)},

@@ -142,7 +142,7 @@ TEST(OutputGuard, WhileAnotherProcessHoldsTheNamesTheCliRefusesWithStatus1) {
             EXPECT_EQ(Contents(out), before) << "nothing written";
         } else {
             EXPECT_EQ(run.exitStatus, 0) << run.err;
-            EXPECT_EQ(run.out, kDoneLine);
+            EXPECT_EQ(SplitFiles(run.out), std::vector<std::string>{m.other});
         }
     }
 }

@@ -99,7 +99,7 @@ TEST(Permission, AnUnprivilegedRunStopsWithStatus2AndTheRetrySucceeds) {
         denial.allow(work);
         const CliResult again = RunCli(work, denial.args, true);
         EXPECT_EQ(again.exitStatus, 0) << again.err;
-        EXPECT_EQ(again.out, kDoneLine);
+        EXPECT_EQ(again.out, SplitLine("data.bin", "data", 3));
         EXPECT_EQ(ReadFile((work / "data.c02").string()), kData.substr(2000));
         EXPECT_TRUE(fs::exists(work / "data.bat"));
         EXPECT_TRUE(FingerprintOf(source) == sourceBefore);

@@ -198,8 +198,8 @@ TEST_F(SourceChange, ThroughTheCliWhileItWaitsForTheAnswer) {
 
         EXPECT_EQ(run.exitStatus, 2) << run.out;
         const std::string shown = WithoutCarriageReturns(run.out);
-        EXPECT_EQ(Occurrences(shown, kDoneLine), 1u) << "only first.bin is reported split:\n" << shown;
-        const std::string failure = FailureShown(change.cause, change.osError, source, CleanUpOf(change));
+        EXPECT_EQ(SplitFiles(shown), std::vector<std::string>{"first.bin"}) << shown;
+        const std::string failure = FailureShown(change.cause, change.osError, "data.bin", CleanUpOf(change));
         EXPECT_TRUE(shown.size() >= failure.size() &&
                     shown.compare(shown.size() - failure.size(), failure.size(), failure) == 0)
             << "the run ends with the failure naming the source:\n" << shown;
@@ -208,7 +208,7 @@ TEST_F(SourceChange, ThroughTheCliWhileItWaitsForTheAnswer) {
         change.undo(local.path());
         const CliResult again = RunCli(local.path(), {"-s", std::to_string(kDivide), "-y", "data.bin"});
         EXPECT_EQ(again.exitStatus, 0) << again.err;
-        EXPECT_EQ(again.out, kDoneLine);
+        EXPECT_EQ(SplitFiles(again.out), std::vector<std::string>{"data.bin"});
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(Piece(local.path(), i)), kData.substr(i * kDivide, kDivide));
     }
 }

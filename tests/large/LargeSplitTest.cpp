@@ -74,7 +74,7 @@ TEST(LargeSplit, FiveGiBInFat32PiecesJoinedByCatAndByTheScript) {
     const CliResult run = RunCli(work.path(), {"-p", "FAT32", "-d", "out", "src/disk.img"});
 
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, kDoneLine);
+    EXPECT_EQ(run.out, SplitLine("src/disk.img", "disk", 2));
     EXPECT_EQ(fs::file_size(out / "disk.c00"), kFat32);
     EXPECT_EQ(fs::file_size(out / "disk.c01"), kSourceSize - kFat32);
     EXPECT_FALSE(fs::exists(out / "disk.c02"));
