@@ -83,9 +83,12 @@ void PieceCrew::Work() {
 void PieceCrew::CopyPiece(Copy& copy) {
     WriteBehind behind(copy.file, m_durability);
     std::uint64_t done = 0;
+    KernelCopyPace pace;
     while (done < copy.size && !copy.halt) {
-        const std::uint64_t want = std::min<std::uint64_t>(copy.size - done, kKernelCopyChunk);
+        const std::uint64_t want = std::min<std::uint64_t>(copy.size - done, pace.Next());
+        const auto start = std::chrono::steady_clock::now();
         const std::optional<std::uint64_t> copied = m_source.CopyRangeTo(copy.file, copy.offset + done, want);
+        pace.Took(copied.value_or(0), std::chrono::steady_clock::now() - start);
         if (!copied || *copied == 0) {
             copy.systemGaveUp = true;
             return;

@@ -44,6 +44,7 @@ void SplitJob::WritePieces() {
     m_bytesReported = 0;
     m_copyEndedTold = false;
     m_sourcePosition = 0;
+    m_kernelPace = {};
     m_writtenPieces.clear();
     m_kernelCopy = true;
     const bool synced = durability == Durability::synced;
@@ -173,8 +174,11 @@ void SplitJob::CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind) 
     // Inside the system, in bounded steps so that the copy never runs long between two chunks.
     // A copy that ends early leaves the rest to the buffer, which tells a source that shrank
     // from a file system that merely copies nothing.
+    KernelCopyPace& pace = m_kernelPace;
     auto copyInKernel = [&](std::uint64_t count) -> std::uint64_t {
+        const auto start = std::chrono::steady_clock::now();
         const std::optional<std::uint64_t> copied = sourceFile.CopyRangeTo(piece, readOffset, count);
+        pace.Took(copied.value_or(0), std::chrono::steady_clock::now() - start);
         if (copied && *copied > 0) return *copied;
         m_kernelCopy = false;
         return 0;
@@ -185,7 +189,7 @@ void SplitJob::CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind) 
     while (left > 0) {
         if (StopRequested()) throw SplitStopped(sourcePath);
         std::uint64_t done = 0;
-        if (m_kernelCopy) done = copyInKernel(std::min<std::uint64_t>(left, kKernelCopyChunk));
+        if (m_kernelCopy) done = copyInKernel(std::min<std::uint64_t>(left, pace.Next()));
         if (!m_kernelCopy)
             done = copyThroughBuffer(static_cast<std::uint32_t>(std::min<std::uint64_t>(left, kCopyBufferSize)));
         readOffset += done;

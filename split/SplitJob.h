@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <set>
@@ -26,9 +28,30 @@ inline constexpr int kMaxPieces = 100;
 // system): whole pages, and large enough that a slow file system (a stick, FUSE) is asked few
 // times.
 inline constexpr std::uint32_t kCopyBufferSize = 1u << 20;
-// The most one copy inside the system moves at a time: between two such chunks the copy can be
-// watched and stopped.
+// What a copy inside the system moves at a time at first: between two such chunks the copy can
+// be watched and stopped, and its data written behind it.
 inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
+// Faster than any copy of the bytes themselves: a chunk that went at this rate was shared
+// between the files (a clone), and left nothing to write back.
+inline constexpr std::uint64_t kCloneBytesPerMicrosecond = 16'000;
+inline constexpr std::uint64_t kKernelCopyChunkCap = 1ull << 36;
+
+// The size of the next copy inside the system: a clone takes few calls, as chunks double while
+// the system shares them (a piece's short last chunk changes nothing); a copy of the bytes
+// stays at kKernelCopyChunk.
+class KernelCopyPace {
+public:
+    std::uint64_t Next() const { return m_chunk; }
+    // The last call moved bytes in took.
+    void Took(std::uint64_t bytes, std::chrono::steady_clock::duration took) {
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+        if (bytes <= static_cast<std::uint64_t>(micros) * kCloneBytesPerMicrosecond) m_chunk = kKernelCopyChunk;
+        else if (bytes >= m_chunk) m_chunk = std::min(m_chunk * 2, kKernelCopyChunkCap);
+    }
+
+private:
+    std::uint64_t m_chunk = kKernelCopyChunk;
+};
 // Pieces of at least this size are copied several at a time where they replace nothing; smaller
 // ones gain little beside the cost of handing them to a thread, and go one at a time.
 inline constexpr std::int64_t kTogetherPieceSize = 1 << 20;
@@ -202,6 +225,7 @@ private:
     bool m_copyEndedTold = false;  // CopyEnded has told progress for the current source
     // Where the buffer copy's next read of sourceFile starts without a seek.
     std::uint64_t m_sourcePosition = 0;
+    KernelCopyPace m_kernelPace;  // of the pieces copied one at a time, from one to the next
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
     NameLock m_outputLock;                   // held from the checks of a source's outputs to its script

@@ -120,6 +120,28 @@ TEST_F(Pieces, CopiedInsideTheSystemInBoundedChunks) {
     }
 }
 
+// A file system that shares extents copies a chunk in next to no time: the chunks double, so
+// that a large piece takes a call or two; a chunk whose bytes were really copied brings them
+// back to the first size, a short one as quick leaves them.
+TEST(KernelCopyPaceTest, DoublesWhileTheSystemClonesAndStartsOverWhenItCopies) {
+    using std::chrono::microseconds;
+    KernelCopyPace pace;
+    EXPECT_EQ(pace.Next(), kKernelCopyChunk);
+    pace.Took(kKernelCopyChunk, microseconds(40));  // 8 MiB in 40 us: shared
+    EXPECT_EQ(pace.Next(), 2 * kKernelCopyChunk);
+    pace.Took(2 * kKernelCopyChunk, microseconds(60));
+    EXPECT_EQ(pace.Next(), 4 * kKernelCopyChunk);
+    pace.Took(4 * kKernelCopyChunk, microseconds(3000));  // 32 MiB in 3 ms: copied byte by byte
+    EXPECT_EQ(pace.Next(), kKernelCopyChunk);
+    pace.Took(kKernelCopyChunk, microseconds(10));
+    pace.Took(kKernelCopyChunk / 2, microseconds(5));  // a piece's end, shared as quickly
+    EXPECT_EQ(pace.Next(), 2 * kKernelCopyChunk);
+    pace.Took(1000, microseconds(20));  // a few bytes copied
+    EXPECT_EQ(pace.Next(), kKernelCopyChunk);
+    for (int i = 0; i < 40; ++i) pace.Took(pace.Next(), microseconds(0));
+    EXPECT_EQ(pace.Next(), kKernelCopyChunkCap);
+}
+
 // Where the system cannot copy, at the first chunk or in the middle of a piece, the buffer takes
 // over from where the copy got to; any other error is a failure naming the file it concerns.
 TEST_F(Pieces, FallsBackToTheBufferWhereTheSystemCannotCopy) {
