@@ -137,6 +137,7 @@ public:
             if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
                 return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinTargetIsDirectory, m_target,
                                                                              messages::kJoinCannotRestore)));
+            m_targetExisted = true;
             const int answer = m_messages.MessageBox(
                 messages::AboutFile(m_name, messages::NamingFile(messages::kJoinOverwrite, m_target,
                                                                  messages::kJoinOverwriteClosing)),
@@ -334,7 +335,9 @@ private:
         m_checks.reset();
         m_written.reset();
         m_output.reset();
-        messages::Warn(m_messages, messages::AboutFile(m_name, messages::kJoinStopped));
+        std::string text = messages::kJoinStopped;
+        if (m_targetExisted) text += std::string("\r\n") + messages::kJoinExistingKept + messages::NamedFile(m_target);
+        messages::Warn(m_messages, messages::AboutFile(m_name, text));
         return JoinOutcome::stopped;
     }
 
@@ -351,6 +354,7 @@ private:
     const JoinRequest& m_request;
     std::string m_target;
     std::string m_name;
+    bool m_targetExisted = false;  // a file of the restored name was there: a stop leaves it as it was
     MessageService& m_messages;
     SplitProgress* m_progress;
     std::optional<ReplacingFile> m_output;

@@ -159,6 +159,8 @@ inline constexpr const char* kJoinCrcMismatch =
     "復元したファイルの CRC-32 が、照合用ファイルと一致しません。";
 inline constexpr const char* kJoinNothingKept = "復元したファイルは残していません。";
 inline constexpr const char* kJoinStopped = "復元を中止しました。復元したファイルは残していません。";
+// After kJoinStopped when a file of the restored name was there before: it is as it was.
+inline constexpr const char* kJoinExistingKept = "同じ名前のファイルは、元のまま残しています。";
 inline constexpr const char* kJoinDone = "ファイルの復元が終了しました。";
 inline constexpr const char* kJoinVerifiedSha = "照合用ファイルの SHA-256 と一致しました。";
 inline constexpr const char* kJoinVerifiedCrc = "照合用ファイルの CRC-32 と一致しました。";

@@ -637,6 +637,12 @@ TEST_F(Join, AStopBeforeTheRenameKeepsNothingAndClosesEveryPiece) {
          "data.bat", "data.zip", duringTheCopy},
         {"ours, once the copy is done", [](Join& j) { j.SplitOurs("data.zip", 900'000, 300'000); }, "data.bat",
          "data.zip", afterTheCopy},
+        {"ours, during the copy, over a file of the restored name",
+         [](Join& j) {
+             j.SplitOurs("data.zip", 900'000, 300'000);
+             WriteFile(j.dir / "data.zip", "old");
+         },
+         "data.bat", "data.zip", duringTheCopy},
         {"ours, asked at the question that was answered yes",
          [](Join& j) {
              j.SplitOurs("data.zip", 900'000, 300'000);
@@ -649,6 +655,7 @@ TEST_F(Join, AStopBeforeTheRenameKeepsNothingAndClosesEveryPiece) {
         for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
         c.make(*this);
         const auto before = Contents(dir.path());
+        const bool existed = fs::exists(dir / c.restored);
         WatchingMessages watching(dir.path());
         StopWhen progress(c.when);
 
@@ -656,7 +663,8 @@ TEST_F(Join, AStopBeforeTheRenameKeepsNothingAndClosesEveryPiece) {
 
         ASSERT_FALSE(watching.boxes.empty());
         EXPECT_EQ(watching.boxes.back().text,
-                  std::string(c.restored) + "について。\r\n\r\n復元を中止しました。復元したファイルは残していません。");
+                  std::string(c.restored) + "について。\r\n\r\n復元を中止しました。復元したファイルは残していません。" +
+                      (existed ? "\r\n同じ名前のファイルは、元のまま残しています。\r\n(＜ " + (dir / c.restored) + " )" : ""));
         EXPECT_EQ(watching.openAtBox, std::vector<std::string>{}) << "still open when the box shows";
         EXPECT_TRUE(watching.contentsAtBox == before) << "a temporary file beside the box";
         EXPECT_TRUE(Contents(dir.path()) == before) << "the folder as it was";
