@@ -122,7 +122,7 @@ public:
         : m_plan(plan),
           m_request(request),
           m_target(request.output.empty() ? plan.dir + plan.targetName : request.output),
-          m_name(NameOf(m_target)),
+          m_name(NameOf(request.path)),
           m_messages(messages),
           m_progress(progress) {}
 

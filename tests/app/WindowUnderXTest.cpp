@@ -488,7 +488,7 @@ TEST_F(WindowUnderX, CancelInTheJoinsProgressBoxKeepsNothingAndEndsWithNothingJo
 
     EXPECT_EQ(program->State(), "exited with status 2");
     EXPECT_EQ(ReadFile(messageLog),
-              "caption: 警告\ntype: 48\ndata.zipについて。\n\n復元を中止しました。復元したファイルは残していません。\n--\n");
+              "caption: 警告\ntype: 48\ndata.batについて。\n\n復元を中止しました。復元したファイルは残していません。\n--\n");
     EXPECT_TRUE(Contents(files) == before) << "a restored or a temporary file left, or a piece changed";
 }
 

@@ -180,7 +180,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
     } cases[] = {
         {"one flipped byte in a piece",
          [&](Join& j) { j.SplitOurs("data.zip", 30, 10), flip(j, "data.c01", 4); }, "data.bat", "data.zip",
-         "data.zipについて。\r\n\r\n構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。\r\n(＜ " +
+         "data.batについて。\r\n\r\n構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。\r\n(＜ " +
              (dir / "data.c01") + " )\r\n\r\nこのファイルをもう一度コピーしてから復元してください。\r\n何も書き込んでいません。"},
         {"a truncated last piece",
          [](Join& j) {
@@ -188,7 +188,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
              fs::resize_file(j.dir.path() / "data.c02", 9);
          },
          "data.c00", "data.zip",
-         "data.zipについて。\r\n\r\n構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。\r\n(＜ " +
+         "data.c00について。\r\n\r\n構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。\r\n(＜ " +
              (dir / "data.c02") + " )\r\n\r\nこのファイルをもう一度コピーしてから復元してください。\r\n何も書き込んでいません。"},
         {"a missing middle piece",
          [](Join& j) {
@@ -250,7 +250,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
         {"a .crc set with a flipped byte",
          [&](Join& j) { j.CrcSet("photo", "photo.jpg", 2500, 1000), flip(j, "photo.003", 0); }, "photo.001",
          "photo.jpg",
-         "photo.jpgについて。\r\n\r\n復元したファイルの CRC-32 が、照合用ファイルと一致しません。\r\n(＜ " +
+         "photo.001について。\r\n\r\n復元したファイルの CRC-32 が、照合用ファイルと一致しません。\r\n(＜ " +
              (dir / "photo.crc") + " )\r\n\r\n復元したファイルは残していません。"},
         {"a .crc naming a file in another folder", [](Join& j) { j.CrcSet("photo", "../photo.jpg", 2500, 1000); },
          "photo.001", "../photo.jpg",
@@ -262,7 +262,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
              WriteFile(j.dir / "data.sha256", Sha256Hex("other bytes") + "  data.zip\n");
          },
          "data.bat", "data.zip",
-         "data.zipについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
+         "data.batについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
              (dir / "data.sha256") + " )\r\n\r\n復元したファイルは残していません。"},
         {"a checksum file whose pieces' lines match but whose last line does not",
          [](Join& j) {
@@ -273,7 +273,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
              WriteFile(j.dir / "data.sha256", sums);
          },
          "data.bat", "data.zip",
-         "data.zipについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
+         "data.batについて。\r\n\r\n復元したファイルの SHA-256 が、照合用ファイルと一致しません。\r\n(＜ " +
              (dir / "data.sha256") + " )\r\n\r\n復元したファイルは残していません。"},
         {"a numbered set with a gap past .999",
          [](Join& j) {
@@ -339,7 +339,7 @@ TEST_F(Join, AnExistingFileIsAskedAboutAndReplacedOnlyAsAName) {
     messages.answers = {IDNO};
     EXPECT_EQ(Run("data.bat"), JoinOutcome::declined);
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, "data.zipについて。\r\n\r\nすでに､復元するファイルが存在しています｡\r\n(＜ " +
+    EXPECT_EQ(messages.boxes[0].text, "data.batについて。\r\n\r\nすでに､復元するファイルが存在しています｡\r\n(＜ " +
                                           (dir / "data.zip") + " )\r\n\r\n上書きしますか ？");
     EXPECT_EQ(messages.boxes[0].type, 52u);
     EXPECT_EQ(ReadFile(dir / "data.zip"), "old");
@@ -359,7 +359,7 @@ TEST_F(Join, AnExistingFileIsAskedAboutAndReplacedOnlyAsAName) {
     fs::create_directory(dir.path() / "data.zip");
     messages.boxes.clear();
     EXPECT_EQ(Run("data.bat"), JoinOutcome::refused);
-    EXPECT_EQ(messages.boxes[0].text, "data.zipについて。\r\n\r\n復元するファイルと同じ名前のフォルダーか特殊なファイルがあります。\r\n(＜ " +
+    EXPECT_EQ(messages.boxes[0].text, "data.batについて。\r\n\r\n復元するファイルと同じ名前のフォルダーか特殊なファイルがあります。\r\n(＜ " +
                                           (dir / "data.zip") + " )\r\n\r\n復元できません。");
     EXPECT_TRUE(fs::is_directory(dir.path() / "data.zip"));
 }
@@ -496,7 +496,7 @@ TEST_F(Join, APieceRewrittenDuringTheJoinFailsAndKeepsNothing) {
         EXPECT_EQ(outcome, JoinOutcome::refused);
         ASSERT_EQ(messages.boxes.size(), 1u);
         EXPECT_EQ(messages.boxes[0].text,
-                  std::string(c.restored) + "について。\r\n\r\n復元の途中で、構成ファイルが書き換えられました。\r\n(＜ " +
+                  std::string(c.given) + "について。\r\n\r\n復元の途中で、構成ファイルが書き換えられました。\r\n(＜ " +
                       piece + " )\r\n\r\n" +
                       (c.toStream ? "すでに書き出した内容は取り消せません。" : "復元したファイルは残していません。"));
         if (c.toStream) EXPECT_EQ(stream.bytes.size(), 1u << 20) << "nothing after the changed piece";
@@ -570,7 +570,7 @@ TEST_F(Join, LeftoversOfAKilledJoinAreRemovedByTheNextOne) {
 
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].text,
-              "data.zipについて。\r\n\r\n以前に中断された復元の一時ファイルを削除しました。\r\n(＜ " + left + " )");
+              "data.batについて。\r\n\r\n以前に中断された復元の一時ファイルを削除しました。\r\n(＜ " + left + " )");
     EXPECT_EQ(ReadFile(dir / "data.zip"), data);
     EXPECT_FALSE(fs::exists(left));
     EXPECT_EQ(ReadFile(dir / ".data.zip.vorel-1"), "under way");
@@ -663,7 +663,7 @@ TEST_F(Join, AStopBeforeTheRenameKeepsNothingAndClosesEveryPiece) {
 
         ASSERT_FALSE(watching.boxes.empty());
         EXPECT_EQ(watching.boxes.back().text,
-                  std::string(c.restored) + "について。\r\n\r\n復元を中止しました。復元したファイルは残していません。" +
+                  std::string(c.given) + "について。\r\n\r\n復元を中止しました。復元したファイルは残していません。" +
                       (existed ? "\r\n同じ名前のファイルは、元のまま残しています。\r\n(＜ " + (dir / c.restored) + " )" : ""));
         EXPECT_EQ(watching.openAtBox, std::vector<std::string>{}) << "still open when the box shows";
         EXPECT_TRUE(watching.contentsAtBox == before) << "a temporary file beside the box";
