@@ -97,36 +97,80 @@ TEST(DebianPackage, BuildDependsNameEveryLibraryTheBuildLinks) {
     for (const std::string& library : libraries) EXPECT_TRUE(buildDepends.count(library)) << library;
 }
 
-TEST(ManualPages, RenderWithoutWarningsAndListEveryOptionOfTheHelp) {
-#ifndef VOREL_MAN_DIR
-    if (UnderCi()) FAIL() << "the manual pages were not made under CI";
-    GTEST_SKIP() << "the manual pages are made with help2man (scripts/install-deps --test)";
-#else
+// The lines of section heading in a page as man renders it, up to the next heading.
+std::vector<std::string> Section(const std::string& page, const std::string& heading) {
+    std::vector<std::string> lines;
+    std::stringstream text(page);
+    bool inside = false;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line[0] != ' ') {
+            inside = line == heading;
+            continue;
+        }
+        if (inside) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Each page rendered as a reader sees it, at 80 columns: the sections a manual page has, every
+// option of --help at the start of its own entry, and no sentence that runs into the next one
+// (a lower-case word followed by a capitalised one, as "never draw it Without either").
+TEST(ManualPages, ReadAt80ColumnsWithEveryOptionOfTheHelp) {
     NEEDS_TOOL("man");
     std::vector<std::string> programs{VOREL_CLI_PATH};
 #ifdef VOREL_PROGRAM
     programs.push_back(VOREL_PROGRAM);
 #endif
+    // A word that is an option ("--save Also ...") is the entry's tag, not a sentence.
+    const std::regex runOn(R"((^|\s)[^-\s]\S*[a-z,] ([A-Z][a-z]+))");
+    const std::set<std::string> properNouns{"Japanese", "Go", "Vorel", "Ctrl", "Linux", "Windows"};
     for (const std::string& program : programs) {
         const std::string name = std::filesystem::path(program).filename();
         const std::string page = std::string(VOREL_MAN_DIR) + "/" + name + ".1";
         SCOPED_TRACE(page);
         const ProcessResult shown = RunProcess({"man", "--warnings", "-l", page},
-                                    {.env = {{"MANWIDTH", "200"}, {"LC_ALL", "C"}}});
-        EXPECT_EQ(shown.exitStatus, 0);
+                                               {.env = {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}}});
+        ASSERT_EQ(shown.exitStatus, 0);
         EXPECT_EQ(shown.err, "");
         EXPECT_NE(shown.out.find(name + " - "), std::string::npos) << shown.out;
+        for (const char* heading : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"})
+            EXPECT_FALSE(Section(shown.out, heading).empty()) << heading;
+
+        std::stringstream lines(shown.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("User Commands") != std::string::npos) continue;  // the header
+            EXPECT_LE(line.size(), 80u + 2 * 3) << line;  // UTF-8 dashes count three bytes
+            for (std::sregex_iterator it(line.begin(), line.end(), runOn), end; it != end; ++it)
+                EXPECT_TRUE(properNouns.count((*it)[2])) << "a sentence runs on: " << line;
+        }
 
         const ProcessResult help = RunProcess({program, "--help"});
         ASSERT_EQ(help.exitStatus, 0);
         const std::set<std::string> options = HelpOptions(help.out);
         EXPECT_GE(options.size(), 3u) << help.out;
-        for (const std::string& option : options)
-            EXPECT_TRUE(std::regex_search(shown.out, std::regex("(^|[ ,\\[])" + option + "([ ,=\\]]|$)",
-                                                                std::regex::multiline)))
-                << option << " is not in the page";
+        std::set<std::string> entries;  // the options that begin an entry of OPTIONS
+        const std::regex entry(R"(^       (-[-A-Za-z0-9]+)(, (--[-A-Za-z0-9]+))?)");
+        for (const std::string& line : Section(shown.out, "OPTIONS")) {
+            std::smatch match;
+            if (!std::regex_search(line, match, entry)) continue;
+            entries.insert(match[1]);
+            if (match[3].matched) entries.insert(match[3]);
+        }
+        EXPECT_EQ(entries, options) << "the page's options and --help's";
     }
-#endif
+}
+
+// The README's sections on the command line and on restoring name every option of vorel-cli --help.
+TEST(ManualPages, TheReadmeNamesEveryOptionOfTheHelp) {
+    const std::string readme = ReadFile(kSource + "/README.md");
+    const std::size_t from = readme.find("## Command line");
+    const std::size_t to = readme.find("## vorel-cli for Windows");
+    ASSERT_LT(from, to);
+    const std::string section = readme.substr(from, to - from);
+    const ProcessResult help = RunProcess({VOREL_CLI_PATH, "--help"});
+    for (const std::string& option : HelpOptions(help.out))
+        EXPECT_TRUE(std::regex_search(section, std::regex("[ `\\[(]" + option + "[ `\\]=),]")))
+            << option << " is not in the README";
 }
 
 // The completion function run as bash runs it at a Tab: words as typed, the last one being
