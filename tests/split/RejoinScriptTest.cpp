@@ -213,48 +213,39 @@ TEST(RejoinScript, NamesOutsideAsciiSwitchTheCodePageByteForByte) {
         const char* title;
         const char* ext;
         int pieces;
-        bool inCodePage932;  // the expected text is written in code page 932, else in UTF-8
-        std::string expected;  // as system text
+        std::string codePage;  // "932": the script is code page 932 text, "65001": UTF-8
+        std::string body;      // as system text: the header line to the last copy line
     };
     const Case cases[] = {
-        {"accented title", "café", ".bin", 3, false,
-         std::string("@echo off\r\n") + kSaveLine + "chcp 65001 >nul\r\n" +
-             "REM // -------- \"café.bin\" ファイルを復元するためのバッチファイル\r\n\r\n"
-             "copy /b café.c00 café.bin\r\n"
-             "copy /b café.bin+café.c01\r\n"
-             "copy /b café.bin+café.c02\r\n" +
-             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
-        {"umlaut", "Präsentation", ".pptx", 2, false,
-         std::string("@echo off\r\n") + kSaveLine + "chcp 65001 >nul\r\n" +
-             "REM // -------- \"Präsentation.pptx\" ファイルを復元するためのバッチファイル\r\n\r\n"
-             "copy /b Präsentation.c00 Präsentation.pptx\r\n"
-             "copy /b Präsentation.pptx+Präsentation.c01\r\n" +
-             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
-        {"quoted, with percent and exclamation mark", "año 100%!", ".zip", 2, false,
-         std::string("@echo off\r\n") + kSaveLine + "chcp 65001 >nul\r\n" +
-             "REM // -------- \"año 100%%!.zip\" ファイルを復元するためのバッチファイル\r\n\r\n"
-             "setlocal DisableDelayedExpansion\r\n"
-             "copy /b \"año 100%%!.c00\" \"año 100%%!.zip\"\r\n"
-             "copy /b \"año 100%%!.zip\"+\"año 100%%!.c01\"\r\n" +
-             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
-        {"Japanese name", "日本語の名前", ".bin", 3, true,
-         std::string("@echo off\r\n") + kSaveLine + "chcp 932 >nul\r\n" +
-             "REM // -------- \"日本語の名前.bin\" ファイルを復元するためのバッチファイル\r\n\r\n"
-             "copy /b 日本語の名前.c00 日本語の名前.bin\r\n"
-             "copy /b 日本語の名前.bin+日本語の名前.c01\r\n"
-             "copy /b 日本語の名前.bin+日本語の名前.c02\r\n" +
-             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
-        {"half-width katakana only in the extension", "a", ".ｶﾅ", 2, true,
-         std::string("@echo off\r\n") + kSaveLine + "chcp 932 >nul\r\n" +
-             "REM // -------- \"a.ｶﾅ\" ファイルを復元するためのバッチファイル\r\n\r\n"
-             "copy /b a.c00 a.ｶﾅ\r\n"
-             "copy /b a.ｶﾅ+a.c01\r\n" +
-             kRestoreLine + "\r\nREM // -------- 終了\r\n"},
+        {"accented title", "café", ".bin", 3, "65001",
+         "REM // -------- \"café.bin\" ファイルを復元するためのバッチファイル\r\n\r\n"
+         "copy /b café.c00 café.bin\r\n"
+         "copy /b café.bin+café.c01\r\n"
+         "copy /b café.bin+café.c02\r\n"},
+        {"umlaut", "Präsentation", ".pptx", 2, "65001",
+         "REM // -------- \"Präsentation.pptx\" ファイルを復元するためのバッチファイル\r\n\r\n"
+         "copy /b Präsentation.c00 Präsentation.pptx\r\n"
+         "copy /b Präsentation.pptx+Präsentation.c01\r\n"},
+        {"quoted, with percent and exclamation mark", "año 100%!", ".zip", 2, "65001",
+         "REM // -------- \"año 100%%!.zip\" ファイルを復元するためのバッチファイル\r\n\r\n"
+         "setlocal DisableDelayedExpansion\r\n"
+         "copy /b \"año 100%%!.c00\" \"año 100%%!.zip\"\r\n"
+         "copy /b \"año 100%%!.zip\"+\"año 100%%!.c01\"\r\n"},
+        {"Japanese name", "日本語の名前", ".bin", 3, "932",
+         "REM // -------- \"日本語の名前.bin\" ファイルを復元するためのバッチファイル\r\n\r\n"
+         "copy /b 日本語の名前.c00 日本語の名前.bin\r\n"
+         "copy /b 日本語の名前.bin+日本語の名前.c01\r\n"
+         "copy /b 日本語の名前.bin+日本語の名前.c02\r\n"},
+        {"half-width katakana only in the extension", "a", ".ｶﾅ", 2, "932",
+         "REM // -------- \"a.ｶﾅ\" ファイルを復元するためのバッチファイル\r\n\r\n"
+         "copy /b a.c00 a.ｶﾅ\r\n"
+         "copy /b a.ｶﾅ+a.c01\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string bytes = c.inCodePage932 ? Cp932(c.expected) : c.expected;
-        EXPECT_EQ(BuildRejoinScript(c.title, c.ext, c.pieces), bytes);
+        const std::string text = std::string("@echo off\r\n") + kSaveLine + "chcp " + c.codePage +
+                                 " >nul\r\n" + c.body + kRestoreLine + "\r\nREM // -------- 終了\r\n";
+        EXPECT_EQ(BuildRejoinScript(c.title, c.ext, c.pieces), c.codePage == "932" ? Cp932(text) : text);
     }
 }
 
