@@ -246,7 +246,10 @@ ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
         if (IsLeadByte(c)) {
-            ++i;  // the second byte may look like ASCII (0x5C, 0x7C...); it is part of the character
+            // The second byte may look like ASCII (0x5C, 0x7C...); it is part of the character. A
+            // command prompt that reads the script in another code page, though, takes 0x7C for
+            // a pipe and runs the rest of the name: quoted, it stays part of a name there too.
+            if (++i < bytes.size() && bytes[i] == '|') plain = false;
         } else if (c < 0x80 && !IsAsciiPlain(c)) {
             plain = false;
         }

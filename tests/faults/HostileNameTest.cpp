@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -56,10 +57,11 @@ std::vector<HostileName> Corpus() {
         {"no extension", "noext", Fate::restores},
         {"only an extension", ".hidden", Fate::restores},
         {"double-byte characters ending in 0x5C", "ソ表能十予.bin", Fate::restores},
-        {"double-byte characters ending in 0x7C", "ポ榎怖芸.txt", Fate::restores},
         {"double-byte characters ending in 0x5E", "タ運豹賛.dat", Fate::restores},
         {"half-width katakana", "ｶﾀｶﾅｿ.txt", Fate::restores},
         // Names the command prompt would read otherwise: quoted.
+        {"double-byte characters ending in 0x7C, a pipe in other code pages", "ポ榎怖芸.txt",
+         Fate::restores},
         {"a space", "my file.bin", Fate::restores},
         {"a leading space", " lead.bin", Fate::restores},
         {"ampersand", "a&b.bin", Fate::restores},
@@ -155,8 +157,8 @@ std::set<std::string> Outputs(const std::string& name) {
 // restores where the whole path stays within the command prompt's 260 characters.
 class DriveLetter {
 public:
-    DriveLetter(char letter, const fs::path& dir)
-        : m_link(WineCmd::Prefix() / "dosdevices" / (std::string(1, letter) + ":")) {
+    DriveLetter(char letter, const fs::path& dir, WineLocale locale)
+        : m_link(WineCmd::Prefix(locale) / "dosdevices" / (std::string(1, letter) + ":")) {
         std::error_code ignored;
         fs::remove(m_link, ignored);
         fs::create_directory_symlink(dir, m_link);
@@ -236,60 +238,82 @@ TEST_F(HostileNames, JoinBackWithVorelCliFromTheScript) {
     }
 }
 
-TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
-    VOREL_REQUIRE_WINE();
-    const std::vector<HostileName> corpus = Corpus();
-    ASSERT_GE(corpus.size(), 40u);
-    const fs::path runTop = dir.path() / "run";
-    fs::create_directory(runTop);
-
+// The pieces of every case that a command prompt can run, each in its own directory below
+// run/ with its script as run.bat, and one driver all.bat that calls them in turn; long names
+// run from a drive letter at their directory, in the Wine prefix of the locale.
+class CommandPromptRuns : public HostileNames {
+protected:
     struct Restorable {
         std::size_t index;
         fs::path run;
         std::string source;
         bool needsDrive;
     };
+
+    void LayOut(const std::vector<HostileName>& corpus, std::initializer_list<Fate> fates,
+                WineLocale locale) {
+        runTop = dir.path() / "run";
+        fs::create_directory(runTop);
+        for (std::size_t i = 0; i < corpus.size(); ++i) {
+            const HostileName& c = corpus[i];
+            if (std::find(fates.begin(), fates.end(), c.fate) == fates.end()) continue;
+            SCOPED_TRACE(c.label);
+            const SplitCase split = SplitAlone(dir.path(), i, c);
+            EXPECT_EQ(split.run.exitStatus, 0) << split.run.err;
+            EXPECT_EQ(split.run.out, SplitLine(c.name, TitleOf(c.name), 3, ChecksumNameFits(c.name)));
+            EXPECT_EQ(Names(split.home), Outputs(c.name));
+            if (!ChecksumNameFits(c.name)) {
+                EXPECT_EQ(split.run.err, "vorel-cli: " + c.name + ": ファイル名が長すぎるため、照合用ファイル "
+                                         "(.sha256) を作れませんでした。 構成ファイルと復元用バッチファイルは作ります。\n");
+            }
+
+            // The pieces and the script, copied to a short directory of their own.
+            const fs::path runDir = runTop / ("c" + TwoDigits(static_cast<int>(i)));
+            fs::create_directory(runDir);
+            const std::string title = TitleOf(c.name);
+            for (int p = 0; p < 3; ++p)
+                fs::copy_file(split.home / PieceName(title, p), runDir / PieceName(title, p));
+            fs::copy_file(split.home / (title + ".bat"), runDir / "run.bat");
+            restorable.push_back({i, runDir, split.source, c.name.size() > 200});
+        }
+
+        std::string driver = "@echo off\r\n";
+        char nextLetter = 'p';
+        for (const Restorable& r : restorable) {
+            if (r.needsDrive) {
+                drives.push_back(std::make_unique<DriveLetter>(nextLetter, r.run, locale));
+                driver += std::string("cd /d ") + nextLetter + ":\\\r\ncall run.bat\r\ncd /d " +
+                          WinePath(runTop) + "\r\n";
+                ++nextLetter;
+            } else {
+                driver += "cd " + r.run.filename().string() + "\r\ncall run.bat\r\ncd ..\r\n";
+            }
+        }
+        WriteFile((runTop / "all.bat").string(), driver);
+        top = {"all.bat"};
+        for (const Restorable& r : restorable) top.insert(r.run.filename().string());
+    }
+
+    // What r's directory holds once its source was restored there.
+    std::set<std::string> Restored(const HostileName& c) const {
+        std::set<std::string> expected = Outputs(c.name);
+        expected.erase(TitleOf(c.name) + ".bat");
+        expected.erase(TitleOf(c.name) + ".sha256");
+        expected.insert("run.bat");
+        return expected;
+    }
+
+    fs::path runTop;
     std::vector<Restorable> restorable;
-    for (std::size_t i = 0; i < corpus.size(); ++i) {
-        const HostileName& c = corpus[i];
-        if (c.fate != Fate::restores) continue;
-        SCOPED_TRACE(c.label);
-        const SplitCase split = SplitAlone(dir.path(), i, c);
-        EXPECT_EQ(split.run.exitStatus, 0) << split.run.err;
-        EXPECT_EQ(split.run.out, SplitLine(c.name, TitleOf(c.name), 3, ChecksumNameFits(c.name)));
-        EXPECT_EQ(Names(split.home), Outputs(c.name));
-        if (!ChecksumNameFits(c.name)) {
-            EXPECT_EQ(split.run.err, "vorel-cli: " + c.name + ": ファイル名が長すぎるため、照合用ファイル "
-                                     "(.sha256) を作れませんでした。 構成ファイルと復元用バッチファイルは作ります。\n");
-        }
-
-        // The pieces and the script, copied to a short directory of their own.
-        const fs::path runDir = runTop / ("c" + TwoDigits(static_cast<int>(i)));
-        fs::create_directory(runDir);
-        const std::string title = TitleOf(c.name);
-        for (int p = 0; p < 3; ++p)
-            fs::copy_file(split.home / PieceName(title, p), runDir / PieceName(title, p));
-        fs::copy_file(split.home / (title + ".bat"), runDir / "run.bat");
-        restorable.push_back({i, runDir, split.source, c.name.size() > 200});
-    }
-
-    // One driver for every case; long names run from a drive letter at their directory.
-    std::string driver = "@echo off\r\n";
     std::vector<std::unique_ptr<DriveLetter>> drives;
-    char nextLetter = 'p';
-    for (const Restorable& r : restorable) {
-        if (r.needsDrive) {
-            drives.push_back(std::make_unique<DriveLetter>(nextLetter, r.run));
-            driver += std::string("cd /d ") + nextLetter + ":\\\r\ncall run.bat\r\ncd /d " +
-                      WinePath(runTop) + "\r\n";
-            ++nextLetter;
-        } else {
-            driver += "cd " + r.run.filename().string() + "\r\ncall run.bat\r\ncd ..\r\n";
-        }
-    }
-    WriteFile((runTop / "all.bat").string(), driver);
-    std::set<std::string> top{"all.bat"};
-    for (const Restorable& r : restorable) top.insert(r.run.filename().string());
+    std::set<std::string> top;
+};
+
+TEST_F(CommandPromptRuns, RestoreThroughTheCommandPromptInBothModes) {
+    VOREL_REQUIRE_WINE();
+    const std::vector<HostileName> corpus = Corpus();
+    ASSERT_GE(corpus.size(), 40u);
+    LayOut(corpus, {Fate::restores}, WineLocale::japanese);
 
     for (bool delayedExpansion : {false, true}) {
         SCOPED_TRACE(delayedExpansion ? "cmd /v:on" : "cmd");
@@ -298,11 +322,7 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
         for (const Restorable& r : restorable) {
             const HostileName& c = corpus[r.index];
             SCOPED_TRACE(c.label);
-            std::set<std::string> expected = Outputs(c.name);
-            expected.erase(TitleOf(c.name) + ".bat");
-            expected.erase(TitleOf(c.name) + ".sha256");
-            expected.insert("run.bat");
-            EXPECT_EQ(Names(r.run), expected) << "the script made or lost something";
+            EXPECT_EQ(Names(r.run), Restored(c)) << "the script made or lost something";
             EXPECT_TRUE(ReadFile((r.run / c.name).string()) == r.source) << "restored bytes differ";
             std::error_code ignored;
             fs::remove(r.run / c.name, ignored);  // the next mode restores it again
@@ -310,6 +330,34 @@ TEST_F(HostileNames, RestoreThroughTheCommandPromptInBothModes) {
         EXPECT_EQ(Names(runTop), top);
         fs::remove(dir.path() / "output.txt");
     }
+}
+
+// An English Wine reads every script in code page 437 and cannot switch. There the ASCII names
+// restore; a script in code page 932 or UTF-8 reads its names otherwise and restores nothing,
+// yet no part of a name is ever run as a command and nothing but the pieces stays.
+TEST_F(CommandPromptRuns, InAnotherCodePageRunNothingButTheirCopies) {
+    VOREL_REQUIRE_WINE_IN(WineLocale::english);
+    const std::vector<HostileName> corpus = Corpus();
+    LayOut(corpus, {Fate::restores, Fate::joins}, WineLocale::english);
+
+    const auto result = WineCmd::Run(runTop, "all.bat", false, dir.path() / "output.txt", WineLocale::english);
+    SCOPED_TRACE("command prompt output:\n" + result.output);
+    EXPECT_EQ(result.output.find("Can't recognize"), std::string::npos) << "a part of a name ran";
+    for (const Restorable& r : restorable) {
+        const HostileName& c = corpus[r.index];
+        SCOPED_TRACE(c.label);
+        const bool ascii = std::all_of(c.name.begin(), c.name.end(),
+                                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        if (ascii) {
+            EXPECT_EQ(Names(r.run), Restored(c));
+            EXPECT_TRUE(ReadFile((r.run / c.name).string()) == r.source) << "restored bytes differ";
+        } else {
+            const std::string title = TitleOf(c.name);
+            EXPECT_EQ(Names(r.run), (std::set<std::string>{"run.bat", PieceName(title, 0), PieceName(title, 1),
+                                                           PieceName(title, 2)}));
+        }
+    }
+    EXPECT_EQ(Names(runTop), top);
 }
 
 }  // namespace

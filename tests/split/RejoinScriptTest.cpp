@@ -135,6 +135,8 @@ TEST(ScriptNames, Classification) {
         {"kanji and half-width katakana", "資料ｶﾅ", ".txt", K::plain, F::none, C::cp932},
         {"half-width katakana alone", "ｶﾅ", "", K::plain, F::none, C::cp932},
         {"kanji with a space", "資料 1", ".txt", K::quoted, F::none, C::cp932},
+        {"second byte 0x7C, a pipe in other code pages", "ポ", ".txt", K::quoted, F::none, C::cp932},
+        {"second byte 0x5C", "表", ".txt", K::plain, F::none, C::cp932},
         {"empty title", "", ".zip", K::plain, F::none},
         {"space", "a b", ".zip", K::quoted, F::none},
         {"percent", "100%", ".zip", K::quoted, F::none},
