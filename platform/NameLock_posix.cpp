@@ -22,9 +22,11 @@ NameLock::Outcome NameLock::TryTake(const std::string& name) {
     // the lock, and the name is tried again. Each turn needs another holder to come and go.
     for (int turn = 0; turn < 100; ++turn) {
         int fd = sys::Open(path.c_str(), kOpenFlags, 0);
+        bool created = false;
         if (fd < 0 && errno == ENOENT) {
             fd = sys::Open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0600);
             if (fd < 0 && errno == EEXIST) continue;
+            created = fd >= 0;
         }
         if (fd < 0) return Outcome::unguarded;
         struct stat opened {};
@@ -35,6 +37,8 @@ NameLock::Outcome NameLock::TryTake(const std::string& name) {
         }
         if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
+            // A file made here that cannot be locked is no lock for anyone: it goes again.
+            if (created && error != EWOULDBLOCK) sys::Unlink(path.c_str());
             sys::Close(fd);
             return error == EWOULDBLOCK ? Outcome::inUse : Outcome::unguarded;
         }

@@ -255,6 +255,7 @@ TEST(NameLock, OneHolderAtATimeAndNoFileLeftBehind) {
     fault::Install({.op = fault::Op::Lock, .error = ENOLCK, .pathContains = name});
     EXPECT_EQ(first.TryTake(name), NameLock::Outcome::unguarded);
     EXPECT_FALSE(first.Held());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a file that is no lock is not left";
 }
 
 }  // namespace
