@@ -22,7 +22,9 @@
 #include <QUrl>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "SelfAnsweringMessages.h"
 #include "app/MessageBoxes.h"
@@ -30,33 +32,35 @@
 #include "app/SplitDlg.h"
 #include "fixtures/FaultInjection.h"
 
+namespace {
+
+// The TEXT and the MICROSECONDS of the variable name (TEXT:MICROSECONDS), when it is set.
+std::optional<std::pair<std::string, std::uint32_t>> DelayRule(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    const std::string rule = value;
+    const auto colon = rule.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    return std::pair{rule.substr(0, colon),
+                     static_cast<std::uint32_t>(std::strtoul(rule.c_str() + colon + 1, nullptr, 10))};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
     QApplication::setDesktopFileName(QStringLiteral("vorel"));
 
-    if (const char* slow = std::getenv("VOREL_TEST_SLOW_READS")) {
-        const std::string rule = slow;
-        const auto colon = rule.rfind(':');
-        if (colon != std::string::npos) {
-            vorel::fault::Install({.op = vorel::fault::Op::CopyRange, .error = ENOSYS,
-                                   .pathContains = rule.substr(0, colon), .sticky = true});
-            const auto delay = static_cast<std::uint32_t>(std::strtoul(rule.c_str() + colon + 1, nullptr, 10));
-            for (const auto op : {vorel::fault::Op::Read, vorel::fault::Op::ReadAt})
-                vorel::fault::Install(
-                    {.op = op, .pathContains = rule.substr(0, colon), .sticky = true, .delayMicroseconds = delay});
-        }
+    if (const auto slow = DelayRule("VOREL_TEST_SLOW_READS")) {
+        vorel::fault::Install({.op = vorel::fault::Op::CopyRange, .error = ENOSYS, .pathContains = slow->first,
+                               .sticky = true});
+        for (const auto op : {vorel::fault::Op::Read, vorel::fault::Op::ReadAt})
+            vorel::fault::Install({.op = op, .pathContains = slow->first, .sticky = true, .delayMicroseconds = slow->second});
     }
-
-    if (const char* slow = std::getenv("VOREL_TEST_SLOW_SYNCS")) {
-        const std::string rule = slow;
-        const auto colon = rule.rfind(':');
-        if (colon != std::string::npos) {
-            const auto delay = static_cast<std::uint32_t>(std::strtoul(rule.c_str() + colon + 1, nullptr, 10));
-            vorel::fault::Install(
-                {.op = vorel::fault::Op::Sync, .pathContains = rule.substr(0, colon), .sticky = true, .delayMicroseconds = delay});
-        }
-    }
+    if (const auto slow = DelayRule("VOREL_TEST_SLOW_SYNCS"))
+        vorel::fault::Install(
+            {.op = vorel::fault::Op::Sync, .pathContains = slow->first, .sticky = true, .delayMicroseconds = slow->second});
 
     if (const char* failing = std::getenv("VOREL_TEST_FAILING_WRITES"))
         vorel::fault::Install({.op = vorel::fault::Op::Write, .error = EIO, .pathContains = failing, .sticky = true});

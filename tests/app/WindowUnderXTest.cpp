@@ -105,6 +105,22 @@ protected:
 
     int Completions() { return static_cast<int>(Occurrences(ReadFile(messageLog), kDone)); }
 
+    // Starts the program on files/slow.bin of size bytes (every MiB read of it taking 250 ms) with
+    // pieces of a million bytes and env besides, presses Go, and waits for the progress box: box
+    // is its id.
+    ::testing::AssertionResult StartSlowSplit(std::uint64_t size, int seed, bool realBoxes, std::string& box,
+                                              std::map<std::string, std::string> env = {}) {
+        WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
+        WriteFile(files + "/slow.bin", PatternBytes(size, seed));
+        env["VOREL_TEST_SLOW_READS"] = "slow.bin:250000";
+        if (auto started = StartProgram({files + "/slow.bin"}, realBoxes, env); !started) return started;
+        if (auto clicked = Click(Client(window)); !clicked) return clicked;
+        const auto ids = session.WaitForWindows({"分割中…"}, 20s);
+        if (!ids) return ::testing::AssertionFailure() << session.Failure();
+        box = (*ids)[0];
+        return ::testing::AssertionSuccess();
+    }
+
     // Whether a window with this exact title comes within limit.
     bool Comes(const std::string& title, std::chrono::milliseconds limit) {
         return WaitFor([&] {
@@ -323,20 +339,14 @@ std::vector<std::string> VisibleWindows(XSession& session, const std::string& ti
 // a No the split goes on and its box comes back; only a click on the cancel button stops it.
 TEST_F(WindowUnderX, KeysOnTheProgressBoxCancelNothingWithoutAQuestionAndAClickStops) {
     VOREL_REQUIRE_SCREEN_TOOLS();
-    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
-    const std::string slow = files + "/slow.bin";
-    WriteFile(slow, PatternBytes(40'000'000, 2));  // 39 reads of 250 ms: 10 s
-    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}}));
-
-    ASSERT_TRUE(Click(Client(window)));
-    const auto box = session.WaitForWindows({"分割中…"}, 20s);
-    ASSERT_TRUE(box) << session.Failure();
-    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*box)[0]}));
+    std::string box;
+    ASSERT_TRUE(StartSlowSplit(40'000'000, 2, /*realBoxes=*/true, box));  // 39 reads: 10 s
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", box}));
     ASSERT_TRUE(session.Do({"key", "Return", "space", "KP_Enter"}));
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(VisibleWindows(session, "警告").empty()) << "a key stopped the split or asked";
     ASSERT_EQ(VisibleWindows(session, "分割中…").size(), 1u) << "the progress box went";
-    const Rect area = Client((*box)[0]);
+    const Rect area = Client(box);
     const std::string copying = Pixels(area);
     EXPECT_TRUE(WaitFor([&] { return Pixels(area) != copying; }, 5s)) << "the bar stopped moving";
 
@@ -364,13 +374,8 @@ TEST_F(WindowUnderX, KeysOnTheProgressBoxCancelNothingWithoutAQuestionAndAClickS
 // is answered the question has gone too, since nothing runs any more; the window stays.
 TEST_F(WindowUnderX, TheCloseQuestionGoesWhenTheSplitEndsWhileItIsOpen) {
     VOREL_REQUIRE_SCREEN_TOOLS();
-    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
-    const std::string slow = files + "/slow.bin";
-    WriteFile(slow, PatternBytes(8'000'000, 5));  // 8 reads of 250 ms: 2 s
-    ASSERT_TRUE(StartProgram({slow}, /*realBoxes=*/true, {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}}));
-
-    ASSERT_TRUE(Click(Client(window)));
-    ASSERT_TRUE(session.WaitForWindows({"分割中…"}, 20s)) << session.Failure();
+    std::string box;
+    ASSERT_TRUE(StartSlowSplit(8'000'000, 5, /*realBoxes=*/true, box));  // 8 reads: 2 s
     // The window manager's close, as the frame's close button gives it.
     ASSERT_TRUE(session.Do({"windowactivate", "--sync", window}));
     ASSERT_TRUE(session.Do({"key", "alt+F4"}));
@@ -433,16 +438,9 @@ TEST_F(WindowUnderX, TheFreeSizeEditShowsAllNineteenDigits) {
 // the script is there.
 TEST_F(WindowUnderX, TheProgressBoxSaysWhenOnlyTheLastWritesAreLeft) {
     VOREL_REQUIRE_SCREEN_TOOLS();
-    WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
-    const std::string slow = files + "/slow.bin";
-    WriteFile(slow, PatternBytes(8'000'000, 6));  // 8 reads of 250 ms: 2 s
-    ASSERT_TRUE(StartProgram({slow}, false,
-                             {{"VOREL_TEST_SLOW_READS", "slow.bin:250000"}, {"VOREL_TEST_SLOW_SYNCS", files + ":1500000"}}));
-
-    ASSERT_TRUE(Click(Client(window)));
-    const auto box = session.WaitForWindows({"分割中…"}, 20s);
-    ASSERT_TRUE(box) << session.Failure();
-    const Rect area = Client((*box)[0]);
+    std::string box;
+    ASSERT_TRUE(StartSlowSplit(8'000'000, 6, /*realBoxes=*/false, box, {{"VOREL_TEST_SLOW_SYNCS", files + ":1500000"}}));
+    const Rect area = Client(box);
     const Rect lines{area.x, area.y, area.width, area.height * 28 / 66};  // the name and the line below it
     ASSERT_FALSE(std::filesystem::exists(files + "/slow.c07")) << "the copy ended before the box came";
     const std::string copying = Pixels(lines);
