@@ -115,17 +115,25 @@ const LoadCase kLoadCases[] = {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class LoadDivSizeTest : public DivSizeFileTest, public ::testing::WithParamInterface<LoadCase> {};
+class LoadDivSizeTest : public DivSizeFileTest, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    // Lays out the case's settings file and returns its mode (none without a file); the size
+    // held before the read is one that no file gives.
+    fs::perms LayOut(const LoadCase& c) {
+        const std::string path = SettingsPath();
+        if (c.content) {
+            WriteFile(path, *c.content);
+            if (c.readOnly) MakeReadOnly(path);
+        }
+        job.divSize = 12345;
+        return c.content ? Mode(path) : fs::perms::none;
+    }
+};
 
 TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
     const LoadCase& c = GetParam();
     const std::string path = SettingsPath();
-    if (c.content) {
-        WriteFile(path, *c.content);
-        if (c.readOnly) MakeReadOnly(path);
-    }
-    const auto modeBefore = c.content ? Mode(path) : fs::perms::none;
-    job.divSize = 12345;  // whatever the value was, the file decides
+    const auto modeBefore = LayOut(c);
 
     LoadDivSize(job);
 
@@ -146,12 +154,7 @@ TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
 TEST_P(LoadDivSizeTest, ReadTakesTheSameSizeAndWritesNothing) {
     const LoadCase& c = GetParam();
     const std::string path = SettingsPath();
-    if (c.content) {
-        WriteFile(path, *c.content);
-        if (c.readOnly) MakeReadOnly(path);
-    }
-    const auto modeBefore = c.content ? Mode(path) : fs::perms::none;
-    job.divSize = 12345;
+    const auto modeBefore = LayOut(c);
 
     const bool read = ReadDivSize(job);
 
