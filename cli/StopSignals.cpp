@@ -11,6 +11,10 @@ void StopOnSignals::BytesDone(std::uint64_t done, std::uint64_t size) {
     if (m_next != nullptr) m_next->BytesDone(done, size);
 }
 
+void StopOnSignals::Finishing() {
+    if (m_next != nullptr) m_next->Finishing();
+}
+
 bool StopOnSignals::StopRequested() {
     return CaughtStopSignal() != 0 || (m_next != nullptr && m_next->StopRequested());
 }

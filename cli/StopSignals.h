@@ -19,6 +19,7 @@ public:
 
     void FileStarted(int index, int count, const std::string& path, std::uint64_t size) override;
     void BytesDone(std::uint64_t done, std::uint64_t size) override;
+    void Finishing() override;
     bool StopRequested() override;
 
     // 128 + the signal that asked for the stop (130 for SIGINT, 143 for SIGTERM); 0 for none.

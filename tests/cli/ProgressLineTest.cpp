@@ -7,6 +7,7 @@
 
 #include "cli/ParseArgs.h"
 #include "cli/ProgressLine.h"
+#include "cli/StopSignals.h"
 #include "cli/TerminalMessages.h"
 #include "platform/Types.h"
 
@@ -116,18 +117,20 @@ TEST(ProgressLine, RedrawsInPlaceAndEveryMessageClearsItFirst) {
     EXPECT_EQ(out.str(), "vorel-cli: /w/a.zip: 2 pieces (a.c00–a.c01), a.bat\n");
 }
 
+// As vorel-cli runs it: behind the signal catcher, which passes every report on.
 TEST(ProgressLine, SaysWhenOnlyTheLastWritesAreLeftUntilTheNextFile) {
     std::ostringstream err;
     FakeClock clock;
     ProgressLine line(err, [] { return 120; }, clock.Function());
+    StopOnSignals reports(&line);
     const std::string phase = "  最後のデータと復元用バッチファイルを書き込んでいます…\x1b[K";
 
-    line.FileStarted(0, 2, "/w/a.zip", 100);
-    line.BytesDone(90, 100);
-    line.Finishing();
-    line.BytesDone(100, 100);
-    line.FileStarted(1, 2, "/w/b.zip", 100);
-    line.BytesDone(10, 100);
+    reports.FileStarted(0, 2, "/w/a.zip", 100);
+    reports.BytesDone(90, 100);
+    reports.Finishing();
+    reports.BytesDone(100, 100);
+    reports.FileStarted(1, 2, "/w/b.zip", 100);
+    reports.BytesDone(10, 100);
 
     EXPECT_EQ(err.str(), "\r[1/2] a.zip   90%  -- MB/s  -- left\x1b[K"
                          "\r[1/2] a.zip   90%" + phase +
