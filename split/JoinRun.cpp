@@ -128,7 +128,7 @@ public:
 
     JoinOutcome Run() {
         if (m_request.deletePieces && m_plan.checksumPath.empty())
-            return Warn(messages::AboutFile(m_plan.targetName, messages::kJoinNothingToDelete));
+            return Warn(messages::AboutFile(m_name, messages::kJoinNothingToDelete));
         if (m_request.stream != nullptr) return RunToStream();
         if (IsPartOfSet(m_plan, m_target)) return Warn(messages::AboutFile(m_name, messages::kJoinTargetIsPartOfSet));
         // An existing file (or a link) is replaced as a name after a yes; anything else never.
@@ -388,8 +388,10 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
         return CheckOutcome::refused;
     }
     const JoinPlan& plan = std::get<JoinPlan>(planned);
+    // Every box is about the file the user named, as a join's are.
+    const std::string name = NameOf(path);
     if (plan.checksumPath.empty()) {
-        messages::Warn(messages, messages::AboutFile(plan.targetName, messages::kCheckNothingToCheck));
+        messages::Warn(messages, messages::AboutFile(name, messages::kCheckNothingToCheck));
         return CheckOutcome::nothingToCheck;
     }
     const auto stopAsked = [&] { return progress != nullptr && progress->StopRequested(); };
@@ -407,7 +409,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
             added += planned.size;
             if (progress) progress->BytesDone(added, plan.totalSize);
             if (stopAsked()) {
-                messages::Warn(messages, messages::AboutFile(plan.targetName, messages::kCheckStopped));
+                messages::Warn(messages, messages::AboutFile(name, messages::kCheckStopped));
                 return CheckOutcome::stopped;
             }
         }
@@ -416,7 +418,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
         for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
             if (digests.pieces[i] == *plan.pieceSha256[i]) continue;
             bad = true;
-            messages::Warn(messages, messages::AboutFile(plan.targetName,
+            messages::Warn(messages, messages::AboutFile(name,
                                                          messages::NamingFile(messages::kJoinPieceDamaged, plan.pieces[i].path,
                                                                               messages::kCheckCopyAgain)));
         }
@@ -424,7 +426,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
         if (auto mismatch = FirstMismatch(plan, wholeOnly, "", messages::kCheckSomePieceDamaged,
                                           messages::kCheckWholeShaMismatch, messages::kCheckCrcMismatch)) {
             bad = true;
-            messages::Warn(messages, messages::AboutFile(plan.targetName, *mismatch));
+            messages::Warn(messages, messages::AboutFile(name, *mismatch));
         }
         if (bad) return CheckOutcome::bad;
     }

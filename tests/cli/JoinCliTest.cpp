@@ -239,6 +239,7 @@ TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
         EXPECT_EQ(run.out, c.out);
         for (const std::string& part : c.inErr) EXPECT_EQ(Occurrences(run.err, part), 1u) << part << "\n" << run.err;
         if (c.inErr.empty()) EXPECT_EQ(run.err, "");
+        if (c.status != 0) EXPECT_NE(run.err.find(std::string(c.given) + "について。"), std::string::npos) << run.err;
         EXPECT_EQ(Contents(work.path()), before) << "nothing written";
     }
 }
@@ -275,6 +276,7 @@ TEST_F(JoinCli, DeletePiecesOnlyAfterACheckedJoin) {
     const CliResult unchecked = RunCli(work.path(), {"--join", "movie.mkv.001", "--delete-pieces"});
     EXPECT_EQ(unchecked.exitStatus, 2);
     EXPECT_NE(unchecked.err.find("構成ファイルを削除する指定があるため、復元しません。"), std::string::npos) << unchecked.err;
+    EXPECT_NE(unchecked.err.find("movie.mkv.001について。"), std::string::npos) << unchecked.err;
     EXPECT_EQ(Contents(work.path()), before);
 }
 
