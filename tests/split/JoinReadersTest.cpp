@@ -58,7 +58,7 @@ TEST(ReadRejoinScript, TakesWhatTheBuilderWrites) {
             EXPECT_EQ(contents.pieceCount, c.count);
         }
     }
-    // The worked example, spelled out.
+    // The script of data.zip in three pieces, spelled out.
     const auto read = ReadRejoinScript(Cp932(testing::kWorkedExampleScript));
     ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read));
     EXPECT_EQ(std::get<RejoinScriptContents>(read).pieceCount, 3);

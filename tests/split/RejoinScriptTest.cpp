@@ -32,7 +32,7 @@ TEST(RejoinScript, WorkedExampleByteForByte) {
     ASSERT_EQ(expected.size(), 185u);
     EXPECT_EQ(BuildRejoinScript("data", ".zip", 3), expected);
     EXPECT_EQ(testing::ExpectedScriptText("data", ".zip", 3), testing::kWorkedExampleScript)
-        << "the other tests' oracle agrees with the worked example";
+        << "the other tests' oracle agrees with the literal script of data.zip";
 }
 
 TEST(RejoinScript, PlainNamesAreWrittenBareAndTheLengthFormulaHolds) {

@@ -1,4 +1,4 @@
-// The split engine over the Win32 backend: the worked example byte for byte, the status the
+// The split engine over the Win32 backend: data.zip in three pieces byte for byte, the status the
 // pieces receive (attribute byte and times, natively), a second split over read-only pieces, and
 // a piece that is another file's second name.
 #include <gtest/gtest.h>

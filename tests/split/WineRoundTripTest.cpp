@@ -32,7 +32,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"worked example", "data.zip", 30, 10},
+    {"data.zip in three pieces", "data.zip", 30, 10},
     {"two pieces", "two.bin", 1001, 1000},
     {"a hundred pieces", "hundred.dat", 700, 7},
     {"pieces of several chunks", "big.bin", 250'001, 100'000},
