@@ -326,6 +326,34 @@ TEST_F(WindowUnderX, LongSplitShowsTheProgressBoxWhileTheWindowRepaintsAndCancel
 }
 
 
+// A cancel over an earlier split into more pieces: the old pieces the stopped run had not reached
+// go too, since their script is gone, so the box's word that the pieces were removed holds.
+TEST_F(WindowUnderX, ACancelOverAnEarlierSplitLeavesNoneOfTheOldPieces) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    const std::string slow = files + "/slow.bin";
+    WriteFile(slow, PatternBytes(8'000'000, 7));
+    RecordingMessages earlier;
+    SplitJob job(earlier);
+    job.divSize = 500'000;  // 16 pieces; the window's split below makes 8
+    job.fileList[0] = slow;
+    job.fileList[1].clear();
+    job.SplitFileList();
+    ASSERT_EQ(earlier.boxes.back().text, kDone);
+    ASSERT_TRUE(std::filesystem::exists(files + "/slow.c15"));
+
+    std::string box;
+    ASSERT_TRUE(StartSlowSplit(8'000'000, 7, /*realBoxes=*/false, box));  // the overwrite question: Yes
+    const Rect area = Client(box);
+    ASSERT_TRUE(Click({area.x + area.width / 2 - 2, area.y + area.height * 53 / 66 - 2, 4, 4}));
+    ASSERT_TRUE(WaitFor([&] { return Occurrences(ReadFile(messageLog), "分割を中止しました。") == 1; }, 30s))
+        << ReadFile(messageLog);
+    EXPECT_EQ(Occurrences(ReadFile(messageLog), "このファイルの構成ファイルは削除し、復元用バッチファイルは作っていません。"), 1u)
+        << ReadFile(messageLog);
+    EXPECT_EQ(Contents(files), (std::map<std::string, std::string>{{"slow.bin", PatternBytes(8'000'000, 7)}}))
+        << "only the source is left";
+    EXPECT_TRUE(program->Running());
+}
+
 // The ids of the visible windows with exactly this title, oldest first.
 std::vector<std::string> VisibleWindows(XSession& session, const std::string& title) {
     std::vector<std::string> ids;
