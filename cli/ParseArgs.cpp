@@ -1,5 +1,6 @@
 #include "cli/ParseArgs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -131,6 +132,17 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             options.outputDir = value;
             continue;
         }
+        if (name == "--name") {
+            std::string value;
+            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
+            if (value.empty()) return UsageError{"option '" + name + "' needs a non-empty value"};
+            if (!options.streamName.empty()) return UsageError{"give '" + name + "' only once"};
+            // The pieces go to the current folder or -d: a folder in the name would say otherwise.
+            if (value.find_first_of("/\\") != std::string::npos || value == "." || value == "..")
+                return UsageError{"--name takes a file name without a folder: '" + value + "'"};
+            options.streamName = value;
+            continue;
+        }
         if (name == "--join" || name == "-o" || name == "--output" || name == "--check") {
             std::string value;
             if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
@@ -188,6 +200,14 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
 
     if (haveYes && haveNo) return UsageError{"-y and -n cannot be given together"};
+    const auto readsInput = std::count(options.files.begin(), options.files.end(), kStandardInputName);
+    if ((readsInput != 0 || !options.streamName.empty()) && (!options.joinFile.empty() || !options.checkFile.empty()))
+        return UsageError{"'-' (standard input) and --name are for a split only"};
+    if (!options.streamName.empty() && readsInput == 0) return UsageError{"--name is for '-' (standard input) only"};
+    if (readsInput != 0 && options.streamName.empty())
+        return UsageError{"'-' (standard input) needs --name NAME for its pieces"};
+    if (readsInput != 0 && options.files.size() != 1)
+        return UsageError{"'-' (standard input) is split alone: give no other FILE"};
     if (!options.checkFile.empty()) {
         if (!options.joinFile.empty()) return UsageError{"--check and --join cannot be given together"};
         if (haveSize || options.save || !options.checksum || options.outputDir || !options.output.empty() ||

@@ -27,11 +27,15 @@ struct CliOptions {
     std::string output;                   // -o OUT with --join; empty: beside the pieces; "-": standard output
     bool deletePieces = false;            // --delete-pieces with --join: remove the set once checked
     std::string checkFile;                // --check FILE: a set to check without joining
+    std::string streamName;               // --name NAME: split standard input ("-") as a file NAME
 };
 
 // A command line that cannot be run; message is one line without the program name.
 // The -o value that sends the joined bytes to standard output.
 inline constexpr const char* kStandardOutputName = "-";
+
+// The FILE that splits standard input, under the name given with --name.
+inline constexpr const char* kStandardInputName = "-";
 
 struct UsageError {
     std::string message;

@@ -2,10 +2,12 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/Terminal.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
@@ -13,6 +15,25 @@
 #include "split/SplitJob.h"
 
 namespace vorel::cli {
+namespace {
+
+// Standard input as the data of a split. A signal that interrupts the wait for it and asks for
+// a stop ends the data here; the split hears the stop itself.
+class StandardInputStream : public ByteStream {
+public:
+    explicit StandardInputStream(SplitProgress* stops) : m_stops(stops) {}
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        for (;;) {
+            if (const std::optional<std::uint32_t> got = ReadStandardInputBytes(buffer, count)) return *got;
+            if (m_stops != nullptr && m_stops->StopRequested()) return 0;
+        }
+    }
+
+private:
+    SplitProgress* m_stops;
+};
+
+}  // namespace
 
 std::string FullPath(const std::string& name, const std::string& dir) {
     if (name.empty() || crt::IsAbsolutePath(name) || dir.empty()) return name;
@@ -57,6 +78,16 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
             if (options.save) SaveDivSize(job);
         } else {
             ReadDivSize(job);
+        }
+
+        if (!options.streamName.empty()) {
+            StandardInputStream input(progress);
+            const std::string path = job.outputDir.empty() ? FullPath(options.streamName, job.startDir)
+                                                          : job.outputDir + options.streamName;
+            messages.NameAs(path, options.streamName);
+            job.SplitStream(input, options.streamName);
+            if (messages.ReportLostOutput()) return kExitFailure;
+            return messages.Completions() == 1 ? kExitSplit : kExitSkipped;
         }
 
         // Listed as a drop lists them: directories are left out, the rest keep their order.

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,12 @@ inline constexpr const char* kStandardOutputLabel = "標準出力";
 // Writes count bytes to standard output as they are, past any text conversion (a pipe of a
 // joined file). Throws CFileException naming kStandardOutputLabel when it cannot (a closed pipe).
 void WriteStandardOutputBytes(const void* bytes, std::size_t count);
+
+// The name standard input goes by in a message about it.
+inline constexpr const char* kStandardInputLabel = "標準入力";
+// Reads up to count bytes of standard input as they are (the data of a split); 0 only at its
+// end, nullopt when a signal interrupted the wait. Throws CFileException naming
+// kStandardInputLabel when it cannot.
+std::optional<std::uint32_t> ReadStandardInputBytes(void* bytes, std::uint32_t count);
 
 }  // namespace vorel::cli

@@ -41,4 +41,11 @@ void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
     }
 }
 
+std::optional<std::uint32_t> ReadStandardInputBytes(void* bytes, std::uint32_t count) {
+    const ssize_t got = read(STDIN_FILENO, bytes, count);
+    if (got >= 0) return static_cast<std::uint32_t>(got);
+    if (errno == EINTR) return std::nullopt;
+    CFileException::ThrowOsError(errno, kStandardInputLabel);
+}
+
 }  // namespace vorel::cli

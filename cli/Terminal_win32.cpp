@@ -204,4 +204,13 @@ void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
     }
 }
 
+std::optional<std::uint32_t> ReadStandardInputBytes(void* bytes, std::uint32_t count) {
+    DWORD got = 0;
+    if (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), bytes, count, &got, nullptr)) return got;
+    const DWORD error = ::GetLastError();
+    // The writer closed its end of the pipe: the data is complete.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    CFileException::ThrowOsError(win32::ErrnoFromError(error), kStandardInputLabel);
+}
+
 }  // namespace vorel::cli

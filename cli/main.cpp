@@ -169,8 +169,10 @@ int main(int argc, char** argv) {
     vorel::IgnoreBrokenPipes();
     // Standard output carries the joined bytes: every message goes to standard error.
     const bool bytesOnOutput = options.output == kStandardOutputName;
+    // Standard input that carries the data of a split cannot also answer the question.
+    const bool bytesOnInput = !options.streamName.empty();
     TerminalMessages messages(bytesOnOutput ? StandardError() : StandardOutput(), StandardError(), StandardInput(),
-                              options.overwrite, StandardInputIsTerminal());
+                              options.overwrite, StandardInputIsTerminal() && !bytesOnInput);
     messages.EscapeControlCharacters(bytesOnOutput ? StandardErrorIsTerminal() : StandardOutputIsTerminal(),
                                      StandardErrorIsTerminal());
     messages.SetQuiet(options.quiet);

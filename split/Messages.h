@@ -29,6 +29,12 @@ inline constexpr const char* kTooManyPiecesHead =
     "そのために最小の分割サイズに制限があります。\r\n\r\n分割サイズを、";
 inline constexpr const char* kTooManyPiecesTail = " バイト以上にして分割をやり直してください。";
 
+// A stream has no size to check beforehand: it is stopped where it reaches the limit.
+inline constexpr const char* kStreamTooLongHead = "分割後のファイル枚数が最大の ";
+inline constexpr const char* kStreamTooLongTail =
+    " 枚を超えるため、分割を中止しました。\r\n書き込んだ構成ファイルは削除しました。\r\n\r\n"
+    "分割サイズを大きくして分割をやり直してください。";
+
 inline constexpr const char* kOverwriteHead = "すでに､構成ファイルの一部が存在しています｡\r\n(＜ ";
 inline constexpr const char* kOverwriteTail = " など )\r\n\r\n上書きしますか ？";
 

@@ -61,17 +61,8 @@ void SplitJob::WritePieces() {
             throw CFileException(CFileException::invalidFile, EINVAL, sourcePath);
         m_outputPermissions = before.permissions & 0777;
 
-        // The old script goes before the first piece is touched too: a script on disk must
-        // never restore a mix of old and new pieces.
-        const std::string scriptName = ScriptFileName();
-        CFile::CheckMayReplace(scriptName);
-        bool removed = CFile::Remove(scriptName);
-        const std::string checksumName = ChecksumFileName();
-        const bool checksumFits = crt::PathFits(checksumName);
-        if (checksumFits && CFile::Remove(checksumName)) removed = true;
-        // Otherwise a power cut could bring the old script back beside new pieces.
-        if (removed && synced) CFile::SyncFolder(OutputDir());
-        if (writeChecksum && checksumFits) checksums.emplace(sourceFile, sourcePath, sourceSize);
+        RemoveOldScriptAndChecksum();
+        if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath, sourceSize);
         m_checksums = checksums ? &*checksums : nullptr;
         // The room of old pieces is given back while the new ones are written, unless the new
         // ones need it.
@@ -116,6 +107,18 @@ void SplitJob::WritePieces() {
         sourceFile.Abort();
         throw;
     }
+}
+
+void SplitJob::RemoveOldScriptAndChecksum() {
+    // The old script goes before the first piece is touched too: a script on disk must never
+    // restore a mix of old and new pieces.
+    const std::string scriptName = ScriptFileName();
+    CFile::CheckMayReplace(scriptName);
+    bool removed = CFile::Remove(scriptName);
+    const std::string checksumName = ChecksumFileName();
+    if (crt::PathFits(checksumName) && CFile::Remove(checksumName)) removed = true;
+    // Otherwise a power cut could bring the old script back beside new pieces.
+    if (removed && durability == Durability::synced) CFile::SyncFolder(OutputDir());
 }
 
 void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) {

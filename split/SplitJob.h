@@ -77,6 +77,14 @@ private:
     int m_earlierPiecesRemoved = 0;
 };
 
+// Bytes that arrive once, in order, and whose length is known only at their end: a pipe.
+class ByteStream {
+public:
+    virtual ~ByteStream() = default;
+    // Up to count bytes; 0 only at the end. Throws CFileException.
+    virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
+};
+
 // The split state the main window holds for the whole run: the dropped files, the divide size,
 // the start directory, the copy buffer and the fields of the source being split.
 class SplitJob {
@@ -93,6 +101,12 @@ public:
     // is skipped; a file failure (CFileException) ends the run and propagates to the caller, and
     // so does a stop (SplitStopped). A source that another split holds is a file failure.
     void SplitFileList();
+    // Splits what stream brings into pieces named as a file called name (a bare file name) would
+    // be split, in outputDir or else startDir, written as the bytes come. Refuses what a file of
+    // that name would be refused for by its name, a stream of at most one piece (after removing
+    // it) and one that would need more than kMaxPieces pieces (after removing what it wrote).
+    // The overwrite question, the output lock, the failures and the stop are a file's.
+    void SplitStream(ByteStream& stream, const std::string& name);
     // Decomposes and measures sourcePath; TRUE when it is refused (the user has been warned).
     // Only a regular file is opened, and without waiting.
     BOOL CheckSourceSize();
@@ -169,6 +183,22 @@ private:
     void ReportBytesDone(std::uint64_t done, bool final);
     // Tells progress, once a source, that every byte is copied and only the last writes are left.
     void CopyEnded();
+    // The refusals of the source's name alone (sourceTitle, sourceExt); TRUE when refused.
+    BOOL RefuseSourceName();
+    // Takes the output lock of the current source; TRUE when another split holds it (the user
+    // has been told).
+    BOOL RefuseLockedOutputs();
+    // Removes the old script and checksum file of the current source's outputs, durably where
+    // synced, before the first piece is touched.
+    void RemoveOldScriptAndChecksum();
+    // After the pieces: the checksum file (checksumWritten set once it is there) and the script;
+    // then releases the output lock.
+    void WriteChecksumAndScript(bool& checksumWritten);
+    // Records the current source's outputs as this run's and tells the user it is split.
+    void ShowSplitDone(bool checksumWritten);
+    // SplitStream's copy: the pieces as the bytes come, with their checksum lines; FALSE when
+    // the stream was refused for its length (the pieces are gone and the user has been told).
+    BOOL WriteStreamPieces(ByteStream& stream);
     bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
     // The pieces, the script and the checksum file, in that order.
     std::vector<std::string> OutputNames() const;

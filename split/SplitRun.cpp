@@ -118,12 +118,7 @@ void SplitJob::SplitFileList() {
             NameLock& lock;
             ~ReleaseAtEnd() { lock.Release(); }
         } releaseAtEnd{m_outputLock};
-        if (m_outputLock.TryTake(OutputLockName()) == NameLock::Outcome::inUse) {
-            messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
-                                messages::kOutputsInUse + messages::NamedFile(OutputDir() + PieceName(sourceTitle, 0)) +
-                                    "\r\n" + messages::kCannotSplitClosing);
-            continue;
-        }
+        if (RefuseLockedOutputs()) continue;
         if (CheckFreeSpace()) continue;
         // A stop asked for while the overwrite question waited is a stop whatever the answer,
         // for the last file too: nothing of this file has been written yet.
@@ -145,15 +140,7 @@ void SplitJob::SplitFileList() {
                 RemoveWrittenPieces();
                 throw SplitStopped(sourcePath);
             }
-            if (writeChecksum && crt::PathFits(ChecksumFileName())) {
-                WriteChecksumFile();
-                checksumWritten = true;
-            } else if (writeChecksum) {
-                messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
-                                    messages::kChecksumNameTooLong);
-            }
-            WriteRejoinScript();
-            m_outputLock.Release();
+            WriteChecksumAndScript(checksumWritten);
             m_sourceLock.Close();
         } catch (CFileException& failure) {
             m_sourceLock.Abort();
@@ -167,20 +154,101 @@ void SplitJob::SplitFileList() {
             m_sourceLock.Abort();
             throw;
         }
-        const std::string folder = FolderKey();
-        for (const std::string& output : OutputNames()) m_runOutputs.insert(OutputKey(folder, output));
-        Box done;
-        done.kind = BoxKind::done;
-        done.file = sourcePath;
-        done.reason = done.text = messages::kSplitDone;
-        done.caption = messages::kWarningCaption;
-        done.type = messages::kWarningType;
-        for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceName(sourceTitle, piece));
-        done.pieces = done.outputs.size();
-        if (checksumWritten) done.outputs.push_back(NameOf(ChecksumFileName()));
-        done.outputs.push_back(NameOf(ScriptFileName()));
-        m_messages.Show(done);
+        ShowSplitDone(checksumWritten);
     }
+}
+
+BOOL SplitJob::RefuseLockedOutputs() {
+    if (m_outputLock.TryTake(OutputLockName()) != NameLock::Outcome::inUse) return FALSE;
+    messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
+                        messages::kOutputsInUse + messages::NamedFile(OutputDir() + PieceName(sourceTitle, 0)) +
+                            "\r\n" + messages::kCannotSplitClosing);
+    return TRUE;
+}
+
+void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
+    if (writeChecksum && crt::PathFits(ChecksumFileName())) {
+        WriteChecksumFile();
+        checksumWritten = true;
+    } else if (writeChecksum) {
+        messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
+                            messages::kChecksumNameTooLong);
+    }
+    WriteRejoinScript();
+    m_outputLock.Release();
+}
+
+void SplitJob::ShowSplitDone(bool checksumWritten) {
+    const std::string folder = FolderKey();
+    for (const std::string& output : OutputNames()) m_runOutputs.insert(OutputKey(folder, output));
+    Box done;
+    done.kind = BoxKind::done;
+    done.file = sourcePath;
+    done.reason = done.text = messages::kSplitDone;
+    done.caption = messages::kWarningCaption;
+    done.type = messages::kWarningType;
+    for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceName(sourceTitle, piece));
+    done.pieces = done.outputs.size();
+    if (checksumWritten) done.outputs.push_back(NameOf(ChecksumFileName()));
+    done.outputs.push_back(NameOf(ScriptFileName()));
+    m_messages.Show(done);
+}
+
+BOOL SplitJob::RefuseSourceName() {
+    auto refuse = [&](const std::string& body) {
+        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
+        return TRUE;
+    };
+    ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
+    if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
+    // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
+    // than the source's own name: where the system cannot hold them, the split would stop at its
+    // first piece and end the run for every later file.
+    if (!crt::PathFits(OutputDir() + PieceName(sourceTitle, 0))) return refuse(messages::kNameTooLong);
+    return FALSE;
+}
+
+void SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
+    m_runOutputs.clear();
+    m_source = {};
+    fileStatus = {};
+    sourceSize = 0;
+    sourceDir.clear();
+    if (!startDir.empty() && !crt::IsPathSeparator(startDir.back())) sourceDir = startDir + crt::PathSeparator();
+    else sourceDir = startDir;
+    sourcePath = OutputDir() + name;
+    crt::_splitpath(name, nullptr, nullptr, &sourceTitle, &sourceExt);
+    if (RefuseSourceName()) return;
+    // Any of the names up to the limit may be reached: every one of them is looked at and
+    // asked about.
+    pieceCount = kMaxPieces;
+    if (IsOwnOutput(sourceExt, pieceCount)) {
+        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, messages::kNameIsOwnPiece);
+        return;
+    }
+    struct ReleaseAtEnd {
+        NameLock& lock;
+        ~ReleaseAtEnd() { lock.Release(); }
+    } releaseAtEnd{m_outputLock};
+    if (RefuseLockedOutputs()) return;
+    const BOOL declined = NamePieces();
+    if (StopRequested()) throw SplitStopped({});
+    if (declined) return;
+
+    m_writtenPieces.clear();
+    m_outputPermissions = 0666;
+    bool checksumWritten = false;
+    try {
+        if (!WriteStreamPieces(stream)) return;
+        WriteChecksumAndScript(checksumWritten);
+    } catch (CFileException& failure) {
+        RemoveOutputsOfFailedSplit(failure, checksumWritten);
+        throw;
+    } catch (SplitStopped& stop) {
+        stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
+        throw;
+    }
+    ShowSplitDone(checksumWritten);
 }
 
 void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksumWritten) {
@@ -223,12 +291,7 @@ BOOL SplitJob::CheckSourceSize() {
     if (CFile::GetIdentity(sourcePath, named, CFile::Links::follow) && named.kind != FileIdentity::regular)
         return refuse(messages::kSourceNotRegular);
 
-    ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
-    if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
-    // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
-    // than the source's own name: where the system cannot hold them, the split would stop at its
-    // first piece and end the run for every later file.
-    if (!crt::PathFits(OutputDir() + PieceName(sourceTitle, 0))) return refuse(messages::kNameTooLong);
+    if (RefuseSourceName()) return TRUE;
 
     {
         CFile measure;
