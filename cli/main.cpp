@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
+       vorel-cli [-s BYTES | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -
        vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]
        vorel-cli --check FILE [-q] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
@@ -47,6 +48,16 @@ Where the pieces go:
                         in DIR, restores the file there. A FILE whose pieces and
                         script do not fit in the free room there is refused
                         before anything is written.
+
+Standard input:
+      --name NAME       with FILE '-': split standard input (tar c dir | vorel-cli
+                        -s 1G --name backup.tar -) into the pieces of a file NAME,
+                        a name without a folder, in the current directory or -d DIR.
+                        The pieces are written as the bytes come: there is no
+                        free-space check, and a stream that would need more than 100
+                        pieces is stopped there and what it wrote is removed (exit 1),
+                        as is the one piece of a stream no longer than the divide
+                        size. Existing pieces need -y: standard input is not asked.
 
 Existing pieces:
   -y, --yes             overwrite them without asking
