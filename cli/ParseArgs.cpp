@@ -1,6 +1,5 @@
 #include "cli/ParseArgs.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
@@ -66,11 +65,14 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     bool haveNo = false;
     bool haveSize = false;
     bool optionsEnded = false;
+    int readsInput = 0;  // the FILEs "-" before any "--"
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             if (arg.empty()) return UsageError{"empty file name"};
+            // After "--" it is a file of that name.
+            if (!optionsEnded && arg == kStandardInputName) ++readsInput;
             options.files.push_back(arg);
             continue;
         }
@@ -200,7 +202,6 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
 
     if (haveYes && haveNo) return UsageError{"-y and -n cannot be given together"};
-    const auto readsInput = std::count(options.files.begin(), options.files.end(), kStandardInputName);
     if ((readsInput != 0 || !options.streamName.empty()) && (!options.joinFile.empty() || !options.checkFile.empty()))
         return UsageError{"'-' (standard input) and --name are for a split only"};
     if (!options.streamName.empty() && readsInput == 0) return UsageError{"--name is for '-' (standard input) only"};

@@ -34,7 +34,8 @@ struct CliOptions {
 // The -o value that sends the joined bytes to standard output.
 inline constexpr const char* kStandardOutputName = "-";
 
-// The FILE that splits standard input, under the name given with --name.
+// The FILE that splits standard input, under the name given with --name; after "--" it is a
+// file of that name.
 inline constexpr const char* kStandardInputName = "-";
 
 struct UsageError {

@@ -103,7 +103,7 @@ Joining (on any system):
 
   -h, --help            show this help and exit
       --version         show the version and exit
-  --                    end of the options: every later argument is a FILE
+  --                    end of the options: every later argument is a FILE, '-' too
 
 Directories are skipped. At most 999 FILEs at a time. Each split FILE gets one line on
 standard output, "vorel-cli: FILE: 3 pieces (NAME.c00–NAME.c02), NAME.sha256,

@@ -69,7 +69,7 @@ const GoodCase kGoodCases[] = {
     {"YesTwice", {"-y", "a", "--yes"}, Action::Split, std::nullopt, false, kYes, {"a"}},
     {"DashDashEndsOptions", {"-n", "--", "-y", "--help", "--"}, Action::Split, std::nullopt, false,
      kNo, {"-y", "--help", "--"}},
-    {"LoneDashIsAFile", {"-"}, Action::Split, std::nullopt, false, kAsk, {"-"}},
+    {"LoneDashAfterDashDashIsAFile", {"--", "-"}, Action::Split, std::nullopt, false, kAsk, {"-"}},
     {"Help", {"--help"}, Action::Help, std::nullopt, false, kAsk, {}},
     {"HelpShort", {"-h"}, Action::Help, std::nullopt, false, kAsk, {}},
     {"HelpBeforeAnError", {"a", "--help", "--bogus"}, Action::Help, std::nullopt, false, kAsk, {"a"}},
