@@ -317,11 +317,13 @@ TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
         const std::string slow = SlowSource("slow.bin", 3'000'000, 300);
         Drop(*dlg, *DropOf({slow}));
         bool shownAgain = false;
+        // The look after the answer belongs to this case: a run that ends sooner takes it along.
+        QObject thisCase;
         WhenBoxShows("slow.bin", [&] {
             EXPECT_FALSE(dlg->progressDialog->cancelButton->isDefault());
             EXPECT_FALSE(dlg->progressDialog->cancelButton->hasFocus());
             c.act(*dlg->progressDialog);
-            QTimer::singleShot(100, dlg.get(), [&] { shownAgain = dlg->progressDialog->isVisible(); });
+            QTimer::singleShot(100, &thisCase, [&] { shownAgain = dlg->progressDialog->isVisible(); });
         });
 
         PressGo();
@@ -332,9 +334,13 @@ TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
         if (c.asks) expected.push_back(messages::kStopSplitQuestion);
         expected.push_back(c.stops ? messages::SplitStoppedReport("slow.bin", 0) : messages::kSplitDone);
         EXPECT_EQ(texts, expected);
-        if (c.asks) EXPECT_EQ(messages.boxes[0].type, 52u);
+        if (c.asks) {
+            EXPECT_EQ(messages.boxes[0].type, 52u);
+        }
         EXPECT_EQ(std::filesystem::exists(dir / "slow.bat"), !c.stops);
-        if (!c.stops) EXPECT_TRUE(shownAgain) << "the progress box came back after the answer";
+        if (!c.stops) {
+            EXPECT_TRUE(shownAgain) << "the progress box came back after the answer";
+        }
         fault::Clear();
     }
 }
