@@ -95,14 +95,32 @@ std::size_t ExpectReplacedDurably(const Record& record, const std::string& name,
     return *rename;
 }
 
+// A pipe's bytes, in reads of at most a page, as a pipe gives them.
+class BytesOf : public ByteStream {
+public:
+    explicit BytesOf(std::string bytes) : m_bytes(std::move(bytes)) {}
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        const std::size_t n = std::min<std::size_t>({count, 4096, m_bytes.size() - m_at});
+        std::copy_n(m_bytes.data() + m_at, n, static_cast<char*>(buffer));
+        m_at += n;
+        return static_cast<std::uint32_t>(n);
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_at = 0;
+};
+
 class DurableOrder : public SplitFixture {
 protected:
     // Splits dir/s.bin (made of size bytes unless it exists) into pieces of divSize, recording
-    // every call from the moment the run starts.
-    Record Split(std::uint64_t size, std::int64_t divSize, bool checksum = true) {
+    // every call from the moment the run starts; streamed: its bytes come through a pipe, as
+    // the pieces of a file named s.bin.
+    Record Split(std::uint64_t size, std::int64_t divSize, bool checksum = true, bool streamed = false) {
         if (!std::filesystem::exists(dir / "s.bin")) Source("s.bin", size);
         SplitJob run(boxes);
         run.SetFileList({dir / "s.bin"});
+        run.startDir = dir.path().string();
         run.divSize = divSize;
         run.writeChecksum = checksum;
         run.durability = durability;
@@ -110,7 +128,12 @@ protected:
         boxes = {};
         fault::Clear();
         fault::StartRecording();
-        run.SplitFileList();
+        if (streamed) {
+            BytesOf stream(ReadFile(dir / "s.bin"));
+            run.SplitStream(stream, "s.bin");
+        } else {
+            run.SplitFileList();
+        }
         pieceCount = static_cast<int>(run.pieceCount);
         return Record(fault::Recorded(), dir);
     }
@@ -128,6 +151,7 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         std::int64_t divSize;
         bool checksum;
         bool again;  // over the outputs of the same split made before
+        bool streamed = false;
     };
     const Case cases[] = {
         {"small pieces, fresh", 2500, 1000, true, false},
@@ -135,13 +159,15 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         {"large pieces copied several at a time", 3 * (1u << 20) + 5, 1 << 20, true, false},
         {"large pieces over old ones", 3 * (1u << 20) + 5, 1 << 20, true, true},
         {"without a checksum file, over old ones", 2500, 1000, false, true},
+        {"a stream, fresh", 2500, 1000, true, false, true},
+        {"a stream over old pieces", 3 * (1u << 20) + 5, 1 << 20, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
         if (c.again) Split(c.size, c.divSize, true);
-        const Record record = Split(c.size, c.divSize, c.checksum);
+        const Record record = Split(c.size, c.divSize, c.checksum, c.streamed);
         ASSERT_FALSE(boxes.texts.empty());
         ASSERT_EQ(boxes.texts.back(), kDone);
         const std::size_t boxAt = boxes.at.back();
@@ -188,6 +214,25 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         }
         EXPECT_EQ(ReadFile(dir / "s.c00") + ReadFile(dir / "s.c01"), ReadFile(dir / "s.bin").substr(0, 2 * c.divSize));
     }
+}
+
+TEST_F(DurableOrder, AStreamThatFailsInAPieceLeavesNoneOfItsOutputs) {
+    const std::string data = PatternBytes(2500);
+    SplitJob run(boxes);
+    run.startDir = dir.path().string();
+    run.divSize = 1000;
+    fault::Clear();
+    fault::Install({.op = Op::Write, .error = ENOSPC, .pathContains = "s.c01"});
+    BytesOf stream(data);
+    try {
+        run.SplitStream(stream, "s.tar");
+        ADD_FAILURE() << "the full disk was not a failure";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_cause, CFileException::diskFull);
+        EXPECT_FALSE(failure.m_strCleanUp.empty()) << "the failure says what was removed";
+    }
+    fault::Clear();
+    EXPECT_TRUE(Contents(dir.path()).empty()) << "the pieces it wrote went with the failure";
 }
 
 TEST_F(DurableOrder, AFreshSplitRemovesNothingAndSyncsNoFolderBeforeItsPieces) {
