@@ -81,13 +81,13 @@ void PieceCrew::Work() {
 
 // In bounded chunks, as the single copy does, so that a halt is heard soon.
 void PieceCrew::CopyPiece(Copy& copy) {
-    WriteBehind behind(copy.file, m_durability);
+    WriteBehind behind(*copy.file, m_durability);
     std::uint64_t done = 0;
     KernelCopyPace pace;
     while (done < copy.size && !copy.halt) {
         const std::uint64_t want = std::min<std::uint64_t>(copy.size - done, pace.Next());
         const auto start = std::chrono::steady_clock::now();
-        const std::optional<std::uint64_t> copied = m_source.CopyRangeTo(copy.file, copy.offset + done, want);
+        const std::optional<std::uint64_t> copied = m_source.CopyRangeTo(*copy.file, copy.offset + done, want);
         pace.Took(copied.value_or(0), std::chrono::steady_clock::now() - start);
         if (!copied || *copied == 0) {
             copy.systemGaveUp = true;
@@ -99,8 +99,8 @@ void PieceCrew::CopyPiece(Copy& copy) {
         copy.settled = behind.Settled();
     }
     if (done < copy.size) return;  // halted
-    behind.Finish();
-    copy.settled = done;
+    behind.Settle();
+    copy.settled = behind.Settled();
 }
 
 }  // namespace vorel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,19 +18,19 @@ namespace vorel {
 // a file of its own. One copy into one file cannot go faster with more threads (the file system
 // writes a file one writer at a time); copies into different files can. The caller's thread opens
 // and closes the files and decides what a failure means; a crew thread copies, and where the
-// pieces must be on the disk, writes its piece back as it goes and syncs it at its end, so that
-// the disk's time is spent beside the other copies.
+// pieces must be on the disk, writes its piece back as it goes, so that the disk's time is spent
+// beside the other copies.
 class PieceCrew {
 public:
     // One piece's copy. The caller fills index to size and the open file, and keeps the copy until
     // it has ended.
     struct Copy {
         int index = 0;
-        CFile file;                 // the new piece, open for writing at its start
+        std::unique_ptr<CFile> file = std::make_unique<CFile>();  // the new piece, open for writing at its start
         std::uint64_t offset = 0;   // the piece's first byte in the source
         std::uint64_t size = 0;
         std::atomic<std::uint64_t> done{0};     // bytes copied so far
-        std::atomic<std::uint64_t> settled{0};  // bytes of those on the disk (all: once synced)
+        std::atomic<std::uint64_t> settled{0};  // bytes of those on the disk
         std::atomic<bool> halt{false};       // set: the copy ends at its next chunk, incomplete
         // Once the copy has ended: whether the system stopped copying before the piece was
         // complete (it cannot copy between these files, or the source ends early: the caller
@@ -39,7 +40,8 @@ public:
     };
 
     // threads: how many copies run at once. source stays open until the crew is destroyed.
-    // Durability::synced: each complete piece is synced before its copy ends.
+    // Durability::synced: each piece is written back as it goes, and the writeback of its end
+    // started when its copy ends; the caller syncs it.
     PieceCrew(CFile& source, unsigned threads, Durability durability);
     // Halts every copy still running at its next chunk, and waits for the threads.
     ~PieceCrew();

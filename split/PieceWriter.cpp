@@ -29,6 +29,11 @@
 namespace vorel {
 namespace {
 
+// How much of a split may wait for its sync in complete pieces: the pieces are synced together,
+// one commit of the file system for all of them, and a stop still waits for no more than this.
+constexpr std::size_t kHeldPiecesAtMost = 64;
+constexpr std::uint64_t kHeldBytesAtMost = 8 * kWriteBehindWindow;
+
 // Whether a file is as it was when it was looked at before: the same file, not written to
 // since.
 bool Unchanged(const FileIdentity& now, const FileIdentity& before) {
@@ -46,6 +51,8 @@ void SplitJob::WritePieces() {
     m_sourcePosition = 0;
     m_kernelPace = {};
     m_writtenPieces.clear();
+    m_heldPieces.clear();
+    m_heldBytes = m_heldSettled = m_syncedBytes = 0;
     m_kernelCopy = true;
     const bool synced = durability == Durability::synced;
     // A source that cannot be opened any more ends the run before any piece is touched, so
@@ -81,7 +88,9 @@ void SplitJob::WritePieces() {
             WritePiece(index, PieceSize(index), oldPieces);
             ++index;
         }
-        // The pieces' names, and the removals of old pieces beyond the new last one.
+        // Every piece's data, then the pieces' names and the removals of old pieces beyond the
+        // new last one.
+        SyncHeldPieces();
         if (synced) CFile::SyncFolder(OutputDir());
         ReportBytesDone(readOffset, true);
         // A source that grew, or was written to, since it was measured would be restored
@@ -99,12 +108,14 @@ void SplitJob::WritePieces() {
         m_checksums = nullptr;
         checksums.reset();  // stops the hashing before the source closes
         sourceFile.Abort();
+        m_heldPieces.clear();  // closed before they are removed
         RemoveWrittenPieces();
         throw;
     } catch (...) {
         m_checksums = nullptr;
         checksums.reset();  // stops the hashing before the source closes
         sourceFile.Abort();
+        m_heldPieces.clear();
         throw;
     }
 }
@@ -140,13 +151,13 @@ void SplitJob::WritePiece(int index, std::int64_t size, FileRemover& oldPieces) 
 }
 
 void SplitJob::CopyPiece(int index, std::int64_t size, FileRemover& oldPieces) {
-    CFile piece;
-    OpenPiece(index, piece, oldPieces);
-    WriteBehind behind(piece, durability);
-    CopyInto(piece, static_cast<std::uint64_t>(size), behind);
-    behind.Finish();
-    ReportBytesDone(readOffset, false);
-    FinishPiece(index, piece);
+    auto piece = std::make_unique<CFile>();
+    OpenPiece(index, *piece, oldPieces);
+    WriteBehind behind(*piece, durability);
+    CopyInto(*piece, static_cast<std::uint64_t>(size), behind);
+    behind.Settle();
+    FinishPiece(index, std::move(piece), behind.Settled());
+    ReportBytesDone(m_syncedBytes + m_heldSettled, false);
 }
 
 void SplitJob::OpenPiece(int index, CFile& piece, FileRemover& oldPieces) {
@@ -187,7 +198,6 @@ void SplitJob::CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind) 
         return 0;
     };
 
-    const std::uint64_t pieceStart = readOffset - behind.Written();
     std::uint64_t left = count;
     while (left > 0) {
         if (StopRequested()) throw SplitStopped(sourcePath);
@@ -198,20 +208,53 @@ void SplitJob::CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind) 
         readOffset += done;
         left -= done;
         if (readOffset == sourceSize) CopyEnded();
-        behind.Wrote(readOffset - pieceStart);
-        ReportBytesDone(pieceStart + behind.Settled(), false);
+        behind.Wrote(behind.Written() + done);
+        SettleLastHeld();
+        ReportBytesDone(m_syncedBytes + m_heldSettled + behind.Settled(), false);
     }
 }
 
-void SplitJob::FinishPiece(int index, CFile& piece) {
+void SplitJob::FinishPiece(int index, std::unique_ptr<CFile> piece, std::uint64_t settled) {
     // The first piece never becomes read-only: the script's first copy would pass the bit on to
     // the restored file, and every append after it would then be refused. The status goes to
     // the file just written, not to whatever has its name by now.
     CFileStatus status = fileStatus;
     status.m_attribute &= static_cast<std::uint8_t>(~CFile::directory);
     if (index == 0) status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
-    piece.SetStatus(status);
-    piece.Close();
+    piece->SetStatus(status);
+    const std::uint64_t length = piece->GetLength();
+    if (durability != Durability::synced) {
+        piece->Close();
+        m_syncedBytes += length;
+        return;
+    }
+    SettleLastHeld();
+    m_heldBytes += length;
+    m_heldSettled += settled;
+    m_heldPieces.push_back({std::move(piece), length, settled});
+    if (m_heldPieces.size() >= kHeldPiecesAtMost || m_heldBytes >= kHeldBytesAtMost) SyncHeldPieces();
+}
+
+void SplitJob::SettleLastHeld() {
+    if (m_heldPieces.empty()) return;
+    HeldPiece& last = m_heldPieces.back();
+    if (last.settled == last.length) return;
+    if (last.file->WaitWriteBack(last.settled, last.length - last.settled)) {
+        m_heldSettled += last.length - last.settled;
+        last.settled = last.length;
+    } else {
+        SyncHeldPieces();  // where the system cannot wait for a part, a sync counts it
+    }
+}
+
+void SplitJob::SyncHeldPieces() {
+    for (HeldPiece& piece : m_heldPieces) {
+        piece.file->SyncData();
+        piece.file->Close();
+    }
+    m_heldPieces.clear();
+    m_syncedBytes += m_heldBytes;
+    m_heldBytes = m_heldSettled = 0;
 }
 
 int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldPieces) {
@@ -242,7 +285,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
                 copy->size = static_cast<std::uint64_t>(PieceSize(next));
                 if (m_checksums) m_checksums->AddPiece(copy->offset, copy->size);
                 try {
-                    OpenPiece(next, copy->file, oldPieces);
+                    OpenPiece(next, *copy->file, oldPieces);
                 } catch (const CFileException&) {
                     fail(next, std::current_exception());
                     break;
@@ -264,7 +307,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
                     m_kernelCopy = false;
                 } else {
                     try {
-                        FinishPiece(copy->index, copy->file);
+                        FinishPiece(copy->index, std::move(copy->file), copy->settled);
                     } catch (const CFileException&) {
                         fail(copy->index, std::current_exception());
                     }
@@ -272,10 +315,12 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
             }
             // Once a piece has failed the run ends with its failure, as the single copy's would.
             if (failedAt == pieceCount && StopRequested()) throw SplitStopped(sourcePath);
-            std::uint64_t done = start, settled = start;
+            SettleLastHeld();
+            // A finished piece counts among the held or synced ones, one under way by itself.
+            std::uint64_t done = start, settled = m_syncedBytes + m_heldSettled;
             for (const auto& copy : copies) {
                 done += copy->done;
-                settled += copy->settled;
+                if (copy->file) settled += copy->settled;
             }
             readOffset = done;
             if (readOffset == sourceSize) CopyEnded();
@@ -286,10 +331,10 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
         if (!copy->systemGaveUp || copy->index > failedAt) continue;
         readOffset = copy->offset + copy->done;
         try {
-            WriteBehind behind(copy->file, durability, copy->done);
-            CopyInto(copy->file, copy->size - copy->done, behind);
-            behind.Finish();
-            FinishPiece(copy->index, copy->file);
+            WriteBehind behind(*copy->file, durability, copy->done);
+            CopyInto(*copy->file, copy->size - copy->done, behind);
+            behind.Settle();
+            FinishPiece(copy->index, std::move(copy->file), behind.Settled());
         } catch (const CFileException&) {
             fail(copy->index, std::current_exception());
         }
@@ -297,6 +342,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
     readOffset = offset;
     if (!failure) return next;
     copies.clear();  // closes the pieces
+    m_heldPieces.clear();
     RemoveWrittenPieces(static_cast<std::size_t>(failedAt) + 1);
     std::rethrow_exception(failure);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -228,8 +229,16 @@ private:
     // writing behind watches: inside the system while it can, then through copyBuffer; reports
     // progress, hears a stop.
     void CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind);
-    // Gives piece index the source's status and closes it.
-    void FinishPiece(int index, CFile& piece);
+    // Gives piece index the source's status, and closes it or, where the pieces must be on the
+    // disk, holds it until SyncHeldPieces.
+    // settled: its bytes already on the disk (see WriteBehind::Settled).
+    void FinishPiece(int index, std::unique_ptr<CFile> piece, std::uint64_t settled);
+    // Syncs and closes the pieces FinishPiece holds, in a row: their data is mostly written back
+    // by then, and the first sync commits what the file system records of all of them. Throws.
+    void SyncHeldPieces();
+    // Waits for the writeback of the piece held last, which the copy since gave its time, so
+    // that its bytes count as on the disk. Throws.
+    void SettleLastHeld();
     // Writes the pieces from first (starting at readOffset) on, several at a time on threads
     // threads. Returns the first piece it did not write: pieceCount, or where the system stopped
     // copying and the rest goes one at a time. A failure ends the run as a single copy's would:
@@ -261,6 +270,15 @@ private:
     NameLock m_outputLock;                   // held from the checks of a source's outputs to its script
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
     std::vector<FileIdentity> m_writtenPieces;  // made by the current WritePieces, in order
+    struct HeldPiece {
+        std::unique_ptr<CFile> file;
+        std::uint64_t length = 0;
+        std::uint64_t settled = 0;  // bytes on the disk
+    };
+    std::vector<HeldPiece> m_heldPieces;  // complete, not yet synced
+    std::uint64_t m_heldBytes = 0;                     // in m_heldPieces
+    std::uint64_t m_heldSettled = 0;  // of m_heldBytes, those already on the disk
+    std::uint64_t m_syncedBytes = 0;  // in the current source's pieces that are synced and closed
     struct EarlierPiece {
         std::string name;
         FileIdentity identity;  // of the name itself

@@ -58,7 +58,8 @@ BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
                 got = readAtMost(pieceSize - inPiece);
                 ended = got == 0;
             }
-            behind.Finish();
+            behind.Settle();
+            if (durability == Durability::synced) piece.SyncData();
             piece.Close();
             if (hashing) checksumLines.push_back({pieceHash.Finish(), PieceName(sourceTitle, written)});
             ++written;

@@ -24,9 +24,11 @@ void WriteBehind::Wrote(std::uint64_t end) {
     m_started = m_written;
 }
 
-void WriteBehind::Finish() {
-    if (m_synced) m_file.SyncData();
-    m_settled = m_written;
+void WriteBehind::Settle() {
+    if (!m_synced || !m_waits || m_written == m_settled) return;
+    if (m_written > m_started) m_file.StartWriteBack(m_started, m_written - m_started);
+    m_started = m_written;
+    if (m_file.WaitWriteBack(m_settled, m_written - m_settled)) m_settled = m_written;
 }
 
 }  // namespace vorel

@@ -21,8 +21,10 @@ public:
     // The copy has written the file up to end, counted from its start. Starts the writeback of
     // a full window, and waits for the one before it. Throws when data could not be written.
     void Wrote(std::uint64_t end);
-    // Makes all that was written durable (fdatasync); Settled() then counts all of it. Throws.
-    void Finish();
+    // The copy has ended: writes back what is left and waits for it, so that Settled() counts it
+    // (where the system cannot wait for a part, the caller's sync must). Making the file's
+    // length and place durable, a sync, is the caller's: a few files share one. Throws.
+    void Settle();
     // Bytes from the start that the copy wrote.
     std::uint64_t Written() const { return m_written; }
     // Bytes from the start that are on the disk (where the system cannot tell: that were written).
