@@ -235,6 +235,38 @@ TEST_F(DurableOrder, AStreamThatFailsInAPieceLeavesNoneOfItsOutputs) {
     EXPECT_TRUE(Contents(dir.path()).empty()) << "the pieces it wrote went with the failure";
 }
 
+// Small pieces are synced in runs after they are written, not one at a time between copies: one
+// commit of the file system serves a run. A run is bounded, so that a stop never waits for many.
+TEST_F(DurableOrder, SmallPiecesAreSyncedTogetherInBoundedRuns) {
+    struct Case {
+        std::uint64_t size;
+        std::int64_t divSize;
+        int runs;
+    };
+    for (const Case& c : {Case{20 * 1000, 1000, 1}, Case{99 * 100, 100, 2}}) {
+        SCOPED_TRACE(c.size / static_cast<std::uint64_t>(c.divSize));
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        const Record record = Split(c.size, c.divSize, false);
+        ASSERT_EQ(boxes.texts.back(), kDone);
+        auto isPiece = [](const Call& call) { return call.path.find("/s.c") != std::string::npos; };
+        int runs = 0, synced = 0;
+        bool syncing = false;
+        for (const Call& call : record.Calls()) {
+            if (!isPiece(call)) continue;
+            if (call.op == Op::DataSync) {
+                runs += syncing ? 0 : 1;
+                syncing = true;
+                ++synced;
+            } else if (call.op == Op::Write || call.op == Op::CopyRange) {
+                syncing = false;
+            }
+        }
+        EXPECT_EQ(synced, pieceCount);
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 TEST_F(DurableOrder, AFreshSplitRemovesNothingAndSyncsNoFolderBeforeItsPieces) {
     const Record record = Split(2500, 1000);
     const auto firstPiece = record.First([&](const Call& call) { return EndsWith(call.path, "/s.c00") && call.op == Op::Open; });
