@@ -87,13 +87,13 @@ TEST(DebianPackage, BuildDependsNameEveryLibraryTheBuildLinks) {
     EXPECT_TRUE(buildDepends.count("debhelper-compat")) << field;
 
     const std::string deps = ReadFile(kSource + "/scripts/install-deps");
-    const std::regex list(R"(checksum_pkgs=\(([^)]*)\))");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(deps, match, list));
+    const std::regex list(R"(\n(checksum|library)_pkgs=\(([^)]*)\))");
     std::vector<std::string> libraries{"qt6-base-dev"};
-    std::stringstream words(match[1].str());
-    for (std::string word; words >> word;) libraries.push_back(word);
-    EXPECT_GE(libraries.size(), 3u);
+    for (std::sregex_iterator it(deps.begin(), deps.end(), list), end; it != end; ++it) {
+        std::stringstream words((*it)[2].str());
+        for (std::string word; words >> word;) libraries.push_back(word);
+    }
+    EXPECT_GE(libraries.size(), 5u);
     for (const std::string& library : libraries) EXPECT_TRUE(buildDepends.count(library)) << library;
 }
 
