@@ -216,7 +216,11 @@ BOOL CSplitDlg::OnInitDialog() {
     goButton->AutoLoad();
     ShowGoButton(0);
     // Last: the settings file lives in the start directory captured above.
-    Dispatch([this] { LoadDivSize(job); });
+    // A file that cannot be read or made leaves the default, and its failure is reported.
+    Dispatch([this] {
+        job.divSize = kDefaultDivSize;
+        job.divSize = LoadDivSize({job.startDir, job.settingsDir});
+    });
     return TRUE;
 }
 

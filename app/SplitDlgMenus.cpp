@@ -87,7 +87,7 @@ void CSplitDlg::OnMenuSettings() {
     dialog.selectedSize = job.divSize;
     if (dialog.DoModal() == IDOK) {
         job.divSize = dialog.selectedSize;
-        SaveDivSize(job);
+        SaveDivSize(job.divSize, {job.startDir, job.settingsDir});
     }
 }
 

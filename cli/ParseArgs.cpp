@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "settings/DivSizeFile.h"
-#include "split/SplitJob.h"
+#include "split/Limits.h"
 
 namespace vorel::cli {
 

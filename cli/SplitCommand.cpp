@@ -73,11 +73,12 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         }
         // dvs.x is read where it is and written only when asked: a terminal program must not
         // leave a file in every folder it runs in.
+        const SettingsPlace settings{job.startDir, job.settingsDir};
         if (options.divSize) {
             job.divSize = *options.divSize;
-            if (options.save) SaveDivSize(job);
+            if (options.save) SaveDivSize(job.divSize, settings);
         } else {
-            ReadDivSize(job);
+            job.divSize = ReadDivSize(settings).value_or(kDefaultDivSize);
         }
 
         if (!options.streamName.empty()) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@
 #include "platform/File.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
-#include "split/SplitJob.h"
+#include "split/Limits.h"
 
 namespace vorel {
 
@@ -70,46 +71,42 @@ SaveTarget FindSaveTarget(const std::string& path) {
 
 // The settings file's name, after making startDir current: a bare name in the start directory,
 // or a full path in the settings folder.
-std::string SettingsPath(const SplitJob& job) {
-    crt::_chdir(job.startDir);
-    if (job.settingsDir.empty()) return kSettingsFileName;
-    std::string path = job.settingsDir;
+std::string SettingsPath(const SettingsPlace& place) {
+    crt::_chdir(place.startDir);
+    if (place.settingsDir.empty()) return kSettingsFileName;
+    std::string path = place.settingsDir;
     if (!crt::IsPathSeparator(path.back())) path += crt::PathSeparator();
     return path + kSettingsFileName;
 }
 
-// What ReadSettings found: a size, or that the default must stand because there is no file.
-enum class SettingsRead { read, missing };
-
-// Reads job.divSize from path; the default stays for a damaged number.
-SettingsRead ReadSettings(SplitJob& job, const std::string& path) {
-    // Whatever goes wrong below, the split engine must never see a size below 1.
-    job.divSize = kDefaultDivSize;
+// The size in path: nullopt when there is no file; the default for a damaged number.
+std::optional<std::int64_t> ReadSettings(const std::string& path) {
 
     FileIdentity target;
     if (!CFile::GetIdentity(path, target, CFile::Links::follow)) {
         FileIdentity name;
         if (CFile::GetIdentity(path, name, CFile::Links::dontFollow))  // a dangling link
             throw CFileException(CFileException::invalidFile, EINVAL, path);
-        return SettingsRead::missing;
+        return std::nullopt;
     }
     if (target.kind != FileIdentity::regular) ThrowNotRegular(target, path);
     CFile file;
     file.OpenToRead(path);
     const FileIdentity identity = file.Identity();
     if (identity.kind != FileIdentity::regular) ThrowNotRegular(identity, path);
-    if (identity.size == 0) return SettingsRead::missing;
+    if (identity.size == 0) return std::nullopt;
     // Too long to be ours: damaged, like a bad number. The default holds and the file stays.
-    if (identity.size > kMaxSettingsBytes) return SettingsRead::read;
+    if (identity.size > kMaxSettingsBytes) return kDefaultDivSize;
     std::string text(kMaxSettingsBytes, '\0');
     text.resize(file.Read(text.data(), kMaxSettingsBytes));
     file.Close();
     text.resize(std::strlen(text.c_str()));  // the text ends at its first zero byte
 
-    // A damaged number keeps the default; the file stays as the user left it until the next save.
+    // A damaged number keeps the default (the split must never see a size below 1); the file
+    // stays as the user left it until the next save.
     const crt::LenientNumber64 number = crt::ParseLenient64(NumberLine(text));
-    if (!number.outOfRange && number.value >= 1) job.divSize = number.value;
-    return SettingsRead::read;
+    if (!number.outOfRange && number.value >= 1) return number.value;
+    return kDefaultDivSize;
 }
 
 // Creates dir and every missing folder above it, private to the user as a settings folder
@@ -126,21 +123,21 @@ void MakeSettingsDir(const std::string& dir) {
 
 }  // namespace
 
-bool ReadDivSize(SplitJob& job) {
-    return ReadSettings(job, SettingsPath(job)) == SettingsRead::read;
+std::optional<std::int64_t> ReadDivSize(const SettingsPlace& place) { return ReadSettings(SettingsPath(place)); }
+
+std::int64_t LoadDivSize(const SettingsPlace& place) {
+    if (const std::optional<std::int64_t> size = ReadSettings(SettingsPath(place))) return *size;
+    SaveDivSize(kDefaultDivSize, place);
+    return kDefaultDivSize;
 }
 
-void LoadDivSize(SplitJob& job) {
-    if (ReadSettings(job, SettingsPath(job)) == SettingsRead::missing) SaveDivSize(job);
-}
-
-void SaveDivSize(const SplitJob& job) {
+void SaveDivSize(std::int64_t divSize, const SettingsPlace& place) {
     std::string text(kHeaderLine);
-    text += crt::_i64toa(job.divSize, 10);
+    text += crt::_i64toa(divSize, 10);
     text += kLineEnd;
 
-    const std::string path = SettingsPath(job);
-    if (!job.settingsDir.empty()) MakeSettingsDir(job.settingsDir);
+    const std::string path = SettingsPath(place);
+    if (!place.settingsDir.empty()) MakeSettingsDir(place.settingsDir);
 
     // The new file takes the old one's place in one step, so that a reader never finds it empty
     // or cut short, and a save that fails keeps the old file as it was. It is made read-only

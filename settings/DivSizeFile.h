@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,20 +8,23 @@
 
 namespace vorel {
 
-class SplitJob;
+// Where the settings file is: "dvs.x" in settingsDir, or in startDir when settingsDir is empty.
+// Every operation makes startDir current first.
+struct SettingsPlace {
+    std::string startDir;
+    std::string settingsDir;
+};
 
-// The settings file is "dvs.x" in job.settingsDir, or in job.startDir when that is empty.
-
-// Reads job.divSize from the settings file, writing the default file when it is missing or
-// empty. Makes startDir current. Throws CFileException when the file cannot be read or made;
-// divSize is then the default.
-void LoadDivSize(SplitJob& job);
-// As LoadDivSize, but writes nothing: a missing or empty file gives the default. Returns
-// whether there was a file to read a size from.
-bool ReadDivSize(SplitJob& job);
-// Rewrites the settings file from job.divSize and leaves it read-only, creating settingsDir
-// (and the folders above it) when it is missing. Makes startDir current. Throws CFileException.
-void SaveDivSize(const SplitJob& job);
+// The divide size in the settings file, writing the default file when it is missing or empty;
+// a damaged number gives kDefaultDivSize. Throws CFileException when the file cannot be read
+// or made: the caller's size should then be kDefaultDivSize.
+std::int64_t LoadDivSize(const SettingsPlace& place);
+// As LoadDivSize, but writes nothing: nullopt when there is no file to read a size from (the
+// default holds).
+std::optional<std::int64_t> ReadDivSize(const SettingsPlace& place);
+// Rewrites the settings file with divSize (1 to kMaxDivSize) and leaves it read-only, creating
+// settingsDir (and the folders above it) when it is missing. Throws CFileException.
+void SaveDivSize(std::int64_t divSize, const SettingsPlace& place);
 
 // The folder of the desktop's settings: xdgConfigHome + "/vorel" when it is an absolute path,
 // otherwise home + "/.config/vorel". Empty when neither is usable.

@@ -44,7 +44,7 @@ std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>
     return lines;
 }
 
-std::string SplitJob::ChecksumFileName() const { return OutputDir() + sourceTitle + ".sha256"; }
+std::string SplitJob::ChecksumFileName() const { return OutputDir() + m_format->ChecksumName(sourceTitle, sourceExt); }
 
 void SplitJob::WriteChecksumFile() {
     // No wider permission than the source's: the digests tell about its content.

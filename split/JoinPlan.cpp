@@ -14,7 +14,7 @@
 #include "split/Join.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
-#include "split/SplitJob.h"
+#include "split/Limits.h"
 
 namespace vorel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/Processors.h"
 
-#include "split/SplitJob.h"
+#include "split/KernelCopyPace.h"
 #include "split/WriteBehind.h"
 
 namespace vorel {

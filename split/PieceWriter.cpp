@@ -99,7 +99,7 @@ void SplitJob::WritePieces() {
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
         if (checksums) {
             std::vector<std::string> names;
-            for (int i = 0; i < pieceCount; ++i) names.push_back(PieceName(sourceTitle, i));
+            for (int i = 0; i < pieceCount; ++i) names.push_back(PieceFileName(i));
             checksumLines = checksums->Finish(names, sourceTitle + sourceExt);
         }
         m_checksums = nullptr;
@@ -385,11 +385,11 @@ void SplitJob::CopyEnded() {
     if (progress) progress->Finishing();
 }
 
-std::string SplitJob::ScriptFileName() const { return OutputDir() + sourceTitle + ".bat"; }
+std::string SplitJob::ScriptFileName() const { return OutputDir() + m_format->ScriptName(sourceTitle, sourceExt); }
 
 void SplitJob::WriteRejoinScript() {
     const std::string scriptName = ScriptFileName();
-    std::optional<std::string> script = BuildRejoinScript(sourceTitle, sourceExt, pieceCount);
+    std::optional<std::string> script = m_format->RejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);
 

@@ -8,7 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Runtime.h"
 #include "split/Messages.h"
-#include "split/SplitJob.h"
+#include "split/Limits.h"
 
 namespace vorel {
 namespace {

@@ -15,6 +15,9 @@
 #include "platform/NameLock.h"
 #include "platform/Types.h"
 #include "split/ChecksumFile.h"
+#include "split/KernelCopyPace.h"
+#include "split/Limits.h"
+#include "split/PieceFormat.h"
 #include "split/Progress.h"
 
 namespace vorel {
@@ -22,43 +25,7 @@ namespace vorel {
 class SourceChecksums;
 class WriteBehind;
 
-inline constexpr int kFileListSlots = 1000;   // so at most 999 listed paths and an end marker
-inline constexpr int kMaxListedFiles = kFileListSlots - 1;
-inline constexpr int kMaxPieces = 100;
-// The buffer copy's chunk, where the system cannot copy between the two files (another file
-// system): whole pages, and large enough that a slow file system (a stick, FUSE) is asked few
-// times.
-inline constexpr std::uint32_t kCopyBufferSize = 1u << 20;
-// What a copy inside the system moves at a time at first: between two such chunks the copy can
-// be watched and stopped, and its data written behind it.
-inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
-// Faster than any copy of the bytes themselves: a chunk that went at this rate was shared
-// between the files (a clone), and left nothing to write back.
-inline constexpr std::uint64_t kCloneBytesPerMicrosecond = 16'000;
-inline constexpr std::uint64_t kKernelCopyChunkCap = 1ull << 36;
-
-// The size of the next copy inside the system: a clone takes few calls, as chunks double while
-// the system shares them (a piece's short last chunk changes nothing); a copy of the bytes
-// stays at kKernelCopyChunk.
-class KernelCopyPace {
-public:
-    std::uint64_t Next() const { return m_chunk; }
-    // The last call moved bytes in took.
-    void Took(std::uint64_t bytes, std::chrono::steady_clock::duration took) {
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-        if (bytes <= static_cast<std::uint64_t>(micros) * kCloneBytesPerMicrosecond) m_chunk = kKernelCopyChunk;
-        else if (bytes >= m_chunk) m_chunk = std::min(m_chunk * 2, kKernelCopyChunkCap);
-    }
-
-private:
-    std::uint64_t m_chunk = kKernelCopyChunk;
-};
-// Pieces of at least this size are copied several at a time where they replace nothing; smaller
-// ones gain little beside the cost of handing them to a thread, and go one at a time.
-inline constexpr std::int64_t kTogetherPieceSize = 1 << 20;
-inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
-// Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
-inline constexpr std::int64_t kMaxDivSize = INT64_MAX;
+inline constexpr int kFileListSlots = kMaxListedFiles + 1;  // the listed paths and an end marker
 
 // A split stopped at the user's request (SplitProgress::StopRequested): the pieces this run wrote
 // for source are removed, no script is written for it, and no later file is split. source is
@@ -133,10 +100,14 @@ public:
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
     void WriteChecksumFile();
-    // OutputDir() + sourceTitle + ".bat": the rejoin script.
+    // OutputDir() + the format's script name: the rejoin script.
     std::string ScriptFileName() const;
-    // OutputDir() + sourceTitle + ".sha256": the SHA-256 of every piece and of the source.
+    // OutputDir() + the format's checksum name: the SHA-256 of every piece and of the source.
     std::string ChecksumFileName() const;
+
+    // How the outputs are named; DefaultPieceFormat() unless set. The format must outlive the job.
+    const PieceFormat& Format() const { return *m_format; }
+    void SetFormat(const PieceFormat& format) { m_format = &format; }
 
     // The name of the lock that a split of the current source holds on its outputs, from before
     // it looks at their names until its script is written: the output folder (by identity) and
@@ -153,7 +124,7 @@ public:
     std::vector<char> copyBuffer = std::vector<char>(kCopyBufferSize);
     CFile sourceFile;
     std::uint64_t readOffset = 0;
-    std::array<std::string, kFileListSlots> pieceNames;
+    std::vector<std::string> pieceNames;  // full paths, set by NamePieces
     std::int64_t pieceCount = 0;
     std::uint64_t sourceSize = 0;
     CFileStatus fileStatus;
@@ -251,6 +222,9 @@ private:
     std::string FolderKey() const;
 
     MessageService& m_messages;
+    const PieceFormat* m_format = &DefaultPieceFormat();
+    // The bare name of piece index of the current source.
+    std::string PieceFileName(int index) const { return m_format->PieceName(sourceTitle, sourceExt, index); }
     SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
     ProgressPacer m_reports;
     std::uint64_t m_bytesReported = 0;  // never less than before in one source's reports

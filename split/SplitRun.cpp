@@ -24,18 +24,6 @@ constexpr std::uint64_t DivideRoundingUp(std::uint64_t a, std::uint64_t b) {
     return a / b + (a % b != 0 ? 1 : 0);
 }
 
-// True when a file with extension ext would itself be overwritten by its own split into
-// pieceCount pieces: its name is the script's ("x.bat"), the checksum file's ("x.sha256") or one
-// of its pieces' ("x.c00", "x.C07").
-// The command prompt compares names without regard to case, so we do too.
-bool IsOwnOutput(std::string_view ext, std::int64_t pieceCount) {
-    if (crt::EqualsIgnoringAsciiCase(ext, ".bat")) return true;
-    // Its checksum file too, which a split replaces even when it writes none.
-    if (crt::EqualsIgnoringAsciiCase(ext, ".sha256")) return true;
-    const std::optional<int> index = PieceIndexOf(ext);
-    return index && *index < pieceCount;
-}
-
 // The first limit bytes of the regular file path (a link is not followed), or nullopt when it
 // is not one or cannot be read.
 std::optional<std::string> ReadHead(const std::string& path, std::uint32_t limit) {
@@ -161,7 +149,7 @@ void SplitJob::SplitFileList() {
 BOOL SplitJob::RefuseLockedOutputs() {
     if (m_outputLock.TryTake(OutputLockName()) != NameLock::Outcome::inUse) return FALSE;
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
-                        messages::kOutputsInUse + messages::NamedFile(OutputDir() + PieceName(sourceTitle, 0)) +
+                        messages::kOutputsInUse + messages::NamedFile(OutputDir() + PieceFileName(0)) +
                             "\r\n" + messages::kCannotSplitClosing);
     return TRUE;
 }
@@ -187,7 +175,7 @@ void SplitJob::ShowSplitDone(bool checksumWritten) {
     done.reason = done.text = messages::kSplitDone;
     done.caption = messages::kWarningCaption;
     done.type = messages::kWarningType;
-    for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceName(sourceTitle, piece));
+    for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceFileName(piece));
     done.pieces = done.outputs.size();
     if (checksumWritten) done.outputs.push_back(NameOf(ChecksumFileName()));
     done.outputs.push_back(NameOf(ScriptFileName()));
@@ -204,7 +192,7 @@ BOOL SplitJob::RefuseSourceName() {
     // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
     // than the source's own name: where the system cannot hold them, the split would stop at its
     // first piece and end the run for every later file.
-    if (!crt::PathFits(OutputDir() + PieceName(sourceTitle, 0))) return refuse(messages::kNameTooLong);
+    if (!crt::PathFits(OutputDir() + PieceFileName(0))) return refuse(messages::kNameTooLong);
     return FALSE;
 }
 
@@ -221,8 +209,8 @@ void SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
     if (RefuseSourceName()) return;
     // Any of the names up to the limit may be reached: every one of them is looked at and
     // asked about.
-    pieceCount = kMaxPieces;
-    if (IsOwnOutput(sourceExt, pieceCount)) {
+    pieceCount = m_format->MaxPieces();
+    if (m_format->IsOwnOutput(sourceTitle, sourceExt, static_cast<int>(pieceCount))) {
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, messages::kNameIsOwnPiece);
         return;
     }
@@ -309,11 +297,12 @@ BOOL SplitJob::CheckSourceSize() {
     // The arithmetic is unsigned 64-bit: a file holds at most 2^63 - 1 bytes, so the piece
     // count and the minimum divide size fit an int64_t as well.
     sourceSize = length;
-    const std::uint64_t minDivSize = DivideRoundingUp(sourceSize, kMaxPieces);
+    const auto maxPieces = static_cast<std::uint64_t>(m_format->MaxPieces());
+    const std::uint64_t minDivSize = DivideRoundingUp(sourceSize, maxPieces);
     const std::uint64_t count = DivideRoundingUp(sourceSize, static_cast<std::uint64_t>(divSize));
     pieceCount = static_cast<std::int64_t>(count);
 
-    if (IsOwnOutput(sourceExt, pieceCount < kMaxPieces ? pieceCount : kMaxPieces))
+    if (m_format->IsOwnOutput(sourceTitle, sourceExt, static_cast<int>(std::min(count, maxPieces))))
         return refuse(messages::kNameIsOwnPiece);
 
     if (count <= 1) return refuse(messages::kNoSplit);
@@ -336,14 +325,14 @@ BOOL SplitJob::CheckFreeSpace() {
     const auto pieceSize = static_cast<std::uint64_t>(divSize);
     const auto lastSize = static_cast<std::uint64_t>(PieceSize(static_cast<int>(pieceCount) - 1));
     const std::optional<std::string> script =
-        BuildRejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
+        m_format->RejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
     std::uint64_t needed =
         (count - 1) * room(pieceSize) + room(lastSize) + room(script ? script->size() : 0);
     // The checksum file's length does not depend on the digests.
     const bool checksum = writeChecksum && crt::PathFits(ChecksumFileName());
     if (checksum) {
         std::vector<ChecksumLine> lines;
-        for (int i = 0; i < pieceCount; ++i) lines.push_back({{}, PieceName(sourceTitle, i)});
+        for (int i = 0; i < pieceCount; ++i) lines.push_back({{}, PieceFileName(i)});
         lines.push_back({{}, sourceTitle + sourceExt});
         needed += room(FormatChecksumFile(lines).size());
     }
@@ -352,7 +341,7 @@ BOOL SplitJob::CheckFreeSpace() {
     m_roomToSpare = needed <= space->freeBytes;
     std::uint64_t available = space->freeBytes;
     for (int i = 0; i < pieceCount; ++i)
-        available += RoomFreedByRemoving(dir + PieceName(sourceTitle, i));
+        available += RoomFreedByRemoving(dir + PieceFileName(i));
     available += RoomFreedByRemoving(ScriptFileName());
     if (checksum) available += RoomFreedByRemoving(ChecksumFileName());
     if (needed <= available) return FALSE;
@@ -364,7 +353,8 @@ BOOL SplitJob::CheckFreeSpace() {
 }
 
 BOOL SplitJob::NamePieces() {
-    for (int i = 0; i < pieceCount; ++i) pieceNames[i] = OutputDir() + PieceName(sourceTitle, i);
+    pieceNames.clear();
+    for (int i = 0; i < pieceCount; ++i) pieceNames.push_back(OutputDir() + PieceFileName(i));
     std::string existing;
     if (CheckOutputs(existing)) return TRUE;
     // The pieces come before the checksum file in the outputs: the first name taken is a piece's
@@ -396,8 +386,8 @@ BOOL SplitJob::NamePieces() {
 void SplitJob::RecordEarlierSet() {
     m_earlierSet.clear();
     if (!m_oldPieces) return;
-    for (int i = 0; i < kMaxPieces; ++i) {
-        const std::string name = OutputDir() + PieceName(sourceTitle, i);
+    for (int i = 0; i < m_format->MaxPieces(); ++i) {
+        const std::string name = OutputDir() + PieceFileName(i);
         FileIdentity identity;
         if (!CFile::GetIdentity(name, identity, CFile::Links::dontFollow)) {
             if (i >= pieceCount) break;  // beyond its own names, only an unbroken run of numbers

@@ -38,8 +38,9 @@ BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
             // boundary leaves no empty piece behind it.
             std::uint32_t got = readAtMost(pieceSize);
             if (got == 0) break;
-            if (written == kMaxPieces)
-                return refuse(messages::kStreamTooLongHead + std::to_string(kMaxPieces) + messages::kStreamTooLongTail);
+            if (written == m_format->MaxPieces())
+                return refuse(messages::kStreamTooLongHead + std::to_string(m_format->MaxPieces()) +
+                              messages::kStreamTooLongTail);
             CFile piece;
             OpenPiece(written, piece, oldPieces);
             WriteBehind behind(piece, durability);
@@ -61,7 +62,7 @@ BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
             behind.Settle();
             if (durability == Durability::synced) piece.SyncData();
             piece.Close();
-            if (hashing) checksumLines.push_back({pieceHash.Finish(), PieceName(sourceTitle, written)});
+            if (hashing) checksumLines.push_back({pieceHash.Finish(), PieceFileName(written)});
             ++written;
         }
         // A stop often closes the pipe as well (the writer got the same signal): its end is no

@@ -382,23 +382,18 @@ TEST(DiskFull, ASettingsSaveThatRunsOutOfRoom) {
 TEST(DiskFull, SaveDivSizeInTheEngine) {
     VOREL_MOUNT_TMPFS(disk, 1 << 20);
     disk.FillLeaving(0);
-    RecordingMessages messages;
-    SplitJob job(messages);
-    job.startDir = disk.path().string();
-    job.divSize = 5000;
+    const SettingsPlace place{disk.path().string(), ""};
     try {
-        SaveDivSize(job);
+        SaveDivSize(5000, place);
         ADD_FAILURE() << "the save succeeded on a full disk";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::diskFull);
         EXPECT_EQ(failure.m_strFileName, "dvs.x");
     }
     disk.RemoveFiller();
-    SaveDivSize(job);
+    SaveDivSize(5000, place);
     EXPECT_EQ(ReadFile(disk / "dvs.x"), "[ DivSize ] =\r\n5000\r\n");
-    job.divSize = 1;
-    LoadDivSize(job);
-    EXPECT_EQ(job.divSize, 5000);
+    EXPECT_EQ(LoadDivSize(place), 5000);
     EXPECT_EQ(::chdir("/"), 0);  // leave the disk so that it can go
 }
 

@@ -7,19 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "platform/MessageService.h"
 #include "settings/DivSizeFile.h"
-#include "split/SplitJob.h"
 
 namespace {
-
-class NoMessages : public vorel::MessageService {
-public:
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return vorel::IDOK; }
-};
 
 const std::string& ScratchDir() {
     static const std::string dir = [] {
@@ -42,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out) std::abort();
     }
 
-    NoMessages messages;
-    auto job = std::make_unique<vorel::SplitJob>(messages);
-    job->startDir = ScratchDir();
-    job->divSize = -7;  // whatever was there before must not survive
-    LoadDivSize(*job);
-    if (job->divSize < 1) std::abort();
+    const std::int64_t divSize = vorel::LoadDivSize({ScratchDir(), ""});
+    if (divSize < 1) std::abort();
     return 0;
 }

@@ -14,13 +14,12 @@
 #include <ostream>
 #include <string>
 
-#include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/FaultInjection.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
-#include "split/SplitJob.h"
+#include "split/Limits.h"
 
 namespace vorel {
 namespace {
@@ -47,7 +46,7 @@ protected:
     void SetUp() override {
         m_savedCwd = fs::current_path();
         fs::current_path(elsewhere.path());
-        job.startDir = startDir.path().string();
+        place.startDir = startDir.path().string();
     }
     void TearDown() override { fs::current_path(m_savedCwd); }
 
@@ -55,18 +54,18 @@ protected:
 
     // Saves 730112, then a save of 5000 that fails on a full disk.
     void SaveThenFailASaveOnAFullDisk() {
-        job.divSize = 730'112;
-        SaveDivSize(job);
+        divSize = 730'112;
+        SaveDivSize(divSize, place);
         fault::Scope faults;
         fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = "dvs.x"});
-        job.divSize = 5000;
-        EXPECT_THROW(SaveDivSize(job), CFileException);
+        divSize = 5000;
+        EXPECT_THROW(SaveDivSize(divSize, place), CFileException);
     }
 
     TempDir startDir;
     TempDir elsewhere;
-    testing::RecordingMessages messages;
-    SplitJob job{messages};
+    SettingsPlace place;
+    std::int64_t divSize = kDefaultDivSize;
 
 private:
     fs::path m_savedCwd;
@@ -125,7 +124,7 @@ protected:
             WriteFile(path, *c.content);
             if (c.readOnly) MakeReadOnly(path);
         }
-        job.divSize = 12345;
+        divSize = 12345;
         return c.content ? Mode(path) : fs::perms::none;
     }
 };
@@ -135,9 +134,9 @@ TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
     const std::string path = SettingsPath();
     const auto modeBefore = LayOut(c);
 
-    LoadDivSize(job);
+    divSize = LoadDivSize(place);
 
-    EXPECT_EQ(job.divSize, c.divSize);
+    EXPECT_EQ(divSize, c.divSize);
     ASSERT_TRUE(fs::exists(path));
     if (c.rewritten) {
         EXPECT_EQ(ReadFile(path), kDefaultFile);
@@ -147,7 +146,6 @@ TEST_P(LoadDivSizeTest, ReadsOrWritesTheDefault) {
         EXPECT_EQ(Mode(path), modeBefore);
     }
     EXPECT_EQ(fs::current_path(), startDir.path());
-    EXPECT_TRUE(messages.boxes.empty());
 }
 
 // The terminal's read: the same size from every file, and nothing written, not even the default.
@@ -156,10 +154,10 @@ TEST_P(LoadDivSizeTest, ReadTakesTheSameSizeAndWritesNothing) {
     const std::string path = SettingsPath();
     const auto modeBefore = LayOut(c);
 
-    const bool read = ReadDivSize(job);
+    const std::optional<std::int64_t> read = ReadDivSize(place);
 
-    EXPECT_EQ(job.divSize, c.divSize);
-    EXPECT_EQ(read, !c.rewritten);
+    EXPECT_EQ(read.value_or(kDefaultDivSize), c.divSize);
+    EXPECT_EQ(read.has_value(), !c.rewritten);
     EXPECT_EQ(fs::exists(path), c.content.has_value());
     if (c.content) {
         EXPECT_EQ(ReadFile(path), *c.content);
@@ -205,9 +203,9 @@ TEST_P(SaveDivSizeTest, WritesTheWholeFileAndLeavesItReadOnly) {
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         if (c.readOnly) MakeReadOnly(path);
     }
-    job.divSize = c.divSize;
+    divSize = c.divSize;
 
-    SaveDivSize(job);
+    SaveDivSize(divSize, place);
 
     EXPECT_EQ(ReadFile(path), c.expected);
     EXPECT_EQ(fs::file_size(path), 17 + crt::_i64toa(c.divSize).size());
@@ -225,22 +223,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveDivSizeTest, ::testing::ValuesIn(kSaveCases)
 // Started from the desktop, the settings folder is made when missing, private to the user, and
 // the start directory gets nothing.
 TEST_F(DivSizeFileTest, SettingsFolderIsCreatedAndTheStartDirectoryLeftAlone) {
-    job.settingsDir = elsewhere / "config/vorel";
+    place.settingsDir = elsewhere / "config/vorel";
 
-    LoadDivSize(job);
+    divSize = LoadDivSize(place);
 
-    EXPECT_EQ(job.divSize, 1'457'664);
+    EXPECT_EQ(divSize, 1'457'664);
     EXPECT_EQ(ReadFile(elsewhere / "config/vorel/dvs.x"), kDefaultFile);
     EXPECT_TRUE(IsReadOnly(elsewhere / "config/vorel/dvs.x"));
     EXPECT_EQ(Mode(elsewhere / "config/vorel"), fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(startDir.path()));
     EXPECT_EQ(fs::current_path(), startDir.path()) << "the start directory is still made current";
 
-    job.divSize = 730'112;
-    SaveDivSize(job);
-    job.divSize = 1;
-    LoadDivSize(job);
-    EXPECT_EQ(job.divSize, 730'112);
+    divSize = 730'112;
+    SaveDivSize(divSize, place);
+    divSize = 1;
+    divSize = LoadDivSize(place);
+    EXPECT_EQ(divSize, 730'112);
     EXPECT_TRUE(fs::is_empty(startDir.path()));
 }
 
@@ -263,52 +261,50 @@ TEST(DesktopSettingsDir, FollowsXdgConfigHomeThenHome) {
 }
 
 TEST_F(DivSizeFileTest, SaveOf5000Is21Bytes) {
-    job.divSize = 5000;
-    SaveDivSize(job);
+    divSize = 5000;
+    SaveDivSize(divSize, place);
     EXPECT_EQ(fs::file_size(SettingsPath()), 21u);
 }
 
 TEST_F(DivSizeFileTest, SavedValueIsLoadedBack) {
     for (std::int64_t size : {std::int64_t{226'250'752}, std::int64_t{1} << 31,
                               std::int64_t{4'294'967'295}, std::int64_t{1} << 32, INT64_MAX}) {
-        job.divSize = size;
-        SaveDivSize(job);
-        job.divSize = 1;
-        LoadDivSize(job);
-        EXPECT_EQ(job.divSize, size);
+        divSize = size;
+        SaveDivSize(divSize, place);
+        divSize = 1;
+        divSize = LoadDivSize(place);
+        EXPECT_EQ(divSize, size);
     }
 }
 
-// A start directory where the file can be neither opened nor created: the default stays, and
-// the failure reaches the caller (who reports it) without any file being left behind.
-TEST_F(DivSizeFileTest, UnopenableFileKeepsTheDefaultAndThrows) {
+// A start directory where the file can be neither opened nor created: the failure reaches the
+// caller (who keeps the default and reports it) without any file being left behind.
+TEST_F(DivSizeFileTest, UnopenableFileThrowsAndLeavesNothing) {
     fault::Scope faults;
     fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "dvs.x", .sticky = true});
-    job.divSize = 5000;
+    divSize = 5000;
 
     try {
-        LoadDivSize(job);
+        divSize = LoadDivSize(place);
         FAIL() << "LoadDivSize did not throw";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::accessDenied);
         EXPECT_NE(failure.m_strFileName.find("dvs.x"), std::string::npos);
     }
-    EXPECT_EQ(job.divSize, kDefaultDivSize);
     EXPECT_FALSE(fs::exists(SettingsPath()));
 }
 
-TEST_F(DivSizeFileTest, DirectoryInPlaceOfTheFileKeepsTheDefaultAndThrows) {
+TEST_F(DivSizeFileTest, DirectoryInPlaceOfTheFileThrowsAndStays) {
     fs::create_directory(SettingsPath());
-    job.divSize = 5000;
-    EXPECT_THROW(LoadDivSize(job), CFileException);
-    EXPECT_EQ(job.divSize, kDefaultDivSize);
+    divSize = 5000;
+    EXPECT_THROW(LoadDivSize(place), CFileException);
     EXPECT_TRUE(fs::is_directory(SettingsPath()));
 }
 
 // A save that fails half-way is reported; a later save still succeeds on the damaged file.
 TEST_F(DivSizeFileTest, FailedWriteThrowsAndNextSaveRepairs) {
     SaveThenFailASaveOnAFullDisk();
-    SaveDivSize(job);
+    SaveDivSize(divSize, place);
     EXPECT_EQ(ReadFile(SettingsPath()), "[ DivSize ] =\r\n5000\r\n");
     EXPECT_TRUE(IsReadOnly(SettingsPath()));
 }
@@ -317,9 +313,9 @@ TEST_F(DivSizeFileTest, FailedWriteThrowsAndNextSaveRepairs) {
 TEST_F(DivSizeFileTest, HugeFileIsDamagedAndNeverReadWhole) {
     WriteFile(SettingsPath(), "[ DivSize ] =\r\n5000\r\n");
     fs::resize_file(SettingsPath(), std::uintmax_t{100} << 30);
-    job.divSize = 5000;
-    LoadDivSize(job);
-    EXPECT_EQ(job.divSize, kDefaultDivSize);
+    divSize = 5000;
+    divSize = LoadDivSize(place);
+    EXPECT_EQ(divSize, kDefaultDivSize);
     EXPECT_EQ(fs::file_size(SettingsPath()), std::uintmax_t{100} << 30);
 }
 
@@ -353,11 +349,11 @@ TEST_F(DivSizeFileTest, SomethingElseThanAFileIsNeverWrittenOrChanged) {
         c.make(SettingsPath());
         const auto before = fs::symlink_status(outside);
         const auto mode = fs::exists(before) ? fs::status(outside).permissions() : fs::perms::unknown;
-        job.divSize = 5000;
+        divSize = 5000;
         for (bool save : {false, true}) {
             SCOPED_TRACE(save ? "save" : "load");
             try {
-                save ? SaveDivSize(job) : LoadDivSize(job);
+                save ? SaveDivSize(divSize, place) : void(LoadDivSize(place));
                 ADD_FAILURE() << "no failure reported";
             } catch (const CFileException& failure) {
                 EXPECT_EQ(failure.m_cause, c.cause);
@@ -365,7 +361,6 @@ TEST_F(DivSizeFileTest, SomethingElseThanAFileIsNeverWrittenOrChanged) {
                 EXPECT_EQ(failure.m_strFileName, "dvs.x");
             }
         }
-        EXPECT_EQ(job.divSize, kDefaultDivSize) << "the load keeps the default";
         EXPECT_EQ(fs::symlink_status(outside).type(), before.type());
         if (fs::exists(before)) {
             EXPECT_EQ(fs::status(outside).permissions(), mode) << "made read-only";
@@ -382,11 +377,11 @@ TEST_F(DivSizeFileTest, ALinkToAFileHasItsTargetReplaced) {
     WriteFile(target.string(), "[ DivSize ] =\r\n730112\r\n");
     fs::permissions(target, fs::perms(0640));
     fs::create_symlink(target, SettingsPath());
-    LoadDivSize(job);
-    EXPECT_EQ(job.divSize, 730'112);
+    divSize = LoadDivSize(place);
+    EXPECT_EQ(divSize, 730'112);
 
-    job.divSize = 5000;
-    SaveDivSize(job);
+    divSize = 5000;
+    SaveDivSize(divSize, place);
     EXPECT_TRUE(fs::is_symlink(SettingsPath()));
     EXPECT_EQ(ReadFile(target.string()), "[ DivSize ] =\r\n5000\r\n");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0440));
@@ -410,9 +405,9 @@ TEST_F(DivSizeFileTest, ASaveIsAllOrNothingForReaders) {
         // Saves one value after the other for a while, as settings dialogs of other windows would.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
         for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
-            job.divSize = i % 2 == 0 ? 1'250'304 : 730'112;
+            divSize = i % 2 == 0 ? 1'250'304 : 730'112;
             try {
-                SaveDivSize(job);
+                SaveDivSize(divSize, place);
             } catch (...) {
                 ::_exit(1);
             }

@@ -3,10 +3,9 @@
 
 #include <string>
 
-#include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
 #include "settings/DivSizeFile.h"
-#include "split/SplitJob.h"
+#include "split/Limits.h"
 #include "fixtures/Win32Files.h"
 
 namespace vorel {
@@ -16,20 +15,13 @@ using namespace vorel::testing;
 
 TEST(Win32DivSizeFile, IsMadeReadOnlyAndReadBack) {
     TempDir dir;
-    RecordingMessages messages;
-    SplitJob job(messages);
-    job.startDir = dir.path().string();
-    LoadDivSize(job);
-    EXPECT_EQ(job.divSize, kDefaultDivSize);
+    const SettingsPlace place{dir.path().string(), ""};
+    EXPECT_EQ(LoadDivSize(place), kDefaultDivSize);
     EXPECT_EQ(ReadFile(dir / "dvs.x"), "[ DivSize ] =\r\n1457664\r\n");
     EXPECT_EQ(AttributesOf(dir / "dvs.x") & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 
-    job.divSize = 730'112;
-    SaveDivSize(job);
-    SplitJob other(messages);
-    other.startDir = dir.path().string();
-    LoadDivSize(other);
-    EXPECT_EQ(other.divSize, 730'112);
+    SaveDivSize(730'112, place);
+    EXPECT_EQ(LoadDivSize(place), 730'112);
     EXPECT_EQ(AttributesOf(dir / "dvs.x") & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     ::SetCurrentDirectoryW(L"C:\\");
 }

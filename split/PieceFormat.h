@@ -1,0 +1,36 @@
+#pragma once
+// How a source's outputs are named and how many pieces a set may have: the one place a split
+// asks. A new format is a new PieceFormat; the run, the plan and the checks take whichever the
+// front end hands them, and the default is the one the window and vorel-cli write without being
+// told otherwise.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorel {
+
+class PieceFormat {
+public:
+    virtual ~PieceFormat() = default;
+
+    // The most pieces one source is split into.
+    virtual int MaxPieces() const = 0;
+    // The bare name of piece index (0 to MaxPieces() - 1) of the source title + ext.
+    virtual std::string PieceName(std::string_view title, std::string_view ext, int index) const = 0;
+    // The bare names of the rejoin script and of the checksum file beside the pieces.
+    virtual std::string ScriptName(std::string_view title, std::string_view ext) const = 0;
+    virtual std::string ChecksumName(std::string_view title, std::string_view ext) const = 0;
+    // Whether a source named title + ext has the name of one of its own outputs once split into
+    // pieceCount pieces, without regard to case: its split would overwrite it.
+    virtual bool IsOwnOutput(std::string_view title, std::string_view ext, int pieceCount) const = 0;
+    // The whole rejoin script of pieceCount pieces (2 to MaxPieces()), or nullopt when the name
+    // cannot be written into one.
+    virtual std::optional<std::string> RejoinScript(std::string_view title, std::string_view ext,
+                                                    int pieceCount) const = 0;
+};
+
+// TITLE.c00 to TITLE.c99, the script TITLE.bat in code page 932 (see RejoinScript.h) and
+// TITLE.sha256: the extension is not part of the outputs' names.
+const PieceFormat& DefaultPieceFormat();
+
+}  // namespace vorel
