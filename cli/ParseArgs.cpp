@@ -1,7 +1,11 @@
 #include "cli/ParseArgs.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <string_view>
 
 #include "settings/DivSizeFile.h"
@@ -10,6 +14,40 @@
 namespace vorel::cli {
 
 namespace {
+
+// Every option vorel-cli knows: the words the command line is read for, and what CLI11 is told.
+struct OptionName {
+    std::string_view shortName;  // "-s", or empty
+    std::string_view longName;
+    bool takesValue;
+};
+
+constexpr OptionName kOptions[] = {
+    {"-h", "--help", false},
+    {"", "--version", false},
+    {"-s", "--size", true},
+    {"-p", "--preset", true},
+    {"", "--save", false},
+    {"", "--no-checksum", false},
+    {"", "--no-sync", false},
+    {"-y", "--yes", false},
+    {"-n", "--no", false},
+    {"-q", "--quiet", false},
+    {"", "--progress", false},
+    {"", "--no-progress", false},
+    {"-d", "--output-dir", true},
+    {"", "--name", true},
+    {"", "--join", true},
+    {"-o", "--output", true},
+    {"", "--delete-pieces", false},
+    {"", "--check", true},
+};
+
+const OptionName* FindOption(std::string_view word) {
+    for (const OptionName& option : kOptions)
+        if (word == option.longName || (!option.shortName.empty() && word == option.shortName)) return &option;
+    return nullptr;
+}
 
 // Only plain decimal digits in 1..kMaxDivSize: a size must not be guessed from a typo.
 std::optional<std::int64_t> ParseSize(std::string_view text) {
@@ -31,21 +69,104 @@ std::optional<std::int64_t> ParsePreset(std::string_view text) {
     return preset->bytes;
 }
 
-// Splits "--size=5000" into its name and value, "-s5000" likewise.
-struct OptionWord {
-    std::string name;
-    std::optional<std::string> attached;
+// The arguments sorted into the files and the options, these in the one spelling CLI11 is
+// given: "--size=5000" and "-s5000" become "--size" and "5000", so that an empty value stays a
+// value and a value is never taken for an option. CLI11 would also read "-yn" as two flags,
+// "--save=1" as a flag's value, "-5" as a file and "[a,b]" as two files; here the first three
+// are the usage errors they always were and the last is a file of that name.
+struct Words {
+    std::vector<std::string> options;
+    std::vector<std::string> files;
+    int readsInput = 0;  // the FILEs "-" before any "--"
 };
 
-OptionWord SplitOptionWord(const std::string& arg) {
-    if (arg.rfind("--", 0) == 0) {
-        const auto eq = arg.find('=');
-        if (eq == std::string::npos) return {arg, std::nullopt};
-        return {arg.substr(0, eq), arg.substr(eq + 1)};
+std::variant<Words, UsageError> ReadWords(const std::vector<std::string>& args) {
+    Words read;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            read.files.insert(read.files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            return read;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            if (arg == kStandardInputName) ++read.readsInput;
+            read.files.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> attached;
+        if (arg.rfind("--", 0) == 0) {
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                attached = arg.substr(eq + 1);
+            }
+        } else if (arg.size() > 2) {
+            name = arg.substr(0, 2);
+            attached = arg.substr(2);
+        }
+        const OptionName* option = FindOption(name);
+        if (option == nullptr || (attached && !option->takesValue && name.rfind("--", 0) != 0))
+            return UsageError{"unknown option '" + arg + "'"};
+        if (option->longName == "--help" || option->longName == "--version") {
+            if (attached) return UsageError{"option '" + name + "' takes no value"};
+            read.options.push_back(std::string(option->longName));
+            return read;
+        }
+        if (!option->takesValue) {
+            if (attached) return UsageError{"option '" + name + "' takes no value"};
+            read.options.push_back(std::string(option->longName));
+            continue;
+        }
+        if (!attached) {
+            if (i + 1 >= args.size()) return UsageError{"option '" + name + "' needs a value"};
+            attached = args[++i];
+        }
+        read.options.push_back(std::string(option->longName));
+        read.options.push_back(*attached);
     }
-    if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
-    return {arg, std::nullopt};
+    return read;
 }
+
+// What CLI11 collected: each option's values in order (a flag: one empty value each time).
+class GivenOptions {
+public:
+    explicit GivenOptions(CLI::App& app) : m_app(app) {
+        for (const OptionName& option : kOptions) {
+            const std::string names =
+                option.shortName.empty() ? std::string(option.longName)
+                                         : std::string(option.shortName) + "," + std::string(option.longName);
+            CLI::Option* added = option.takesValue
+                                     ? m_app.add_option(names, m_values[option.longName])->expected(1)->allow_extra_args(false)
+                                     : m_app.add_flag(names, m_counts[option.longName]);
+            added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            m_options[option.longName] = added;
+        }
+    }
+
+    std::size_t Count(std::string_view longName) const { return m_options.at(longName)->count(); }
+    bool Has(std::string_view longName) const { return Count(longName) != 0; }
+    // The value of an option given once; empty when it was not given.
+    std::string Value(std::string_view longName) const {
+        const auto& results = m_options.at(longName)->results();
+        return results.empty() ? std::string() : results.front();
+    }
+    // Which of two flags was given last; nullopt when neither was.
+    std::optional<bool> LastOf(std::string_view first, std::string_view second) const {
+        std::optional<bool> last;
+        for (const CLI::Option* option : m_app.parse_order()) {
+            if (option == m_options.at(first)) last = true;
+            if (option == m_options.at(second)) last = false;
+        }
+        return last;
+    }
+
+private:
+    CLI::App& m_app;
+    std::map<std::string_view, CLI::Option*> m_options;
+    // Where CLI11 converts the values to; they are read from the options' own results.
+    std::map<std::string_view, std::vector<std::string>> m_values;
+    std::map<std::string_view, std::int64_t> m_counts;
+};
 
 }  // namespace
 
@@ -60,147 +181,84 @@ std::string PresetNameList() {
 }
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args) {
-    CliOptions options;
-    bool haveYes = false;
-    bool haveNo = false;
-    bool haveSize = false;
-    bool optionsEnded = false;
-    int readsInput = 0;  // the FILEs "-" before any "--"
+    auto read = ReadWords(args);
+    if (auto* error = std::get_if<UsageError>(&read)) return *error;
+    Words& words = std::get<Words>(read);
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            if (arg.empty()) return UsageError{"empty file name"};
-            // After "--" it is a file of that name.
-            if (!optionsEnded && arg == kStandardInputName) ++readsInput;
-            options.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-
-        const OptionWord word = SplitOptionWord(arg);
-        const std::string& name = word.name;
-
-        auto takeValue = [&](std::string& value) -> bool {
-            if (word.attached) {
-                value = *word.attached;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            value = args[++i];
-            return true;
-        };
-        auto noValue = [&]() -> std::optional<UsageError> {
-            if (!word.attached) return std::nullopt;
-            if (name.rfind("--", 0) == 0) return UsageError{"option '" + name + "' takes no value"};
-            return UsageError{"unknown option '" + arg + "'"};
-        };
-
-        if (name == "-h" || name == "--help") {
-            if (auto error = noValue()) return *error;
-            options.action = CliOptions::Action::Help;
-            return options;
-        }
-        if (name == "--version") {
-            if (auto error = noValue()) return *error;
-            options.action = CliOptions::Action::Version;
-            return options;
-        }
-        if (name == "-s" || name == "--size" || name == "-p" || name == "--preset") {
-            const bool preset = name == "-p" || name == "--preset";
-            std::string value;
-            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
-            if (haveSize) return UsageError{"give the divide size only once (-s or -p)"};
-            haveSize = true;
-            options.divSize = preset ? ParsePreset(value) : ParseSize(value);
-            if (!options.divSize) {
-                if (preset)
-                    return UsageError{"unknown preset '" + value + "': choose " +
-                                      PresetNameList()};
-                return UsageError{"invalid size '" + value +
-                                  "': give a whole number of bytes from 1 to " +
-                                  std::to_string(kMaxDivSize)};
-            }
-            continue;
-        }
-        if (name == "-d" || name == "--output-dir") {
-            std::string value;
-            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
-            if (options.outputDir) return UsageError{"give the output directory only once (-d)"};
-            if (value.empty()) return UsageError{"empty directory name"};
-            options.outputDir = value;
-            continue;
-        }
-        if (name == "--name") {
-            std::string value;
-            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
-            if (value.empty()) return UsageError{"option '" + name + "' needs a non-empty value"};
-            if (!options.streamName.empty()) return UsageError{"give '" + name + "' only once"};
-            // The pieces go to the current folder or -d: a folder in the name would say otherwise.
-            if (value.find_first_of("/\\") != std::string::npos || value == "." || value == "..")
-                return UsageError{"--name takes a file name without a folder: '" + value + "'"};
-            options.streamName = value;
-            continue;
-        }
-        if (name == "--join" || name == "-o" || name == "--output" || name == "--check") {
-            std::string value;
-            if (!takeValue(value)) return UsageError{"option '" + name + "' needs a value"};
-            if (value.empty()) return UsageError{"option '" + name + "' needs a non-empty value"};
-            std::string& slot = name == "--join"    ? options.joinFile
-                                : name == "--check" ? options.checkFile
-                                                    : options.output;
-            if (!slot.empty()) return UsageError{"give '" + name + "' only once"};
-            slot = value;
-            continue;
-        }
-        if (name == "--delete-pieces") {
-            if (auto error = noValue()) return *error;
-            options.deletePieces = true;
-            continue;
-        }
-        if (name == "--no-checksum") {
-            if (auto error = noValue()) return *error;
-            options.checksum = false;
-            continue;
-        }
-        if (name == "--no-sync") {
-            if (auto error = noValue()) return *error;
-            options.sync = false;
-            continue;
-        }
-        if (name == "-y" || name == "--yes") {
-            if (auto error = noValue()) return *error;
-            haveYes = true;
-            options.overwrite = OverwriteAnswer::Yes;
-            continue;
-        }
-        if (name == "-n" || name == "--no") {
-            if (auto error = noValue()) return *error;
-            haveNo = true;
-            options.overwrite = OverwriteAnswer::No;
-            continue;
-        }
-        if (name == "-q" || name == "--quiet") {
-            if (auto error = noValue()) return *error;
-            options.quiet = true;
-            continue;
-        }
-        if (name == "--save") {
-            if (auto error = noValue()) return *error;
-            options.save = true;
-            continue;
-        }
-        if (name == "--progress" || name == "--no-progress") {
-            if (auto error = noValue()) return *error;
-            options.progress = name == "--progress";  // the last one given counts
-            continue;
-        }
-        return UsageError{"unknown option '" + arg + "'"};
+    CLI::App app;
+    app.set_help_flag();
+    GivenOptions given(app);
+    try {
+        // CLI11 reads its arguments from the back.
+        std::vector<std::string> reversed(words.options.rbegin(), words.options.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        return UsageError{error.what()};
     }
 
+    CliOptions options;
+    if (given.Has("--help")) {
+        options.action = CliOptions::Action::Help;
+        options.files = words.files;
+        return options;
+    }
+    if (given.Has("--version")) {
+        options.action = CliOptions::Action::Version;
+        return options;
+    }
+
+    options.files = std::move(words.files);
+    if (std::find(options.files.begin(), options.files.end(), std::string()) != options.files.end())
+        return UsageError{"empty file name"};
+
+    const bool haveSize = given.Has("--size") || given.Has("--preset");
+    if (given.Count("--size") + given.Count("--preset") > 1)
+        return UsageError{"give the divide size only once (-s or -p)"};
+    if (given.Has("--size")) {
+        const std::string value = given.Value("--size");
+        options.divSize = ParseSize(value);
+        if (!options.divSize)
+            return UsageError{"invalid size '" + value + "': give a whole number of bytes from 1 to " +
+                              std::to_string(kMaxDivSize)};
+    }
+    if (given.Has("--preset")) {
+        const std::string value = given.Value("--preset");
+        options.divSize = ParsePreset(value);
+        if (!options.divSize) return UsageError{"unknown preset '" + value + "': choose " + PresetNameList()};
+    }
+    if (given.Count("--output-dir") > 1) return UsageError{"give the output directory only once (-d)"};
+    if (given.Has("--output-dir")) {
+        options.outputDir = given.Value("--output-dir");
+        if (options.outputDir->empty()) return UsageError{"empty directory name"};
+    }
+    if (given.Has("--name")) {
+        const std::string value = given.Value("--name");
+        if (value.empty()) return UsageError{"option '--name' needs a non-empty value"};
+        if (given.Count("--name") > 1) return UsageError{"give '--name' only once"};
+        // The pieces go to the current folder or -d: a folder in the name would say otherwise.
+        if (value.find_first_of("/\\") != std::string::npos || value == "." || value == "..")
+            return UsageError{"--name takes a file name without a folder: '" + value + "'"};
+        options.streamName = value;
+    }
+    for (const auto& [name, slot] : {std::pair{"--join", &options.joinFile}, std::pair{"--check", &options.checkFile},
+                                     std::pair{"--output", &options.output}}) {
+        if (!given.Has(name)) continue;
+        *slot = given.Value(name);
+        if (slot->empty()) return UsageError{std::string("option '") + name + "' needs a non-empty value"};
+        if (given.Count(name) > 1) return UsageError{std::string("give '") + name + "' only once"};
+    }
+    options.deletePieces = given.Has("--delete-pieces");
+    options.checksum = !given.Has("--no-checksum");
+    options.sync = !given.Has("--no-sync");
+    options.quiet = given.Has("--quiet");
+    options.save = given.Has("--save");
+    options.progress = given.LastOf("--progress", "--no-progress");
+    const bool haveYes = given.Has("--yes");
+    const bool haveNo = given.Has("--no");
+    if (haveYes) options.overwrite = OverwriteAnswer::Yes;
+    if (haveNo) options.overwrite = OverwriteAnswer::No;
+
+    const int readsInput = words.readsInput;
     if (haveYes && haveNo) return UsageError{"-y and -n cannot be given together"};
     if ((readsInput != 0 || !options.streamName.empty()) && (!options.joinFile.empty() || !options.checkFile.empty()))
         return UsageError{"'-' (standard input) and --name are for a split only"};
