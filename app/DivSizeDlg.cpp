@@ -203,12 +203,11 @@ void CDivSizeDlg::OnChangeSizeEdit() {
 
 void CDivSizeDlg::OnOK() {
     if (selectedSize < 1) {
-        messages::Warn(*messages, messages::kSizeBelowOne);
+        messages::Warn(*messages, messages::Tr(messages::kSizeBelowOne));
         return;
     }
-    // Nineteen digits reach beyond the largest size: that is refused too, not cut down.
     if (m_sizeBeyondLimit) {
-        messages::Warn(*messages, "分割サイズは、9,223,372,036,854,775,807 バイト以下としてください。");
+        messages::Warn(*messages, messages::Tr(messages::kSizeBeyondLimit));
         return;
     }
     UpdateData(TRUE);

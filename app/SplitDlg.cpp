@@ -120,7 +120,7 @@ void CSplitDlg::Dispatch(const std::function<void()>& handler) {
         MessageBox(DescribeFileFailure(failure), kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
     } catch (const std::exception& failure) {
         // Nothing else is expected here, but no exception may leave through the event loop.
-        MessageBox(std::string(messages::kCannotContinue) + failure.what(),
+        MessageBox(messages::Format(messages::kCannotContinue, failure.what()),
                    kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
     }
 }
@@ -186,7 +186,7 @@ SplitOutcome CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
         });
     } else {
         failed = false;
-        messages::Warn(*this, messages::kNothingToSplit);
+        messages::Warn(*this, messages::Tr(messages::kNothingToSplit));
     }
     Dispatch([this] { OnDestroy(); });
 

@@ -190,8 +190,8 @@ int CSplitDlg::AskAboutTheRun(const char* question) {
     const bool progressShown = progressDialog->isVisible();
     HideProgress();
     const int answer = messageHook != nullptr
-                           ? messageHook->MessageBox(question, messages::kWarningCaption, messages::kQuestionType)
-                           : ShowMessageBox(isVisible() ? this : nullptr, question, messages::kWarningCaption,
+                           ? messageHook->MessageBox(question, messages::Tr(messages::kWarningCaption), messages::kQuestionType)
+                           : ShowMessageBox(isVisible() ? this : nullptr, question, messages::Tr(messages::kWarningCaption),
                                             messages::kQuestionType, &m_openQuestion);
     m_openQuestion = nullptr;
     if (answer != IDYES && m_splitting && !m_workEnded) {
@@ -203,7 +203,7 @@ int CSplitDlg::AskAboutTheRun(const char* question) {
 
 void CSplitDlg::OnProgressClosed() {
     if (!m_splitting || m_workEnded || m_stopRequested) return;
-    const int answer = AskAboutTheRun(m_joining ? messages::kStopJoinQuestion : messages::kStopSplitQuestion);
+    const int answer = AskAboutTheRun(m_joining ? messages::Tr(messages::kStopJoinQuestion) : messages::Tr(messages::kStopSplitQuestion));
     if (answer == IDYES && m_splitting && !m_workEnded) RequestStop();
 }
 
@@ -252,7 +252,7 @@ void CSplitDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_closeWhenStopped) return;
-    const int answer = AskAboutTheRun(messages::kStopQuestion);
+    const int answer = AskAboutTheRun(messages::Tr(messages::kStopQuestion));
     if (answer != IDYES) return;
     if (!m_splitting) {
         // The run ended while the question was open.

@@ -69,7 +69,7 @@ void CSplitProgressDlg::ShowStopping() {
 
 void CSplitProgressDlg::ShowFinishing() {
     // The bar stays where the disk is: it fills when the last of the data has been written.
-    countLabel->setText(QString::fromUtf8(messages::kFinishingText));
+    countLabel->setText(QString::fromUtf8(messages::Tr(messages::kFinishingText)));
 }
 
 void CSplitProgressDlg::SetJoining() {

@@ -167,7 +167,7 @@ void ProgressLine::Draw() {
     if (columns <= 0) columns = kDefaultColumns;
     // The last column stays free: a line that fills it wraps on some terminals.
     const std::string line = FormatProgressLine(m_name, m_index, m_count, m_done, m_size, seconds, columns - 1,
-                                                m_finishing ? messages::kFinishingText : "");
+                                                m_finishing ? messages::Tr(messages::kFinishingText) : "");
     // Back to the line's start, the new text, and the rest of an older, longer line erased.
     m_err << '\r' << line << "\x1b[K" << std::flush;
     m_drawn = true;

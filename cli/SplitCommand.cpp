@@ -99,7 +99,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
             messages.NameAs(path, name);
             CFileStatus status;
             if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory)) {
-                messages.ComplainAbout(path, messages::kSourceIsDirectory);
+                messages.ComplainAbout(path, messages::Tr(messages::kSourceIsDirectory));
                 ++skipped;
                 continue;
             }

@@ -158,8 +158,8 @@ int TerminalMessages::MessageBox(const std::string& text, const std::string& cap
         return AnswerQuestion(question);
     }
     // What was asked for happened: the outcome a script reads on standard output.
-    if (text.starts_with(messages::kJoinDone) || text.starts_with(messages::kCheckGood) ||
-        text.starts_with(messages::kJoinPiecesDeleted)) {
+    if (text.starts_with(messages::Tr(messages::kJoinDone)) || text.starts_with(messages::Tr(messages::kCheckGood)) ||
+        text.starts_with(messages::Tr(messages::kJoinPiecesDeleted))) {
         if (!m_quiet) m_out << FormatBox(ForOut(text), caption) << std::flush;
         return IDOK;
     }

@@ -97,13 +97,13 @@ public:
             if (Exists(m_plan.dir + title + ".crc")) return FromNumbered(title, true);
             if (numbered) return FromNumbered(title, false);
         }
-        return Refuse(messages::kJoinNotASet);
+        return Refuse(messages::Tr(messages::kJoinNotASet));
     }
 
 private:
     JoinRefusal Refuse(const std::string& body) const { return {messages::AboutFile(m_given, body)}; }
     JoinRefusal RefuseAbout(const std::string& body, const std::string& path) const {
-        return Refuse(messages::NamingFile(body, path, messages::kJoinCannotRestore));
+        return Refuse(messages::NamingFile(body, path, messages::Tr(messages::kJoinCannotRestore)));
     }
 
     std::string OurPiece(const std::string& title, int index) const {
@@ -114,14 +114,14 @@ private:
         m_plan.kind = JoinSetKind::ours;
         m_plan.scriptPath = scriptPath;
         const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes);
-        if (!bytes) return Refuse(messages::kJoinScriptTooLarge);
+        if (!bytes) return Refuse(messages::Tr(messages::kJoinScriptTooLarge));
         const auto read = ReadRejoinScript(*bytes);
         if (const auto* error = std::get_if<RejoinScriptError>(&read)) {
-            return Refuse(messages::kJoinScriptLineHead + std::to_string(error->lineNumber) +
-                          messages::kJoinScriptLineTail + messages::NamedFile(error->line));
+            return Refuse(messages::Format(messages::kJoinScriptLine, fmt::arg("number", error->lineNumber),
+                                          fmt::arg("line", error->line)));
         }
         const auto& contents = std::get<RejoinScriptContents>(read);
-        if (!IsBareFileName(contents.title + ".c00")) return Refuse(messages::kJoinBadTargetName);
+        if (!IsBareFileName(contents.title + ".c00")) return Refuse(messages::Tr(messages::kJoinBadTargetName));
         m_plan.targetName = contents.title + contents.ext;
         for (int i = 0; i < contents.pieceCount; ++i) m_plan.pieces.push_back({OurPiece(contents.title, i)});
         if (auto refusal = ReadSha256(contents.title)) return *refusal;
@@ -132,7 +132,7 @@ private:
     // up to the last one present, and a gap before it is missing.
     std::variant<JoinPlan, JoinRefusal> FromPieces(const std::string& title) {
         m_plan.kind = JoinSetKind::ours;
-        if (!IsBareFileName(title + ".c00")) return Refuse(messages::kJoinBadTargetName);
+        if (!IsBareFileName(title + ".c00")) return Refuse(messages::Tr(messages::kJoinBadTargetName));
         m_plan.targetName = title;
         if (auto refusal = ReadSha256(title)) return *refusal;
 
@@ -161,7 +161,7 @@ private:
     // NAME.EXT.001 onwards (or .000, when there is one), up to the last present, of any count.
     std::variant<JoinPlan, JoinRefusal> FromNumbered(const std::string& base, bool withCrc) {
         m_plan.kind = withCrc ? JoinSetKind::numberedWithCrc : JoinSetKind::numbered;
-        if (!IsBareFileName(base + ".001")) return Refuse(messages::kJoinBadTargetName);
+        if (!IsBareFileName(base + ".001")) return Refuse(messages::Tr(messages::kJoinBadTargetName));
         m_plan.targetName = base;
         if (withCrc) {
             m_plan.checksumPath = m_plan.dir + base + ".crc";
@@ -181,9 +181,7 @@ private:
     }
 
     JoinRefusal RefuseChecksumLine(std::size_t lineNumber) const {
-        return RefuseAbout(messages::kJoinChecksumUnreadableHead + std::to_string(lineNumber) +
-                               messages::kJoinChecksumUnreadableTail,
-                           m_plan.checksumPath);
+        return RefuseAbout(messages::Format(messages::kJoinChecksumUnreadable, lineNumber), m_plan.checksumPath);
     }
 
     // Reads NAME.sha256 when there is one; a refusal when it cannot be read.
@@ -204,26 +202,26 @@ private:
     // The checks every kind of set shares.
     std::variant<JoinPlan, JoinRefusal> Finish() {
         if (!IsBareFileName(m_plan.targetName) || !crt::PathFits(m_plan.dir + m_plan.targetName))
-            return Refuse(messages::kJoinBadTargetName);
-        if (IsPartOfSet(m_plan, m_plan.dir + m_plan.targetName)) return Refuse(messages::kJoinTargetIsPartOfSet);
+            return Refuse(messages::Tr(messages::kJoinBadTargetName));
+        if (IsPartOfSet(m_plan, m_plan.dir + m_plan.targetName)) return Refuse(messages::Tr(messages::kJoinTargetIsPartOfSet));
 
         const std::string folder = CFile::ResolveLinks(m_plan.dir);
         for (JoinPiece& piece : m_plan.pieces) {
             FileIdentity name;
             if (!CFile::GetIdentity(piece.path, name, CFile::Links::dontFollow))
-                return RefuseAbout(messages::kJoinPieceMissing, piece.path);
+                return RefuseAbout(messages::Tr(messages::kJoinPieceMissing), piece.path);
             // A link would let a set read any file this user can (and put its bytes where the
             // set's owner may read them): only one to a file beside it is followed.
             if (name.kind == FileIdentity::symbolicLink) {
                 const std::string resolved = CFile::ResolveLinks(piece.path);
-                if (resolved.empty()) return RefuseAbout(messages::kJoinPieceMissing, piece.path);
+                if (resolved.empty()) return RefuseAbout(messages::Tr(messages::kJoinPieceMissing), piece.path);
                 if (folder.empty() || FolderOf(resolved) != FolderOf(folder + "/x"))
-                    return RefuseAbout(messages::kJoinPieceLinksOutside, piece.path);
+                    return RefuseAbout(messages::Tr(messages::kJoinPieceLinksOutside), piece.path);
             }
             if (!CFile::GetIdentity(piece.path, piece.identity, CFile::Links::follow))
-                return RefuseAbout(messages::kJoinPieceMissing, piece.path);
+                return RefuseAbout(messages::Tr(messages::kJoinPieceMissing), piece.path);
             if (piece.identity.kind != FileIdentity::regular)
-                return RefuseAbout(messages::kJoinPieceNotAFile, piece.path);
+                return RefuseAbout(messages::Tr(messages::kJoinPieceNotAFile), piece.path);
             piece.size = piece.identity.size;
         }
         const std::uint64_t size = m_plan.pieces.front().size;
@@ -231,14 +229,13 @@ private:
             const JoinPiece& piece = m_plan.pieces[i];
             const bool last = i + 1 == m_plan.pieces.size();
             const bool fits = last ? piece.size <= size && (piece.size > 0 || i == 0) : piece.size == size;
-            if (!fits) return RefuseAbout(messages::kJoinPieceSizes, piece.path);
+            if (!fits) return RefuseAbout(messages::Tr(messages::kJoinPieceSizes), piece.path);
             m_plan.totalSize += piece.size;
         }
 
         if (m_plan.crc && m_plan.crc->size != m_plan.totalSize) {
-            return RefuseAbout(messages::kJoinCrcSizeHead + std::to_string(m_plan.totalSize) +
-                                   messages::kJoinCrcSizeMiddle + std::to_string(m_plan.crc->size) +
-                                   messages::kJoinCrcSizeTail,
+            return RefuseAbout(messages::Format(messages::kJoinCrcSize, fmt::arg("total", m_plan.totalSize),
+                                               fmt::arg("expected", m_plan.crc->size)),
                                m_plan.checksumPath);
         }
         return MatchSha256();
@@ -259,12 +256,12 @@ private:
                 m_plan.pieceSha256[i] = line.digest;
                 known = true;
             }
-            if (!known) return RefuseAbout(messages::kJoinChecksumNotThisSet, m_plan.checksumPath);
+            if (!known) return RefuseAbout(messages::Tr(messages::kJoinChecksumNotThisSet), m_plan.checksumPath);
         }
         const bool everyPiece = std::all_of(m_plan.pieceSha256.begin(), m_plan.pieceSha256.end(),
                                             [](const auto& digest) { return digest.has_value(); });
         if (!everyPiece && !m_plan.targetSha256)
-            return RefuseAbout(messages::kJoinChecksumNotThisSet, m_plan.checksumPath);
+            return RefuseAbout(messages::Tr(messages::kJoinChecksumNotThisSet), m_plan.checksumPath);
         if (!everyPiece) m_plan.pieceSha256.clear();
         return m_plan;
     }

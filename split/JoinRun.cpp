@@ -58,11 +58,11 @@ struct Digests {
 // Why a set failed its check, or nullopt when it passed: the body of the warning. closing ends
 // the messages that name a file (what became of the restored bytes).
 std::optional<std::string> FirstMismatch(const JoinPlan& plan, const Digests& digests, const char* pieceClosing,
-                                         const char* wholeClosing, const char* wholeSha = messages::kJoinWholeShaMismatch,
-                                         const char* wholeCrc = messages::kJoinCrcMismatch) {
+                                         const char* wholeClosing, const char* wholeSha = messages::Tr(messages::kJoinWholeShaMismatch),
+                                         const char* wholeCrc = messages::Tr(messages::kJoinCrcMismatch)) {
     for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
         if (digests.pieces[i] != *plan.pieceSha256[i])
-            return messages::NamingFile(messages::kJoinPieceDamaged, plan.pieces[i].path, pieceClosing);
+            return messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), plan.pieces[i].path, pieceClosing);
     }
     if (digests.whole && *digests.whole != *plan.targetSha256)
         return messages::NamingFile(wholeSha, plan.checksumPath, wholeClosing);
@@ -128,20 +128,20 @@ public:
 
     JoinOutcome Run() {
         if (m_request.deletePieces && m_plan.checksumPath.empty())
-            return Warn(messages::AboutFile(m_name, messages::kJoinNothingToDelete));
+            return Warn(messages::AboutFile(m_name, messages::Tr(messages::kJoinNothingToDelete)));
         if (m_request.stream != nullptr) return RunToStream();
-        if (IsPartOfSet(m_plan, m_target)) return Warn(messages::AboutFile(m_name, messages::kJoinTargetIsPartOfSet));
+        if (IsPartOfSet(m_plan, m_target)) return Warn(messages::AboutFile(m_name, messages::Tr(messages::kJoinTargetIsPartOfSet)));
         // An existing file (or a link) is replaced as a name after a yes; anything else never.
         FileIdentity existing;
         if (CFile::GetIdentity(m_target, existing, CFile::Links::dontFollow)) {
             if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
-                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinTargetIsDirectory, m_target,
-                                                                             messages::kJoinCannotRestore)));
+                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinTargetIsDirectory), m_target,
+                                                                             messages::Tr(messages::kJoinCannotRestore))));
             m_targetExisted = true;
             const int answer = m_messages.MessageBox(
-                messages::AboutFile(m_name, messages::NamingFile(messages::kJoinOverwrite, m_target,
-                                                                 messages::kJoinOverwriteClosing)),
-                messages::kWarningCaption, messages::kQuestionType);
+                messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinOverwrite), m_target,
+                                                                 messages::Tr(messages::kJoinOverwriteClosing))),
+                messages::Tr(messages::kWarningCaption), messages::kQuestionType);
             // A stop asked while the question waited (a signal ends a terminal's wait for its answer).
             if (StopAsked()) return Stopped();
             if (answer == IDNO) return JoinOutcome::declined;
@@ -151,7 +151,7 @@ public:
 
         m_output.emplace(m_target, NarrowestPermissions(m_plan), ReplacingFile::Naming::claimed);
         if (!m_output->RemovedLeftovers().empty()) {
-            std::string text = messages::kJoinLeftoversRemoved;
+            std::string text = messages::Tr(messages::kJoinLeftoversRemoved);
             for (const std::string& leftover : m_output->RemovedLeftovers()) text += messages::NamedFile(leftover);
             messages::Warn(m_messages, messages::AboutFile(m_name, text));
         }
@@ -166,15 +166,15 @@ public:
             m_checks.reset();
             m_written.reset();
             m_output.reset();
-            return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinPieceChanged, m_changed,
-                                                                         messages::kJoinNothingKept)));
+            return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), m_changed,
+                                                                         messages::Tr(messages::kJoinNothingKept))));
         case CopyEnd::done:
             break;
         }
         if (m_progress) Report(m_plan.totalSize, true);
 
         const Digests digests = m_checks->Finish();
-        if (auto mismatch = FirstMismatch(m_plan, digests, messages::kJoinCopyAgain, messages::kJoinNothingKept)) {
+        if (auto mismatch = FirstMismatch(m_plan, digests, messages::Tr(messages::kJoinCopyAgain), messages::Tr(messages::kJoinNothingKept))) {
             m_checks.reset();
             m_written.reset();
             m_output.reset();
@@ -284,32 +284,33 @@ private:
             }
             if (!Unchanged(planned, piece.Identity())) return StreamChanged(planned);
             if (eachPiece && pieceSha.Finish() != *m_plan.pieceSha256[i]) {
-                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinPieceDamaged, planned.path,
-                                                                             messages::kJoinStreamCannotTakeBack)));
+                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), planned.path,
+                                                                             messages::Tr(messages::kJoinStreamCannotTakeBack))));
             }
         }
         if (m_progress) Report(m_plan.totalSize, true);
         if (m_plan.targetSha256) digests.whole = wholeSha.Finish();
         if (m_plan.crc) digests.crc = crc;
-        if (auto mismatch = FirstMismatch(m_plan, digests, messages::kJoinStreamCannotTakeBack,
-                                          messages::kJoinStreamCannotTakeBack)) {
+        if (auto mismatch = FirstMismatch(m_plan, digests, messages::Tr(messages::kJoinStreamCannotTakeBack),
+                                          messages::Tr(messages::kJoinStreamCannotTakeBack))) {
             return Warn(messages::AboutFile(m_name, *mismatch));
         }
         return Done();
     }
 
     JoinOutcome StreamChanged(const JoinPiece& planned) {
-        return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::kJoinPieceChanged, planned.path,
-                                                                     messages::kJoinStreamCannotTakeBack)));
+        return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), planned.path,
+                                                                     messages::Tr(messages::kJoinStreamCannotTakeBack))));
     }
 
     // The completion message, after the set's files went when that was asked.
     JoinOutcome Done() {
         const bool verified = !m_plan.checksumPath.empty();
-        const char* how = !verified ? messages::kJoinUnverified
-                          : m_plan.crc ? messages::kJoinVerifiedCrc
-                                       : messages::kJoinVerifiedSha;
-        messages::Warn(m_messages, std::string(messages::kJoinDone) + "\r\n" + how + messages::NamedFile(m_target));
+        const char* how = !verified ? messages::Tr(messages::kJoinUnverified)
+                          : m_plan.crc ? messages::Tr(messages::kJoinVerifiedCrc)
+                                       : messages::Tr(messages::kJoinVerifiedSha);
+        messages::Tell(m_messages, std::string(messages::Tr(messages::kJoinDone)) + "\r\n" + how +
+                                       messages::NamedFile(m_target));
         if (verified && m_request.deletePieces) DeleteSet();
         return verified ? JoinOutcome::verified : JoinOutcome::unverified;
     }
@@ -324,7 +325,7 @@ private:
         for (const JoinPiece& piece : m_plan.pieces) remove(piece.path);
         remove(m_plan.scriptPath);
         remove(m_plan.checksumPath);
-        messages::Warn(m_messages, messages::kJoinPiecesDeleted + removed);
+        messages::Tell(m_messages, messages::Tr(messages::kJoinPiecesDeleted) + removed);
     }
 
     bool StopAsked() const { return m_progress != nullptr && m_progress->StopRequested(); }
@@ -335,8 +336,8 @@ private:
         m_checks.reset();
         m_written.reset();
         m_output.reset();
-        std::string text = messages::kJoinStopped;
-        if (m_targetExisted) text += std::string("\r\n") + messages::kJoinExistingKept + messages::NamedFile(m_target);
+        std::string text = messages::Tr(messages::kJoinStopped);
+        if (m_targetExisted) text += std::string("\r\n") + messages::Tr(messages::kJoinExistingKept) + messages::NamedFile(m_target);
         messages::Warn(m_messages, messages::AboutFile(m_name, text));
         return JoinOutcome::stopped;
     }
@@ -391,7 +392,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
     // Every box is about the file the user named, as a join's are.
     const std::string name = NameOf(path);
     if (plan.checksumPath.empty()) {
-        messages::Warn(messages, messages::AboutFile(name, messages::kCheckNothingToCheck));
+        messages::Warn(messages, messages::AboutFile(name, messages::Tr(messages::kCheckNothingToCheck)));
         return CheckOutcome::nothingToCheck;
     }
     const auto stopAsked = [&] { return progress != nullptr && progress->StopRequested(); };
@@ -409,7 +410,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
             added += planned.size;
             if (progress) progress->BytesDone(added, plan.totalSize);
             if (stopAsked()) {
-                messages::Warn(messages, messages::AboutFile(name, messages::kCheckStopped));
+                messages::Warn(messages, messages::AboutFile(name, messages::Tr(messages::kCheckStopped)));
                 return CheckOutcome::stopped;
             }
         }
@@ -419,18 +420,18 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
             if (digests.pieces[i] == *plan.pieceSha256[i]) continue;
             bad = true;
             messages::Warn(messages, messages::AboutFile(name,
-                                                         messages::NamingFile(messages::kJoinPieceDamaged, plan.pieces[i].path,
-                                                                              messages::kCheckCopyAgain)));
+                                                         messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), plan.pieces[i].path,
+                                                                              messages::Tr(messages::kCheckCopyAgain))));
         }
         Digests wholeOnly{{}, digests.whole, digests.crc};
-        if (auto mismatch = FirstMismatch(plan, wholeOnly, "", messages::kCheckSomePieceDamaged,
-                                          messages::kCheckWholeShaMismatch, messages::kCheckCrcMismatch)) {
+        if (auto mismatch = FirstMismatch(plan, wholeOnly, "", messages::Tr(messages::kCheckSomePieceDamaged),
+                                          messages::Tr(messages::kCheckWholeShaMismatch), messages::Tr(messages::kCheckCrcMismatch))) {
             bad = true;
             messages::Warn(messages, messages::AboutFile(name, *mismatch));
         }
         if (bad) return CheckOutcome::bad;
     }
-    messages::Warn(messages, messages::kCheckGood + messages::NamedFile(plan.checksumPath));
+    messages::Tell(messages, messages::Tr(messages::kCheckGood) + messages::NamedFile(plan.checksumPath));
     return CheckOutcome::good;
 }
 

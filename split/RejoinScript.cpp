@@ -261,11 +261,11 @@ ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext)
 const char* DescribeNameFault(NameFault fault) {
     switch (fault) {
         case NameFault::none: return nullptr;
-        case NameFault::empty: return messages::kNameEmpty;
-        case NameFault::forbiddenCharacter: return messages::kNameHasForbiddenCharacter;
-        case NameFault::endsInDotOrSpace: return messages::kNameEndsInDotOrSpace;
-        case NameFault::deviceName: return messages::kNameIsDevice;
-        case NameFault::notText: return messages::kNameNotText;
+        case NameFault::empty: return messages::Tr(messages::kNameEmpty);
+        case NameFault::forbiddenCharacter: return messages::Tr(messages::kNameHasForbiddenCharacter);
+        case NameFault::endsInDotOrSpace: return messages::Tr(messages::kNameEndsInDotOrSpace);
+        case NameFault::deviceName: return messages::Tr(messages::kNameIsDevice);
+        case NameFault::notText: return messages::Tr(messages::kNameNotText);
     }
     return nullptr;
 }

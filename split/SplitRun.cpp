@@ -149,8 +149,8 @@ void SplitJob::SplitFileList() {
 BOOL SplitJob::RefuseLockedOutputs() {
     if (m_outputLock.TryTake(OutputLockName()) != NameLock::Outcome::inUse) return FALSE;
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
-                        messages::kOutputsInUse + messages::NamedFile(OutputDir() + PieceFileName(0)) +
-                            "\r\n" + messages::kCannotSplitClosing);
+                        messages::Tr(messages::kOutputsInUse) + messages::NamedFile(OutputDir() + PieceFileName(0)) +
+                            "\r\n" + messages::Tr(messages::kCannotSplitClosing));
     return TRUE;
 }
 
@@ -160,7 +160,7 @@ void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
         checksumWritten = true;
     } else if (writeChecksum) {
         messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
-                            messages::kChecksumNameTooLong);
+                            messages::Tr(messages::kChecksumNameTooLong));
     }
     WriteRejoinScript();
     m_outputLock.Release();
@@ -172,8 +172,8 @@ void SplitJob::ShowSplitDone(bool checksumWritten) {
     Box done;
     done.kind = BoxKind::done;
     done.file = sourcePath;
-    done.reason = done.text = messages::kSplitDone;
-    done.caption = messages::kWarningCaption;
+    done.reason = done.text = messages::Tr(messages::kSplitDone);
+    done.caption = messages::Tr(messages::kDoneCaption);
     done.type = messages::kWarningType;
     for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceFileName(piece));
     done.pieces = done.outputs.size();
@@ -192,7 +192,7 @@ BOOL SplitJob::RefuseSourceName() {
     // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
     // than the source's own name: where the system cannot hold them, the split would stop at its
     // first piece and end the run for every later file.
-    if (!crt::PathFits(OutputDir() + PieceFileName(0))) return refuse(messages::kNameTooLong);
+    if (!crt::PathFits(OutputDir() + PieceFileName(0))) return refuse(messages::Tr(messages::kNameTooLong));
     return FALSE;
 }
 
@@ -211,7 +211,7 @@ void SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
     // asked about.
     pieceCount = m_format->MaxPieces();
     if (m_format->IsOwnOutput(sourceTitle, sourceExt, static_cast<int>(pieceCount))) {
-        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, messages::kNameIsOwnPiece);
+        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, messages::Tr(messages::kNameIsOwnPiece));
         return;
     }
     struct ReleaseAtEnd {
@@ -271,13 +271,13 @@ BOOL SplitJob::CheckSourceSize() {
     };
 
     // The source's own status is what its pieces receive. A missing source is never created.
-    if (!CFile::GetStatus(sourcePath, fileStatus)) return refuse(messages::kSourceMissing);
-    if (fileStatus.m_attribute & CFile::directory) return refuse(messages::kSourceIsDirectory);
+    if (!CFile::GetStatus(sourcePath, fileStatus)) return refuse(messages::Tr(messages::kSourceMissing));
+    if (fileStatus.m_attribute & CFile::directory) return refuse(messages::Tr(messages::kSourceIsDirectory));
     // A FIFO, device or socket is never opened for data: it could wait for ever, or answer a
     // read with something other than a file's bytes.
     FileIdentity named;
     if (CFile::GetIdentity(sourcePath, named, CFile::Links::follow) && named.kind != FileIdentity::regular)
-        return refuse(messages::kSourceNotRegular);
+        return refuse(messages::Tr(messages::kSourceNotRegular));
 
     if (RefuseSourceName()) return TRUE;
 
@@ -291,7 +291,7 @@ BOOL SplitJob::CheckSourceSize() {
     // through the device folder (/dev/stdin), has no folder of its own to hold the pieces.
     if (m_source.kind != FileIdentity::regular || m_source.generated ||
         CFile::IsSystemFolder(sourceDir.empty() ? "." : sourceDir))
-        return refuse(messages::kSourceNotRegular);
+        return refuse(messages::Tr(messages::kSourceNotRegular));
     const std::uint64_t length = m_source.size;
 
     // The arithmetic is unsigned 64-bit: a file holds at most 2^63 - 1 bytes, so the piece
@@ -303,13 +303,11 @@ BOOL SplitJob::CheckSourceSize() {
     pieceCount = static_cast<std::int64_t>(count);
 
     if (m_format->IsOwnOutput(sourceTitle, sourceExt, static_cast<int>(std::min(count, maxPieces))))
-        return refuse(messages::kNameIsOwnPiece);
+        return refuse(messages::Tr(messages::kNameIsOwnPiece));
 
-    if (count <= 1) return refuse(messages::kNoSplit);
+    if (count <= 1) return refuse(messages::Tr(messages::kNoSplit));
     if (static_cast<std::uint64_t>(divSize) >= minDivSize) return FALSE;
-    return refuse(std::string(messages::kTooManyPiecesHead) +
-                  crt::_i64toa(static_cast<std::int64_t>(minDivSize), 10) +
-                  messages::kTooManyPiecesTail);
+    return refuse(messages::Format(messages::kTooManyPieces, minDivSize));
 }
 
 BOOL SplitJob::CheckFreeSpace() {
@@ -347,8 +345,8 @@ BOOL SplitJob::CheckFreeSpace() {
     if (needed <= available) return FALSE;
 
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
-                        messages::kNoRoomHead + messages::GroupedDigits(needed) + messages::kNoRoomMiddle +
-                            messages::GroupedDigits(available) + messages::kNoRoomTail);
+                        messages::Format(messages::kNoRoom, fmt::arg("needed", messages::GroupedDigits(needed)),
+                                         fmt::arg("free", messages::GroupedDigits(available))));
     return TRUE;
 }
 
@@ -373,13 +371,12 @@ BOOL SplitJob::NamePieces() {
     const std::string other = EarlierSourceOtherThan(sourceTitle + sourceExt, scriptName, ChecksumFileName());
     if (!other.empty()) {
         messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
-                            messages::kOtherSourcesPiecesHead + messages::NamedFile(OutputDir() + other) +
-                                "\r\n" + messages::kOtherSourcesPiecesTail);
+                            messages::Format(messages::kOtherSourcesPieces, OutputDir() + other));
     }
 
     const int answer = messages::ShowAbout(
         m_messages, BoxKind::question, sourcePath, sourceTitle + sourceExt,
-        std::string(messages::kOverwriteHead) + existing + messages::kOverwriteTail, {existing});
+        messages::Format(messages::kOverwrite, existing), {existing});
     return answer == IDNO ? TRUE : FALSE;
 }
 
@@ -438,7 +435,7 @@ BOOL SplitJob::CheckOutputs(std::string& existing) {
     existing.clear();
     for (const std::string& output : outputs) {
         if (m_runOutputs.count(OutputKey(folder, output)) != 0)
-            return refuse(messages::kOutputsCollide, output, messages::kCannotSplitClosing);
+            return refuse(messages::Tr(messages::kOutputsCollide), output, messages::Tr(messages::kCannotSplitClosing));
         FileIdentity name;
         if (!CFile::GetIdentity(output, name, CFile::Links::dontFollow)) continue;
         // Any name counts, a dangling link too: it is replaced as well. The checksum file is
@@ -449,11 +446,11 @@ BOOL SplitJob::CheckOutputs(std::string& existing) {
             !CFile::GetIdentity(output, target, CFile::Links::follow))
             continue;  // a dangling link
         if (target.SameFile(m_source))
-            return refuse(messages::kOutputIsSource, output, messages::kOutputIsSourceClosing);
+            return refuse(messages::Tr(messages::kOutputIsSource), output, messages::Tr(messages::kOutputIsSourceClosing));
         // A link is replaced as a name whatever it leads to; a FIFO, device, socket or folder of
         // that name is the user's and cannot be replaced by a file.
         if (name.kind != FileIdentity::regular && name.kind != FileIdentity::symbolicLink)
-            return refuse(messages::kOutputNotRegular, output, messages::kCannotSplitClosing);
+            return refuse(messages::Tr(messages::kOutputNotRegular), output, messages::Tr(messages::kCannotSplitClosing));
     }
     return FALSE;
 }

@@ -39,8 +39,7 @@ BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
             std::uint32_t got = readAtMost(pieceSize);
             if (got == 0) break;
             if (written == m_format->MaxPieces())
-                return refuse(messages::kStreamTooLongHead + std::to_string(m_format->MaxPieces()) +
-                              messages::kStreamTooLongTail);
+                return refuse(messages::Format(messages::kStreamTooLong, m_format->MaxPieces()));
             CFile piece;
             OpenPiece(written, piece, oldPieces);
             WriteBehind behind(piece, durability);
@@ -69,7 +68,7 @@ BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
         // end of the data.
         if (StopRequested()) throw SplitStopped(sourcePath);
         pieceCount = written;
-        if (written <= 1) return refuse(messages::kNoSplit);
+        if (written <= 1) return refuse(messages::Tr(messages::kNoSplit));
         // The pieces' names are on the disk before the checksum file and the script name them.
         if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
         if (hashing) checksumLines.push_back({whole.Finish(), sourceTitle + sourceExt});
