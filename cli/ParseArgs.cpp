@@ -49,19 +49,51 @@ const OptionName* FindOption(std::string_view word) {
     return nullptr;
 }
 
-// Only plain decimal digits in 1..kMaxDivSize: a size must not be guessed from a typo.
-std::optional<std::int64_t> ParseSize(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (static_cast<std::uint64_t>(kMaxDivSize) - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
+// A unit after a size's digits: the letter, the powers it may have been written with, and the
+// letters accepted in its place (split -b takes "k" and "m" for K and M, but no "g" or "t").
+struct SizeUnit {
+    char letter;
+    char lowerCase;  // '\0': upper case only
+    int power;
+};
+constexpr SizeUnit kSizeUnits[] = {{'K', 'k', 1}, {'M', 'm', 2}, {'G', '\0', 3}, {'T', '\0', 4}};
+
+// What one unit's power is worth: "K" and "KiB" in powers of 1024, "KB" of 1000; nullopt when
+// suffix is none of the units.
+std::optional<std::uint64_t> UnitValue(std::string_view suffix) {
+    if (suffix.empty()) return 1;
+    for (const SizeUnit& unit : kSizeUnits) {
+        if (suffix[0] != unit.letter && (unit.lowerCase == '\0' || suffix[0] != unit.lowerCase)) continue;
+        const std::string_view rest = suffix.substr(1);
+        std::uint64_t base = 0;
+        if (rest.empty() || rest == "iB") base = 1024;
+        else if (rest == "B") base = 1000;
+        else return std::nullopt;
+        std::uint64_t value = 1;
+        for (int i = 0; i < unit.power; ++i) value *= base;
+        return value;
     }
-    if (value < 1) return std::nullopt;
-    return static_cast<std::int64_t>(value);
+    return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::int64_t> ParseSize(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0) return std::nullopt;
+    std::uint64_t number = 0;
+    for (char c : text.substr(0, digits)) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (number > (static_cast<std::uint64_t>(kMaxDivSize) - digit) / 10) return std::nullopt;
+        number = number * 10 + digit;
+    }
+    const std::optional<std::uint64_t> unit = UnitValue(text.substr(digits));
+    if (!unit || number < 1 || number > static_cast<std::uint64_t>(kMaxDivSize) / *unit) return std::nullopt;
+    return static_cast<std::int64_t>(number * *unit);
+}
+
+namespace {
 
 std::optional<std::int64_t> ParsePreset(std::string_view text) {
     const DivSizePreset* preset = FindDivSizePreset(text);
@@ -219,7 +251,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         options.divSize = ParseSize(value);
         if (!options.divSize)
             return UsageError{"invalid size '" + value + "': give a whole number of bytes from 1 to " +
-                              std::to_string(kMaxDivSize)};
+                              std::to_string(kMaxDivSize) + ", or of " + kSizeUnitsText};
     }
     if (given.Has("--preset")) {
         const std::string value = given.Value("--preset");

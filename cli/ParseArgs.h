@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -47,6 +48,12 @@ using ParsedArgs = std::variant<CliOptions, UsageError>;
 // Parses the arguments that follow the program name. --help and --version end the parsing at
 // once; "--" ends the options, so that later arguments are files even with a leading '-'.
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
+
+// A divide size as -s takes it: decimal digits, then nothing (bytes) or a unit of kSizeUnitsText,
+// in 1..kMaxDivSize; nullopt otherwise (a sign, a blank, a fraction, an overflow, another unit).
+std::optional<std::int64_t> ParseSize(std::string_view text);
+inline constexpr const char* kSizeUnitsText =
+    "K M G T (1024, 1024^2, ...; also KiB MiB GiB TiB) or KB MB GB TB (1000, 1000^2, ...)";
 
 // The preset names for a sentence: "230MB, 1.44MB, 1.25MB or 720KB".
 std::string PresetNameList();

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
-       vorel-cli [-s BYTES | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
+       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -
        vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]
        vorel-cli --check FILE [-q] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
@@ -29,8 +29,10 @@ NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, 
 
 Divide size (without -s or -p it is read from dvs.x in the current directory; without
 that file it is the default of 1457664 bytes, and no file is written):
-  -s, --size BYTES      the divide size in bytes, a whole number from 1 to
-                        9223372036854775807
+  -s, --size SIZE       the divide size: a whole number of bytes from 1 to
+                        9223372036854775807, or of units as split -b reads them:
+                        K M G T (1024, 1024^2, ...; also k m, and KiB MiB GiB TiB)
+                        or KB MB GB TB (1000, 1000^2, ...): -s 700M, -s 1GB
 )";
 
 // After the preset list.

@@ -244,7 +244,8 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
     EXPECT_EQ(bad.exitStatus, 64);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
-              "vorel-cli: invalid size '0': give a whole number of bytes from 1 to 9223372036854775807\n"
+              "vorel-cli: invalid size '0': give a whole number of bytes from 1 to 9223372036854775807, or of "
+              "K M G T (1024, 1024^2, ...; also KiB MiB GiB TiB) or KB MB GB TB (1000, 1000^2, ...)\n"
               "Try 'vorel-cli --help' for more information.\n");
     EXPECT_TRUE(fs::is_empty(work.path())) << "a usage error touches nothing";
 
@@ -254,8 +255,8 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s BYTES | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
-                             "       vorel-cli [-s BYTES | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -\n"
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s SIZE | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
+                             "       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -\n"
                              "       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]\n"
                              "       vorel-cli --check FILE [-q] [--[no-]progress]\n", 0), 0u);
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--no-sync", "--join",
