@@ -127,10 +127,10 @@ TEST_F(StreamSplitCli, ExistingPiecesAreReplacedOnlyWithYes) {
 TEST_F(StreamSplitCli, AStopWhileWaitingForBytesRemovesThePieces) {
     const fs::path fifo = feed / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t cli = StartProcess(
-        {"/bin/sh", "-c", "exec \"$1\" -s 10000 --name slow.tar - < \"$0\"", fifo, VOREL_CLI_PATH},
-        {.dir = work.path()});
-    ASSERT_GT(cli, 0);
+    // The shell's redirection waits for the writer, so that the split never sees an empty FIFO.
+    Process cli({"/bin/sh", "-c", "exec \"$1\" -s 10000 --name slow.tar - < \"$0\"", fifo, VOREL_CLI_PATH},
+                {.dir = work.path()});
+    ASSERT_TRUE(cli.Started());
     // Two whole pieces and part of a third; the writer stays open, so the split waits for more.
     FILE* writer = std::fopen(fifo.c_str(), "wb");
     ASSERT_NE(writer, nullptr);
@@ -140,8 +140,8 @@ TEST_F(StreamSplitCli, AStopWhileWaitingForBytesRemovesThePieces) {
     for (int i = 0; i < 500 && !fs::exists(work / "slow.c02"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(work / "slow.c02"));
-    ::kill(cli, SIGINT);
-    const ProcessResult stopped = WaitForProcess(cli);
+    cli.Signal(SIGINT);
+    const ProcessResult stopped = cli.Wait();
     std::fclose(writer);
     EXPECT_EQ(stopped.exitStatus, 130);
     EXPECT_TRUE(Contents(work.path()).empty()) << "the pieces are removed and no script is written";

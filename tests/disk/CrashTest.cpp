@@ -166,15 +166,12 @@ protected:
     // A split of data.bin started in the background and the power cut after the given time;
     // the program, whose files fail from then on, is ended and reaped.
     void SplitAndCrashAfter(std::chrono::microseconds moment) {
-        ProcessOptions options;
-        options.dir = m_dir;
-        const pid_t child =
-            StartProcess({VOREL_CLI_PATH, "-s", std::to_string(kDivide), "-y", "data.bin"}, options);
-        ASSERT_GT(child, 0);
+        Process split({VOREL_CLI_PATH, "-s", std::to_string(kDivide), "-y", "data.bin"}, {.dir = m_dir});
+        ASSERT_TRUE(split.Started());
         std::this_thread::sleep_for(moment);
         const auto shutdown = m_mount->Shutdown();
-        ::kill(child, SIGKILL);
-        WaitForProcess(child);
+        split.Signal(SIGKILL);
+        split.Wait();
         ASSERT_EQ(shutdown, "");
         ASSERT_EQ(m_mount->Remount(), "");
     }

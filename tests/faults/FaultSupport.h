@@ -3,8 +3,6 @@
 // on a terminal), a small tmpfs that fills up for real, and the texts a failure must show.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -37,14 +35,6 @@ using CliResult = ProcessResult;  // exitStatus -1: did not exit normally (a cra
 
 namespace detail {
 
-inline void Collect(pid_t child, CliResult& result) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-}
-
 // argv for the CLI with args, run as nobody through setpriv when asNobody.
 inline std::vector<std::string> CliArgv(const std::vector<std::string>& args, bool asNobody) {
     std::vector<std::string> argv;
@@ -55,14 +45,6 @@ inline std::vector<std::string> CliArgv(const std::vector<std::string>& args, bo
     argv.push_back(VOREL_CLI_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
-}
-
-[[noreturn]] inline void Exec(const std::vector<std::string>& argv) {
-    std::vector<char*> raw;
-    for (const auto& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    ::_exit(127);
 }
 
 }  // namespace detail
@@ -80,35 +62,14 @@ inline CliResult RunCliOnTerminal(const std::filesystem::path& dir,
                                   const std::vector<std::string>& args,
                                   const std::function<void()>& atQuestion,
                                   const std::string& answer) {
-    const auto argv = detail::CliArgv(args, false);
-    int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        detail::Exec(argv);
+    Process cli(detail::CliArgv(args, false), {.dir = dir, .terminal = Terminal::all});
+    if (cli.ReadUntil("[y/N] ")) {
+        atQuestion();
+        cli.Type(answer + "\n");
+    } else {
+        cli.Signal(SIGKILL);  // a hang shows as a missing exit status
     }
-    CliResult result;
-    if (child < 0) return result;
-    bool answered = false;
-    for (;;) {
-        struct pollfd wait {master, POLLIN, 0};
-        if (::poll(&wait, 1, 30'000) <= 0) break;  // a hang shows as a missing exit status
-        char buffer[4096];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // EIO once the program has ended
-        result.out.append(buffer, static_cast<std::size_t>(got));
-        if (!answered && result.out.find("[y/N] ") != std::string::npos) {
-            answered = true;
-            atQuestion();
-            const std::string line = answer + "\n";
-            if (::write(master, line.data(), line.size()) < 0) break;
-        }
-    }
-    if (!answered) ::kill(child, SIGKILL);
-    ::close(master);
-    detail::Collect(child, result);
-    return result;
+    return cli.Wait();
 }
 
 // What a terminal showed, with the carriage returns it added to every line end taken out.

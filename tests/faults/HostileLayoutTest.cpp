@@ -50,8 +50,8 @@ struct Layout {
     std::function<std::vector<std::string>(const Places&)> warnings = {};
     std::function<std::string(const Places&)> wholeError = {};
     std::vector<std::string> outsideChanged = {};  // names outside that may change
-    std::function<void(const Places&, const TimedResult&)> check = {};
-    CliRun how = {};
+    std::function<void(const Places&, const ProcessResult&)> check = {};
+    ProcessOptions how = {};
     bool stdinIsAWaitingPipe = false;  // standard input is a FIFO outside that a writer holds open
     std::string stdinFile = {};        // standard input is this file of the folder
 };
@@ -224,7 +224,7 @@ std::vector<Layout> Layouts() {
          .make = [](const Places& p) { Sources(p); },
          .args = {"-s", "1000", "/dev/stdin", "y.bin"}, .exitStatus = 1, .split = {"y.bin"},
          .warnings = Shows([](const Places&) { return NotRegularSource("/dev/stdin"); }),
-         .check = [](const Places&, const TimedResult&) {
+         .check = [](const Places&, const ProcessResult&) {
              EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/stdin.c00")));
              EXPECT_FALSE(fs::exists(fs::symlink_status("/dev/stdin.bat")));
          },
@@ -285,7 +285,7 @@ std::vector<Layout> Layouts() {
              fs::resize_file(p.work / "dvs.x", std::uintmax_t{100} << 30);
          },
          .args = {"big.bin"}, .exitStatus = 0, .split = {"big.bin"},
-         .check = [](const Places& p, const TimedResult&) {
+         .check = [](const Places& p, const ProcessResult&) {
              EXPECT_TRUE(fs::exists(p.work / "big.c01")) << "split at the default size";
              EXPECT_FALSE(fs::exists(p.work / "big.c02"));
          }},
@@ -294,7 +294,7 @@ std::vector<Layout> Layouts() {
                                        Link(p.outside / "settings", p.work / "dvs.x"); },
          .args = {"-s", "1000", "--save", "x.bin"}, .exitStatus = 0, .split = {"x.bin"},
          .outsideChanged = {"settings"},
-         .check = [](const Places& p, const TimedResult&) {
+         .check = [](const Places& p, const ProcessResult&) {
              EXPECT_EQ(ReadFile((p.outside / "settings").string()), "[ DivSize ] =\r\n1000\r\n");
              EXPECT_EQ(ModeOf(p.outside / "settings") & 0222, 0u) << "read-only again";
              for (const auto& entry : fs::directory_iterator(p.outside))
@@ -304,11 +304,11 @@ std::vector<Layout> Layouts() {
         {.name = "a standard output nobody reads",
          .make = [](const Places& p) { Sources(p); },
          .args = bothYes, .exitStatus = 2, .split = {"x.bin", "y.bin"},
-         .check = [](const Places&, const TimedResult& run) {
+         .check = [](const Places&, const ProcessResult& run) {
              EXPECT_EQ(run.signal, 0) << "killed by SIGPIPE";
              EXPECT_NE(run.err.find("vorel-cli: cannot write to standard output"), std::string::npos) << run.err;
          },
-         .how = {.brokenStdout = true}},
+         .how = {.brokenOutput = true}},
     };
 }
 
@@ -338,19 +338,19 @@ TEST_F(HostileLayouts, KeepSourcesAndOutsideFilesAndEverySuccessRestores) {
         fs::create_directory(p.work);
         fs::create_directory(p.outside);
         layout.make(p);
-        CliRun how = layout.how;
+        ProcessOptions how = layout.how;
         int writer = -1;
         if (layout.stdinIsAWaitingPipe) {
-            how.stdinPath = (p.outside / "pipe").string();
-            writer = ::open(how.stdinPath.c_str(), O_RDWR);  // holds the pipe open: a reader would wait
+            how.input = (p.outside / "pipe").string();
+            writer = ::open(how.input.c_str(), O_RDWR);  // holds the pipe open: a reader would wait
         }
-        if (!layout.stdinFile.empty()) how.stdinPath = (p.work / layout.stdinFile).string();
+        if (!layout.stdinFile.empty()) how.input = (p.work / layout.stdinFile).string();
         const auto workBefore = Snapshot(p.work);
         const auto outsideBefore = Snapshot(p.outside);
         std::map<std::string, std::string> sourceBytes;
         for (const std::string& source : layout.split) sourceBytes[source] = ReadFile((p.work / source).string());
 
-        const TimedResult run = RunCliWith(p.work, layout.args, how);
+        const ProcessResult run = RunCliWith(p.work, layout.args, how);
         if (writer >= 0) ::close(writer);
 
         ASSERT_FALSE(run.hung) << "vorel-cli waited on something: " << run.err;
@@ -394,21 +394,19 @@ TEST_F(HostileLayouts, KeepSourcesAndOutsideFilesAndEverySuccessRestores) {
             SCOPED_TRACE(source);
             const std::string script = TitleOf(source) + ".bat";
             ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(p.work / script))) << run.err;
-            const auto names = ReadScriptNames((p.work / script).string());
-            ASSERT_TRUE(names.has_value()) << "the script does not name its pieces";
-            EXPECT_EQ(names->restoredName, source);
-            const auto restored = RestoreByNames(p.work, script);
-            ASSERT_TRUE(restored.has_value()) << "a piece the script names is not a regular file";
-            EXPECT_TRUE(*restored == sourceBytes[source]) << "the pieces do not restore the source";
+            const auto restored = RestoreOf(p.work, source);
+            ASSERT_TRUE(restored.has_value())
+                << "the script is not that of a split of " << source << ", or a piece it names is not a regular file";
+            EXPECT_TRUE(restored->bytes == sourceBytes[source]) << "the pieces do not restore the source";
             const fs::path copy = runTop / ("r" + std::to_string(restorable.size()));
             fs::create_directory(copy);
-            for (const std::string& piece : names->pieces) fs::copy_file(p.work / piece, copy / piece);
+            for (const std::string& piece : restored->pieces) fs::copy_file(p.work / piece, copy / piece);
             fs::copy_file(p.work / script, copy / "run.bat");
             restorable.push_back({std::string(layout.name) + ": " + source, copy, source, sourceBytes[source]});
 
             // No wider permission than the source's; the first piece and the script stay writable.
             const mode_t allowed = (ModeOf(p.work / source) & 0777) | S_IWUSR;
-            for (const std::string& piece : names->pieces)
+            for (const std::string& piece : restored->pieces)
                 EXPECT_EQ(ModeOf(p.work / piece) & 0777 & ~allowed, 0u) << piece;
             EXPECT_EQ(ModeOf(p.work / script) & 0777 & ~allowed, 0u);
         }

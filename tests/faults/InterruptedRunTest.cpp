@@ -1,6 +1,8 @@
 // Runs that do not end as planned: a re-split, and a join, stopped by SIGINT or SIGTERM while
-// 400 MB are copied, a re-split that runs out of room on a later piece, and two runs at once on one
-// 200 MB source. None may leave a script that restores anything but its source.
+// they copy, a re-split that runs out of room on a later piece, and two runs at once on one
+// source. None may leave a script that restores anything but its source. The runs that must be
+// caught in the middle of a copy are those of vorel-cli-test with slowed reads: a source of a few
+// megabytes then takes a second or two.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,15 +27,12 @@ namespace {
 
 using namespace vorel::testing;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
-// A large source written in blocks of a pattern that differs from block to block.
-void WriteLargeSource(const std::string& path, std::uint64_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    constexpr std::uint64_t kBlock = 1 << 20;
-    for (std::uint64_t at = 0, block = 0; at < size; at += kBlock, ++block) {
-        const std::string bytes = PatternBytes(std::min(kBlock, size - at), static_cast<std::uint32_t>(block + 1));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+// vorel-cli with every read of a file whose path contains part taking the given time.
+constexpr const char* kSlowedCli = VOREL_TEST_CLI_PATH;
+ProcessOptions SlowReads(const std::string& part, std::chrono::milliseconds each) {
+    return {.env = {{"VOREL_TEST_SLOW_READS", part + ":" + std::to_string(each.count() * 1000)}}};
 }
 
 // Waits until path exists and is shorter than before bytes: a new file being written in place
@@ -70,27 +69,26 @@ protected:
     TempDir dir;
 };
 
-// The old split had 50 pieces of 8,000,000 bytes; the new one cuts 100 of 4,000,000. Stopped
-// after its second piece, the run removes every piece it made and leaves no script; the old
+// The old split had 50 pieces of 80,000 bytes; the new one cuts 100 of 40,000, a read of 20 ms
+// each. Stopped after its second piece, the run removes every piece it made and leaves no script; the old
 // pieces it never reached, whose script went before its first piece, go too, and the note says
 // how many.
 TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoPiece) {
-    constexpr std::uint64_t kSize = 400'000'000;
     const std::string source = dir / "big.bin";
-    WriteLargeSource(source, kSize);
+    WriteFile(source, PatternBytes(4'000'000, 7));
     const Fingerprint sourceBefore = FingerprintOf(source);
     for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(status);
-        const TimedResult old = RunCliWith(dir.path(), {"-s", "8000000", "-y", "big.bin"});
+        const ProcessResult old = RunCliWith(dir.path(), {"-s", "80000", "-y", "big.bin"});
         ASSERT_EQ(old.exitStatus, 0) << old.err;
         ASSERT_TRUE(fs::exists(dir.path() / "big.bat"));
 
-        CliProcess run(dir.path(), {"-s", "4000000", "-y", "big.bin"});
+        CliProcess run(dir.path(), {"-s", "40000", "-y", "big.bin"}, SlowReads("big.bin", 20ms), kSlowedCli);
         // The new third piece is being written: the first two are complete.
-        ASSERT_TRUE(WaitForNewFile(dir.path() / "big.c02", 8'000'000, 60)) << "the copy never began";
+        ASSERT_TRUE(WaitForNewFile(dir.path() / "big.c02", 80'000, 60)) << "the copy never began";
         EXPECT_FALSE(fs::exists(dir.path() / "big.bat")) << "the old script goes before the first piece";
         run.Signal(signal);
-        const TimedResult stopped = run.Wait();
+        const ProcessResult stopped = run.Wait();
 
         EXPECT_EQ(stopped.exitStatus, status) << stopped.err;
         EXPECT_EQ(stopped.signal, 0);
@@ -109,13 +107,13 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoPiece) {
     }
 }
 
-// A join of 100 pieces of 4,000,000 bytes, stopped while it copies, with and without the progress
+// A join of 100 pieces of 40,000 bytes, a read of 20 ms each, stopped while it copies, with and without the progress
 // line: the exit status of a stopped run, the stopped box and a note, nothing under the restored
 // name, no temporary file, and the set as it was.
 TEST_F(InterruptedRun, ASignalDuringAJoinKeepsNothingAndLeavesTheSet) {
-    constexpr std::uint64_t kSize = 400'000'000;
-    WriteLargeSource(dir / "big.bin", kSize);
-    const TimedResult split = RunCliWith(dir.path(), {"-s", "4000000", "-y", "big.bin"});
+    constexpr std::uint64_t kSize = 4'000'000;
+    WriteFile(dir / "big.bin", PatternBytes(kSize, 8));
+    const ProcessResult split = RunCliWith(dir.path(), {"-s", "40000", "-y", "big.bin"});
     ASSERT_EQ(split.exitStatus, 0) << split.err;
     fs::remove(dir.path() / "big.bin");
     const auto before = Snapshot(dir.path());
@@ -129,11 +127,11 @@ TEST_F(InterruptedRun, ASignalDuringAJoinKeepsNothingAndLeavesTheSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        CliProcess run(dir.path(), c.args);
+        CliProcess run(dir.path(), c.args, SlowReads("big.c", 20ms), kSlowedCli);
         // A tenth of the set is in the temporary file beside the restored one.
         ASSERT_TRUE(WaitForGrowingFile(dir.path(), ".big.bin.", kSize / 10, 60)) << "the copy never began";
         run.Signal(c.signal);
-        const TimedResult stopped = run.Wait();
+        const ProcessResult stopped = run.Wait();
 
         EXPECT_EQ(stopped.exitStatus, c.status) << stopped.err;
         EXPECT_EQ(stopped.signal, 0);
@@ -158,7 +156,7 @@ TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
     const std::string data = PatternBytes(600'000, 81);
     WriteFile(disk / "data.bin", data);
     const Fingerprint sourceBefore = FingerprintOf(disk / "data.bin");
-    const TimedResult old = RunCliWith(disk.path(), {"-s", "100000", "-y", "data.bin"});
+    const ProcessResult old = RunCliWith(disk.path(), {"-s", "100000", "-y", "data.bin"});
     ASSERT_EQ(old.exitStatus, 0) << old.err;
     ASSERT_TRUE(fs::exists(disk.path() / "data.bat"));
 
@@ -179,33 +177,33 @@ TEST_F(InterruptedRun, ADiskThatFillsOnALaterPieceLeavesNoScript) {
     EXPECT_TRUE(FingerprintOf(disk / "data.bin") == sourceBefore);
 }
 
-// Two runs on one source, the second started while the first copies: one wins, the other is
+// Two runs on one source, the second started while the first copies (four pieces, a read of
+// 80 ms each): one wins, the other is
 // refused without touching anything, and the winner's script restores the source.
 TEST_F(InterruptedRun, TwoRunsAtOnceOnOneSourceNeverBothSucceed) {
-    constexpr std::uint64_t kSize = 200'000'000;
     const std::string source = dir / "big.bin";
-    WriteLargeSource(source, kSize);
+    WriteFile(source, PatternBytes(2'000'000, 9));
     for (const bool sameStart : {false, true}) {
         SCOPED_TRACE(sameStart ? "started together" : "the second while the first copies");
         for (const auto& entry : fs::directory_iterator(dir.path()))
             if (entry.path().filename() != "big.bin") fs::remove(entry.path());
 
-        CliProcess first(dir.path(), {"-s", "2000000", "-y", "big.bin"});
+        CliProcess first(dir.path(), {"-s", "500000", "-y", "big.bin"}, SlowReads("big.bin", 80ms), kSlowedCli);
         if (!sameStart) {
             ASSERT_TRUE(WaitForNewFile(dir.path() / "big.c00", UINT64_MAX, 60));  // the copy began
         }
-        CliProcess second(dir.path(), {"-s", "3000000", "-y", "big.bin"});
-        const TimedResult a = first.Wait();
-        const TimedResult b = second.Wait();
+        CliProcess second(dir.path(), {"-s", "700000", "-y", "big.bin"}, SlowReads("big.bin", 80ms), kSlowedCli);
+        const ProcessResult a = first.Wait();
+        const ProcessResult b = second.Wait();
 
         EXPECT_FALSE(a.exitStatus == 0 && b.exitStatus == 0) << a.err << b.err;
         EXPECT_TRUE(a.exitStatus == 0 || b.exitStatus == 0) << "one of them wins:\n" << a.err << b.err;
-        const TimedResult& loser = a.exitStatus == 0 ? b : a;
+        const ProcessResult& loser = a.exitStatus == 0 ? b : a;
         EXPECT_EQ(loser.exitStatus, 1) << "refused: the winner's outputs have the same names";
         EXPECT_NE(loser.err.find(messages::kOutputsInUse), std::string::npos) << loser.err;
-        const auto restored = RestoreByNames(dir.path(), "big.bat");
-        ASSERT_TRUE(restored.has_value());
-        EXPECT_TRUE(*restored == ReadFile(source)) << "the script does not restore the source";
+        const auto restored = RestoreOf(dir.path(), "big.bin");
+        ASSERT_TRUE(restored.has_value()) << "no script of a split of big.bin, or a piece it names is missing";
+        EXPECT_TRUE(restored->bytes == ReadFile(source)) << "the script does not restore the source";
     }
 }
 

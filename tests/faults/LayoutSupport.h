@@ -1,7 +1,7 @@
 #pragma once
-// Helpers for the tests of what lies beside a source: a runner of vorel-cli that can give it any
-// standard input, a standard output nobody reads, and a time limit; a snapshot of a directory
-// tree that never opens a FIFO or a device; and the restore a script does, read from its names.
+// Helpers for the tests of what lies beside a source: vorel-cli with any standard input, a
+// standard output nobody reads, and a time limit; a snapshot of a directory
+// tree that never opens a FIFO or a device; and what a split's pieces restore under its script.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,95 +20,33 @@
 
 #include "faults/FaultSupport.h"
 #include "fixtures/TempDir.h"
-#include "platform/CodePage.h"
+#include "fixtures/ExpectedOutput.h"
 
 namespace vorel::testing {
 
-struct CliRun {
-    std::string stdinPath = "/dev/null";
-    bool brokenStdout = false;  // standard output is a pipe whose reader has gone
-    int timeoutSeconds = 60;    // then the program is killed: a hang shows as hung
-};
-
-struct TimedResult : CliResult {
-    bool hung = false;
-};
-
-// A started vorel-cli: wait for it, or send it a signal meanwhile.
-class CliProcess {
+// vorel-cli (or program, a build of it) started in dir with args: standard input from /dev/null
+// unless how says otherwise, and killed after a minute, so that a hang shows as hung.
+class CliProcess : public Process {
 public:
-    CliProcess(const std::filesystem::path& dir, const std::vector<std::string>& args,
-               const CliRun& how = {}) {
-        const std::string outPath = m_capture / "out";
-        const std::string errPath = m_capture / "err";
-        int pipeEnds[2] = {-1, -1};
-        if (how.brokenStdout && ::pipe(pipeEnds) != 0) return;
-        m_timeout = how.timeoutSeconds;
-        const auto argv = detail::CliArgv(args, false);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int in = ::open(how.stdinPath.c_str(), O_RDONLY | O_NONBLOCK);
-            const int out = how.brokenStdout ? pipeEnds[1]
-                                             : ::open(outPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-            // The input is opened without blocking (a FIFO would wait for a writer); reads block again.
-            ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-            if (how.brokenStdout) ::close(pipeEnds[0]);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
-            detail::Exec(argv);
-        }
-        if (how.brokenStdout) {
-            ::close(pipeEnds[0]);  // nobody will read: the first write breaks the pipe
-            ::close(pipeEnds[1]);
-        }
-    }
-    CliProcess(const CliProcess&) = delete;
-    CliProcess& operator=(const CliProcess&) = delete;
-    ~CliProcess() {
-        if (m_pid > 0 && !m_collected) {
-            ::kill(m_pid, SIGKILL);
-            Wait();
-        }
-    }
-
-    void Signal(int signal) const { ::kill(m_pid, signal); }
-
-    TimedResult Wait() {
-        TimedResult result;
-        if (m_pid <= 0) return result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeout);
-        int status = 0;
-        for (;;) {
-            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) break;
-            if (done < 0 && errno != EINTR) return result;
-            if (std::chrono::steady_clock::now() > deadline && !result.hung) {
-                result.hung = true;
-                ::kill(m_pid, SIGKILL);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_collected = true;
-        if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-        result.out = ReadFile(m_capture / "out");
-        result.err = ReadFile(m_capture / "err");
-        return result;
-    }
+    CliProcess(const std::filesystem::path& dir, const std::vector<std::string>& args, ProcessOptions how = {},
+               const std::string& program = VOREL_CLI_PATH)
+        : Process(Argv(program, args), WithDir(dir, std::move(how))) {}
 
 private:
-    TempDir m_capture;
-    pid_t m_pid = -1;
-    int m_timeout = 60;
-    bool m_collected = false;
+    static std::vector<std::string> Argv(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    static ProcessOptions WithDir(const std::filesystem::path& dir, ProcessOptions how) {
+        how.dir = dir;
+        if (how.limit.count() == 0) how.limit = std::chrono::seconds(60);
+        return how;
+    }
 };
 
-inline TimedResult RunCliWith(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                              const CliRun& how = {}) {
+inline ProcessResult RunCliWith(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                const ProcessOptions& how = {}) {
     CliProcess process(dir, args, how);
     return process.Wait();
 }
@@ -148,52 +86,32 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     return entries;
 }
 
-// What a plain-named rejoin script restores, read from the names it copies: the file it makes,
-// and the pieces it joins in their order. Empty when the script does not have the form.
-struct ScriptRestore {
-    std::string restoredName;
+// What the split of source (a plain name) left in dir restores: its script must be the one a
+// split into some count of pieces writes, as fixtures/ExpectedOutput.h spells it out by hand
+// (the script is compared, never read), and then those pieces joined in order are what it
+// restores. nullopt when the script is no such script or a piece is not a regular file.
+struct Restore {
     std::vector<std::string> pieces;
-};
-inline std::optional<ScriptRestore> ReadScriptNames(const std::string& scriptPath) {
-    const std::optional<std::string> text = FromCodePage932(ReadFile(scriptPath));
-    if (!text || !text->starts_with("@echo off\r\n")) return std::nullopt;
-    ScriptRestore restore;
-    std::size_t at = 0;
-    while (at < text->size()) {
-        std::size_t end = text->find("\r\n", at);
-        if (end == std::string::npos) return std::nullopt;
-        const std::string line = text->substr(at, end - at);
-        at = end + 2;
-        if (!line.starts_with("copy /b ")) continue;
-        const std::string operands = line.substr(8);
-        const auto plus = operands.find('+');
-        const auto space = operands.find(' ');
-        if (restore.pieces.empty()) {
-            if (space == std::string::npos) return std::nullopt;
-            restore.pieces.push_back(operands.substr(0, space));
-            restore.restoredName = operands.substr(space + 1);
-        } else {
-            if (plus == std::string::npos || operands.substr(0, plus) != restore.restoredName)
-                return std::nullopt;
-            restore.pieces.push_back(operands.substr(plus + 1));
-        }
-    }
-    if (restore.pieces.empty()) return std::nullopt;
-    return restore;
-}
-
-// The bytes the script in dir restores, joined from the pieces it names.
-inline std::optional<std::string> RestoreByNames(const std::filesystem::path& dir,
-                                                 const std::string& scriptName) {
-    const auto restore = ReadScriptNames((dir / scriptName).string());
-    if (!restore) return std::nullopt;
     std::string bytes;
-    for (const std::string& piece : restore->pieces) {
-        struct stat info {};
-        if (::lstat((dir / piece).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-        bytes += ReadFile((dir / piece).string());
+};
+inline std::optional<Restore> RestoreOf(const std::filesystem::path& dir, const std::string& source) {
+    const auto dot = source.rfind('.');
+    const std::string title = source.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : source.substr(dot);
+    const std::string script = ReadFile((dir / (title + ".bat")).string());
+    for (int count = 1; count <= 100; ++count) {
+        if (script != ExpectedScript(title, ext, count)) continue;
+        Restore restore;
+        for (int index = 0; index < count; ++index) {
+            const std::string piece = PieceName(title, index);
+            struct stat info {};
+            if (::lstat((dir / piece).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+            restore.pieces.push_back(piece);
+            restore.bytes += ReadFile((dir / piece).string());
+        }
+        return restore;
     }
-    return bytes;
+    return std::nullopt;
 }
 
 }  // namespace vorel::testing

@@ -166,10 +166,10 @@ TEST(OutputGuard, TwoCliRunsStartedTogetherNeverMixTheirPieces) {
 
         CliProcess first(top.path(), {"-s", "200000", "-y", "img.bin"});
         CliProcess second(top.path(), {"-s", "200000", "-y", "img.txt"});
-        const TimedResult a = first.Wait();
-        const TimedResult b = second.Wait();
+        const ProcessResult a = first.Wait();
+        const ProcessResult b = second.Wait();
 
-        for (const TimedResult* run : {&a, &b}) {
+        for (const ProcessResult* run : {&a, &b}) {
             if (run->exitStatus == 1) {
                 ++refusals;
                 EXPECT_NE(run->err.find(messages::kOutputsInUse), std::string::npos) << run->err;
@@ -178,9 +178,11 @@ TEST(OutputGuard, TwoCliRunsStartedTogetherNeverMixTheirPieces) {
             }
         }
         EXPECT_TRUE(a.exitStatus == 0 || b.exitStatus == 0) << "one of them runs:\n" << a.err << b.err;
-        const auto restored = RestoreByNames(top.path(), "img.bat");
-        ASSERT_TRUE(restored.has_value());
-        EXPECT_TRUE(*restored == sources.at("img.bin") || *restored == sources.at("img.txt"))
+        // Both scripts would read alike but for the restored name; the winner's is there.
+        auto restored = RestoreOf(top.path(), "img.bin");
+        if (!restored) restored = RestoreOf(top.path(), "img.txt");
+        ASSERT_TRUE(restored.has_value()) << "no script of a split of img.bin or img.txt";
+        EXPECT_TRUE(restored->bytes == sources.at("img.bin") || restored->bytes == sources.at("img.txt"))
             << "the pieces mix the two files";
         const ProcessResult check =
             RunProcess({"sha256sum", "--quiet", "--strict", "-c", "img.sha256"}, {.dir = top.path()});
