@@ -9,13 +9,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QVariantMap>
-#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/LauncherEntry.h"
 #include "fixtures/Ci.h"
+#include "fixtures/Process.h"
 
 namespace vorel {
 
@@ -40,12 +41,12 @@ namespace {
 class PrivateBus {
 public:
     PrivateBus() {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (out == nullptr) return;
-        char line[512];
-        if (std::fgets(line, sizeof line, out) != nullptr) address = Trimmed(line);
-        if (std::fgets(line, sizeof line, out) != nullptr) pid = std::atoi(line);
-        ::pclose(out);
+        const testing::ProcessResult started =
+            testing::RunProcess({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"});
+        std::istringstream lines(started.out);
+        std::string line;
+        if (std::getline(lines, line)) address = Trimmed(line);
+        if (std::getline(lines, line)) pid = std::atoi(line.c_str());
     }
     ~PrivateBus() {
         if (pid > 0) ::kill(pid, SIGTERM);
@@ -61,7 +62,7 @@ private:
 };
 
 TEST(LauncherEntry, ShowsTheProgressOnTheDesktopEntryAndTakesItOffAtTheEnd) {
-    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0) {
+    if (!testing::OnPath("dbus-daemon")) {
         if (testing::UnderCi()) FAIL() << "dbus-daemon is missing under CI";
         GTEST_SKIP() << "needs dbus-daemon (scripts/install-deps --test)";
     }

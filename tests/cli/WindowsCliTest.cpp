@@ -95,7 +95,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(WindowsCli, SplitsTheWorkedExampleAsTheLinuxProgramDoes) {
+TEST_F(WindowsCli, SplitsDataZipInThreePiecesAsTheLinuxProgramDoes) {
     REQUIRE_WINDOWS_CLI(exe);
     ExpectSameSplit(exe, {{"data.zip", 30}}, {"-s", "10"});
 }

@@ -52,12 +52,6 @@ std::vector<Shortage> Shortages() {
     };
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
-
 std::string PieceBytes(const std::string& data, const Shortage& s, int i) {
     return data.substr(static_cast<std::size_t>(i) * s.divSize, s.divSize);
 }

@@ -116,12 +116,6 @@ std::string Question(const fs::path& first) {
 }
 std::string SettingsFailure() { return FailureShown(CFileException::invalidFile, EINVAL, "dvs.x"); }
 
-mode_t ModeOf(const fs::path& path) {
-    struct stat info {};
-    ::lstat(path.c_str(), &info);
-    return info.st_mode;
-}
-
 std::function<std::vector<std::string>(const Places&)> Shows(std::function<std::string(const Places&)> text) {
     return [text](const Places& p) { return std::vector<std::string>{text(p)}; };
 }

@@ -11,7 +11,7 @@
 
 #include "faults/FaultSupport.h"
 #include "fixtures/WineCmd.h"
-#include "split/RejoinScript.h"
+#include "fixtures/ExpectedOutput.h"
 
 namespace vorel {
 namespace {
@@ -44,7 +44,7 @@ TEST(OutputDir, AReadOnlySourceFolderAndAFolderOfTheUsersOwn) {
         {"data.c00", data.substr(0, 1000)},
         {"data.c01", data.substr(1000, 1000)},
         {"data.c02", data.substr(2000)},
-        {"data.bat", BuildRejoinScript("data", ".bin", 3).value()},
+        {"data.bat", ExpectedScript("data", ".bin", 3)},
     };
     auto written = Contents(out);
     ASSERT_EQ(written.erase("data.sha256"), 1u) << "the checksum file goes with the pieces";
@@ -85,7 +85,7 @@ TEST(OutputDir, ADirTooSmallIsRefusedBeforeAnythingIsWritten) {
     const std::map<std::string, std::string> expected = {
         {"next.c00", next.substr(0, 700'000)},
         {"next.c01", next.substr(700'000)},
-        {"next.bat", BuildRejoinScript("next", ".bin", 2).value()},
+        {"next.bat", ExpectedScript("next", ".bin", 2)},
     };
     auto written = Contents(disk.path());
     EXPECT_EQ(written.erase("next.sha256"), 1u);

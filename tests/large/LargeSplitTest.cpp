@@ -3,17 +3,17 @@
 // prompt, by its own script, and every result is compared with the source by its SHA-256.
 // Run by `make test-large`: it writes about 10 GiB and takes a while.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "faults/FaultSupport.h"
 #include "fixtures/WineCmd.h"
-#include "split/RejoinScript.h"
+#include "fixtures/ExpectedOutput.h"
 
 namespace vorel {
 namespace {
@@ -25,22 +25,12 @@ constexpr std::uint64_t kMiB = 1 << 20;
 constexpr std::uint64_t kSourceSize = 5 * 1024 * kMiB;
 constexpr std::uint64_t kFat32 = 4'294'967'295;
 
-std::string ShellQuoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// The SHA-256 of what command writes to standard output, in hex; empty when it failed.
-std::string Sha256Of(const std::string& command) {
-    const std::string line = "set -o pipefail; " + command + " | openssl dgst -sha256 -r";
-    FILE* pipe = ::popen(("bash -c " + ShellQuoted(line)).c_str(), "r");
-    if (pipe == nullptr) return {};
-    char digest[65] = {};
-    const std::size_t got = std::fread(digest, 1, 64, pipe);
-    const int status = ::pclose(pipe);
-    if (got != 64 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return std::string(digest, 64);
+// The SHA-256 in hex of the files joined in order, by cat and sha256sum; empty when they failed.
+std::string Sha256OfJoined(const std::vector<fs::path>& files) {
+    std::vector<std::string> argv{"/bin/bash", "-c", "set -o pipefail; cat -- \"$@\" | sha256sum", "bash"};
+    for (const fs::path& file : files) argv.push_back(file.string());
+    const ProcessResult sum = RunProcess(argv);
+    return sum.exitStatus == 0 && sum.out.size() >= 64 ? sum.out.substr(0, 64) : std::string();
 }
 
 // A sparse file of size bytes holding 1 MiB of pattern at each offset, the rest holes.
@@ -68,7 +58,7 @@ TEST(LargeSplit, FiveGiBInFat32PiecesJoinedByCatAndByTheScript) {
     WriteSparseSource((source / "disk.img").string(), kSourceSize,
                       {0, (std::uint64_t{1} << 31) - kMiB / 2, kFat32 - kMiB / 2,
                        kSourceSize - kMiB});
-    const std::string sourceHash = Sha256Of("cat " + ShellQuoted((source / "disk.img").string()));
+    const std::string sourceHash = Sha256OfJoined({source / "disk.img"});
     ASSERT_EQ(sourceHash.size(), 64u);
 
     const CliResult run = RunCli(work.path(), {"-p", "FAT32", "-d", "out", "src/disk.img"});
@@ -78,10 +68,8 @@ TEST(LargeSplit, FiveGiBInFat32PiecesJoinedByCatAndByTheScript) {
     EXPECT_EQ(fs::file_size(out / "disk.c00"), kFat32);
     EXPECT_EQ(fs::file_size(out / "disk.c01"), kSourceSize - kFat32);
     EXPECT_FALSE(fs::exists(out / "disk.c02"));
-    EXPECT_EQ(ReadFile((out / "disk.bat").string()), BuildRejoinScript("disk", ".img", 2).value());
-    EXPECT_EQ(Sha256Of("cat " + ShellQuoted((out / "disk.c00").string()) + " " +
-                       ShellQuoted((out / "disk.c01").string())),
-              sourceHash)
+    EXPECT_EQ(ReadFile((out / "disk.bat").string()), ExpectedScript("disk", ".img", 2));
+    EXPECT_EQ(Sha256OfJoined({out / "disk.c00", out / "disk.c01"}), sourceHash)
         << "the pieces joined by cat";
 
     TempDir log;
@@ -89,7 +77,7 @@ TEST(LargeSplit, FiveGiBInFat32PiecesJoinedByCatAndByTheScript) {
     EXPECT_EQ(restore.exitCode, 0) << restore.output;
     ASSERT_TRUE(fs::exists(out / "disk.img")) << restore.output;
     EXPECT_EQ(fs::file_size(out / "disk.img"), kSourceSize);
-    EXPECT_EQ(Sha256Of("cat " + ShellQuoted((out / "disk.img").string())), sourceHash)
+    EXPECT_EQ(Sha256OfJoined({out / "disk.img"}), sourceHash)
         << "the file restored by the script in Wine's command prompt";
 }
 

@@ -16,72 +16,10 @@ namespace vorel {
 namespace {
 
 using testing::CatchFailure;
+using testing::ModeOf;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-mode_t ModeOf(const std::string& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
-
-TEST(FileModes, ReadModeCreatesMissingFilesAndNeverTruncates) {
-    TempDir dir;
-    const std::string existing = dir / "existing", missing = dir / "missing";
-    WriteFile(existing, "0123456789");
-
-    CFile file;
-    file.Open(existing, CFile::kReadMode);
-    EXPECT_EQ(file.GetLength(), 10u);
-    file.Close();
-    EXPECT_EQ(ReadFile(existing), "0123456789");
-
-    file.Open(missing, CFile::kReadMode);
-    EXPECT_EQ(file.GetLength(), 0u);
-    file.Close();
-    EXPECT_TRUE(std::filesystem::exists(missing));
-}
-
-TEST(FileModes, WriteModeCreatesOrTruncates) {
-    TempDir dir;
-    const std::string path = dir / "out";
-    WriteFile(path, "a much longer old content");
-    CFile file;
-    file.Open(path, CFile::kWriteMode);
-    file.Write("new", 3);
-    file.Close();
-    EXPECT_EQ(ReadFile(path), "new");
-}
-
-TEST(FileModes, ReadExistingModeCreatesNothingAndTheOpenReportsWhy) {
-    TempDir dir;
-    const std::string missing = dir / "gone.zip";
-    CFile file;
-    const auto failure = CatchFailure([&] { file.Open(missing, CFile::kReadExistingMode); });
-    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
-    EXPECT_EQ(failure.m_lOsError, ENOENT);
-    EXPECT_EQ(failure.m_strFileName, missing);
-    EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_FALSE(file.IsOpen());
-}
-
-TEST(FileIo, SeeksReadsAndAppendsAtTheEnd) {
-    TempDir dir;
-    const std::string path = dir / "f";
-    WriteFile(path, "abcdefgh");
-    CFile file;
-    file.Open(path, CFile::typeBinary | CFile::modeReadWrite);
-    char buffer[8] = {};
-    EXPECT_EQ(file.Seek(5, CFile::begin), 5u);
-    EXPECT_EQ(file.Read(buffer, 8), 3u);  // fewer only at the end of the file
-    EXPECT_EQ(std::string(buffer, 3), "fgh");
-    EXPECT_EQ(file.SeekToEnd(), 8u);
-    file.Write("XY", 2);
-    file.Close();
-    EXPECT_EQ(ReadFile(path), "abcdefghXY");
-    EXPECT_NO_THROW(file.Close());  // closing a closed file is harmless
-}
 
 TEST(FileStatus, ReadsReadOnlyAndDirectoryBitsFromModeBits) {
     TempDir dir;

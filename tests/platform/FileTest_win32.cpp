@@ -22,62 +22,16 @@ std::uint64_t TicksFor(std::int64_t seconds, std::int32_t nanoseconds) {
     return static_cast<std::uint64_t>((seconds + 11'644'473'600) * 10'000'000 + nanoseconds / 100);
 }
 
-TEST(Win32File, OpenModesCreateTruncateOrRefuseAsTheirBitsSay) {
+// The name reaches the system as its own UTF-16, not through the ANSI code page (the reads and
+// writes under it are in FileOpenTest).
+TEST(Win32File, ANameOutsideAsciiIsTheSystemsOwnName) {
     TempDir dir;
-    const std::string existing = dir / "existing", missing = dir / "missing";
-    WriteFile(existing, "0123456789");
-
-    CFile file;
-    file.Open(existing, CFile::kReadMode);
-    EXPECT_EQ(file.GetLength(), 10u);
-    file.Close();
-    EXPECT_EQ(ReadFile(existing), "0123456789");
-
-    file.Open(missing, CFile::kReadMode);
-    EXPECT_EQ(file.GetLength(), 0u);
-    file.Close();
-    EXPECT_TRUE(std::filesystem::exists(missing));
-
-    file.Open(existing, CFile::kWriteMode);
-    file.Write("new", 3);
-    file.Close();
-    EXPECT_EQ(ReadFile(existing), "new");
-
-    const std::string gone = dir / "gone.zip";
-    const auto failure = CatchFailure([&] { file.Open(gone, CFile::kReadExistingMode); });
-    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
-    EXPECT_EQ(failure.m_lOsError, ENOENT);
-    EXPECT_EQ(failure.m_strFileName, gone);
-    EXPECT_FALSE(std::filesystem::exists(gone));
-    EXPECT_FALSE(file.IsOpen());
-}
-
-TEST(Win32File, SeeksReadsAndAppendsUnderAnyUnicodeName) {
-    TempDir dir;
-    // Beyond code page 932 too: the file service speaks UTF-16 to the system.
     const std::string path = dir / "表 ソ\xF0\x9F\x98\x80 é.bin";
     CFile file;
     file.Open(path, CFile::kWriteMode);
     file.Write("abcdefgh", 8);
     file.Close();
-    ASSERT_NE(AttributesOf(path), INVALID_FILE_ATTRIBUTES);
-
-    file.Open(path, CFile::typeBinary | CFile::modeReadWrite);
-    char buffer[8] = {};
-    EXPECT_EQ(file.Seek(5, CFile::begin), 5u);
-    EXPECT_EQ(file.Read(buffer, 8), 3u);  // fewer only at the end of the file
-    EXPECT_EQ(std::string(buffer, 3), "fgh");
-    EXPECT_EQ(file.SeekToEnd(), 8u);
-    file.Write("XY", 2);
-    EXPECT_EQ(file.GetLength(), 10u);
-    EXPECT_EQ(CatchFailure([&] { file.Seek(-1, CFile::begin); }).m_cause, CFileException::badSeek);
-    file.Close();
-    EXPECT_NO_THROW(file.Close());  // closing a closed file is harmless
-
-    file.Open(path, CFile::kReadExistingMode);
-    char all[10] = {};
-    EXPECT_EQ(file.Read(all, 10), 10u);
-    EXPECT_EQ(std::string(all, 10), "abcdefghXY");
+    EXPECT_NE(AttributesOf(path), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Win32File, PathsLongerThan260CharactersWork) {

@@ -21,16 +21,11 @@ namespace vorel {
 namespace {
 
 using testing::Names;
+using testing::ModeOf;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 namespace fs = std::filesystem;
-
-mode_t ModeOf(const fs::path& path) {
-    struct stat info {};
-    ::lstat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
 
 // Whatever already has the name, CreateNew refuses it and leaves it, and what it points at, alone.
 TEST(CreateNew, MakesOnlyNewFilesAndNeverFollowsALink) {

@@ -59,7 +59,7 @@ TEST(ReadRejoinScript, TakesWhatTheBuilderWrites) {
         }
     }
     // The script of data.zip in three pieces, spelled out.
-    const auto read = ReadRejoinScript(Cp932(testing::kWorkedExampleScript));
+    const auto read = ReadRejoinScript(Cp932(testing::kDataZipInThreePiecesScript));
     ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read));
     EXPECT_EQ(std::get<RejoinScriptContents>(read).pieceCount, 3);
 }
@@ -68,7 +68,7 @@ TEST(ReadRejoinScript, TakesWhatTheBuilderWrites) {
 const std::string kSave = "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set vorel_codepage=%%c\r\n";
 
 TEST(ReadRejoinScript, RefusesEveryLineItNeverWrites) {
-    const std::string example = testing::kWorkedExampleScript;
+    const std::string example = testing::kDataZipInThreePiecesScript;
     auto replace = [&](const std::string& from, const std::string& to) {
         std::string text = example;
         text.replace(text.find(from), from.size(), to);

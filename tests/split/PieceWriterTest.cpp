@@ -289,7 +289,7 @@ TEST_F(Pieces, CoarserSecondSplitLeavesHigherPiecesAlone) {
     EXPECT_EQ(ReadFile(dir / "a.bat"), testing::ExpectedScript("a", ".zip", 2));
 }
 
-TEST_F(Script, WorkedExampleOnDisk) {
+TEST_F(Script, DataZipInThreePiecesOnDisk) {
     const std::string source = Source("data.zip", 30);
     List({source});
     job.divSize = 10;
@@ -297,7 +297,7 @@ TEST_F(Script, WorkedExampleOnDisk) {
 
     const std::string script = ReadFile(dir / "data.bat");
     EXPECT_EQ(script.size(), 185u);
-    EXPECT_EQ(FromCodePage932(script), testing::kWorkedExampleScript);
+    EXPECT_EQ(FromCodePage932(script), testing::kDataZipInThreePiecesScript);
 }
 
 // A piece that cannot be written ends the run; the pieces made for that source before it go

@@ -27,11 +27,11 @@ std::vector<std::string> Lines(const std::string& cp932) {
     return lines;
 }
 
-TEST(RejoinScript, WorkedExampleByteForByte) {
-    const std::string expected = Cp932(testing::kWorkedExampleScript);
+TEST(RejoinScript, DataZipInThreePiecesByteForByte) {
+    const std::string expected = Cp932(testing::kDataZipInThreePiecesScript);
     ASSERT_EQ(expected.size(), 185u);
     EXPECT_EQ(BuildRejoinScript("data", ".zip", 3), expected);
-    EXPECT_EQ(testing::ExpectedScriptText("data", ".zip", 3), testing::kWorkedExampleScript)
+    EXPECT_EQ(testing::ExpectedScriptText("data", ".zip", 3), testing::kDataZipInThreePiecesScript)
         << "the other tests' oracle agrees with the literal script of data.zip";
 }
 

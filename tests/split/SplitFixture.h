@@ -92,12 +92,6 @@ inline void ReadyToWrite(SplitJob& job, const std::string& source, const std::st
     ASSERT_EQ(job.NamePieces(), FALSE);
 }
 
-inline mode_t ModeOf(const std::string& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
-
 inline std::int64_t MtimeOf(const std::string& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);

@@ -413,7 +413,7 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     EXPECT_FALSE(std::filesystem::exists(dir / "DATA.c00"));
 }
 
-TEST_F(SplitRun, PathsLongerThanTheOldLimit) {
+TEST_F(SplitRun, PathsOfMoreThan260BytesAreSplit) {
     std::filesystem::path deep = dir.path();
     for (int i = 0; i < 4; ++i) deep /= std::string(150, static_cast<char>('a' + i));
     std::filesystem::create_directories(deep);

@@ -35,7 +35,7 @@ protected:
     SplitJob job{messages};
 };
 
-TEST_F(Win32Split, TheWorkedExampleComesOutByteForByte) {
+TEST_F(Win32Split, DataZipInThreePiecesComesOutByteForByte) {
     const std::string source = dir / "data.zip";
     const std::string bytes = PatternBytes(30);
     WriteFile(source, bytes);
@@ -48,7 +48,7 @@ TEST_F(Win32Split, TheWorkedExampleComesOutByteForByte) {
         EXPECT_EQ(ReadFile(dir / ("data.c0" + std::to_string(i))), bytes.substr(10 * i, 10)) << i;
     const std::string script = ReadFile(dir / "data.bat");
     EXPECT_EQ(script.size(), 185u);
-    EXPECT_EQ(script, ToCodePage932(kWorkedExampleScript).value());
+    EXPECT_EQ(script, ToCodePage932(kDataZipInThreePiecesScript).value());
     EXPECT_FALSE(std::filesystem::exists(dir / "data.c03"));
 }
 

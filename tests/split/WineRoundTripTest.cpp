@@ -165,7 +165,7 @@ protected:
     std::string m_output;  // what the last RunEachCaseIn printed
 };
 
-TEST_F(RoundTrip, WorkedExampleRunsInTheCommandPrompt) {
+TEST_F(RoundTrip, DataZipInThreePiecesRestoresInTheCommandPrompt) {
     VOREL_REQUIRE_WINE();
     const std::vector<Case> cases{kCases[0]};
     Prepare(cases);
