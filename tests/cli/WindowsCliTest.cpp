@@ -1,6 +1,8 @@
-// vorel-cli.exe of the Windows build, run under Wine beside the Linux vorel-cli: the same sources
-// must give the same files byte for byte, and a read-only source pieces that the command prompt
-// joins back. The Makefile's test target names the exe in VOREL_WINDOWS_CLI.
+// vorel-cli.exe of the Windows build, run under Wine: its pieces are the source's bytes, its
+// checksum files what sha256sum would write, and its scripts restore every source in Wine's
+// command prompt; a read-only source gives pieces that the command prompt joins back, and it
+// joins the pieces of the Linux vorel-cli. The Makefile's test target names the exe in
+// VOREL_WINDOWS_CLI.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +16,10 @@
 #include <vector>
 
 #include "fixtures/Ci.h"
+#include "fixtures/CliOutput.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/Process.h"
+#include "fixtures/Sha256Oracle.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/WineCmd.h"
 
@@ -50,60 +55,104 @@ struct Sample {
     std::uint64_t size;
 };
 
+// A file name without its last extension, and that extension.
+std::string TitleOf(const std::string& name) { return name.substr(0, name.rfind('.')); }
+std::string ExtensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot);
+}
+
 class WindowsCli : public ::testing::Test {
 protected:
-    // Lays the samples out twice, splits one set with each program, and expects the same files,
-    // the same output and the same exit status.
-    void ExpectSameSplit(const std::string& exe, const std::vector<Sample>& samples,
-                         const std::vector<std::string>& options) {
-        const fs::path linux = dir.path() / "linux", windows = dir.path() / "windows";
-        fs::create_directories(linux);
-        fs::create_directories(windows);
-        std::vector<std::string> args = options;
+    // Splits the samples with the exe in pieces of divSize bytes and expects, for each, the
+    // completion line, pieces holding its bytes in order, the checksum file sha256sum would
+    // write, and a script that restores it in Wine's command prompt, each script run in a folder
+    // of its own with a copy of its pieces: a script in code page 932 by a Japanese Wine, a
+    // UTF-8 one, for a name outside code page 932, by an English Wine as it reads it.
+    void ExpectSplitAndRestored(const std::string& exe, const std::vector<Sample>& samples, std::uint64_t divSize,
+                                const std::vector<std::string>& options = {}) {
+        const fs::path work = dir.path() / "work";
+        fs::create_directories(work);
+        std::vector<std::string> argv{"wine", exe, "-s", std::to_string(divSize)};
+        argv.insert(argv.end(), options.begin(), options.end());
+        std::map<std::string, std::string> sources;
         std::uint32_t seed = 1;
         for (const Sample& s : samples) {
-            const std::string bytes = PatternBytes(s.size, seed++);
-            WriteFile((linux / s.name).string(), bytes);
-            WriteFile((windows / s.name).string(), bytes);
-            args.push_back(s.name);
+            sources[s.name] = PatternBytes(s.size, seed++);
+            WriteFile((work / s.name).string(), sources[s.name]);
+            argv.push_back(s.name);
         }
-        std::vector<std::string> linuxArgv{VOREL_CLI_PATH}, windowsArgv{"wine", exe};
-        linuxArgv.insert(linuxArgv.end(), args.begin(), args.end());
-        windowsArgv.insert(windowsArgv.end(), args.begin(), args.end());
 
-        const auto fromLinux = WineCmd::RunCommand(linux, linuxArgv, dir.path() / "linux.out");
-        const auto fromWindows = WineCmd::RunCommand(windows, windowsArgv, dir.path() / "windows.out");
-        EXPECT_EQ(fromWindows.exitCode, fromLinux.exitCode);
-        EXPECT_EQ(fromWindows.output, fromLinux.output);
-        EXPECT_EQ(fromLinux.exitCode, 0) << fromLinux.output;
-
-        const auto expected = Contents(linux), got = Contents(windows);
-        for (const Sample& s : samples) {  // so that the comparison is never one of two empty splits
-            const std::string name = s.name;
-            const auto dot = name.rfind('.');
-            EXPECT_TRUE(expected.count((dot == std::string::npos ? name : name.substr(0, dot)) + ".c02"))
-                << name << " was not split";
+        const auto run = WineCmd::RunCommand(work, argv, dir.path() / "split.out");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        struct Restoring {
+            WineLocale locale;
+            fs::path top;
+            std::string driver = "@echo off\r\n";
+            std::vector<std::pair<fs::path, std::string>> restored;  // each folder and its source
+        } byLocale[] = {{WineLocale::japanese, dir.path() / "run-ja"}, {WineLocale::english, dir.path() / "run-en"}};
+        std::string lines;
+        int index = 0;
+        for (const Sample& s : samples) {
+            SCOPED_TRACE(s.name);
+            const std::string title = TitleOf(s.name);
+            const std::string& bytes = sources[s.name];
+            const int count = static_cast<int>((s.size + divSize - 1) / divSize);
+            lines += SplitLine(s.name, title, count);
+            Restoring& restoring = byLocale[ToCodePage932(s.name) ? 0 : 1];
+            const fs::path runDir = restoring.top / ("c" + TwoDigits(index++));
+            fs::create_directories(runDir);
+            for (int i = 0; i < count; ++i) {
+                const std::string piece = PieceName(title, i);
+                EXPECT_TRUE(ReadFile((work / piece).string()) == bytes.substr(i * divSize, divSize)) << piece;
+                fs::copy_file(work / piece, runDir / piece);
+            }
+            EXPECT_FALSE(fs::exists(work / PieceName(title, count)));
+            EXPECT_EQ(ReadFile((work / (title + ".sha256")).string()),
+                      ExpectedChecksums(title, ExtensionOf(s.name), bytes, divSize));
+            std::string script = ReadFile((work / (title + ".bat")).string());
+            if (restoring.locale == WineLocale::english) {
+                const auto transcoded = Utf8ScriptAsEnglishWineReadsIt(script);
+                ASSERT_TRUE(transcoded.has_value()) << script;
+                script = *transcoded;
+            }
+            WriteFile((runDir / "run.bat").string(), script);
+            restoring.driver += "cd " + runDir.filename().string() + "\r\ncall run.bat\r\ncd ..\r\n";
+            restoring.restored.push_back({runDir, s.name});
         }
-        std::vector<std::string> expectedNames, gotNames;
-        for (const auto& [name, bytes] : expected) expectedNames.push_back(name);
-        for (const auto& [name, bytes] : got) gotNames.push_back(name);
-        ASSERT_EQ(gotNames, expectedNames);
-        for (const auto& [name, bytes] : expected)
-            EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+        EXPECT_EQ(run.output, lines);
+
+        for (const Restoring& restoring : byLocale) {
+            if (restoring.restored.empty()) continue;
+            const std::string missing = WineCmd::MissingReason(restoring.locale);
+            if (!missing.empty()) {
+                if (UnderCi()) ADD_FAILURE() << missing;
+                continue;
+            }
+            ASSERT_EQ(WineCmd::EnsurePrefix(restoring.locale), "");
+            WriteFile((restoring.top / "all.bat").string(), restoring.driver);
+            const auto restore =
+                WineCmd::Run(restoring.top, "all.bat", false, dir.path() / "restore.out", restoring.locale);
+            SCOPED_TRACE("command prompt output:\n" + restore.output);
+            for (const auto& [runDir, name] : restoring.restored)
+                EXPECT_TRUE(ReadFile((runDir / name).string()) == sources[name]) << name << " was not restored";
+            fs::remove(dir.path() / "restore.out");
+        }
     }
 
     TempDir dir;
 };
 
-TEST_F(WindowsCli, SplitsDataZipInThreePiecesAsTheLinuxProgramDoes) {
+TEST_F(WindowsCli, SplitsDataZipInThreePiecesWithItsScript) {
     REQUIRE_WINDOWS_CLI(exe);
-    ExpectSameSplit(exe, {{"data.zip", 30}}, {"-s", "10"});
+    ExpectSplitAndRestored(exe, {{"data.zip", 30}}, 10);
+    EXPECT_EQ(ReadFile(dir / "work/data.bat"), ToCodePage932(kDataZipInThreePiecesScript).value());
 }
 
-TEST_F(WindowsCli, SplitsHostileNamesAsTheLinuxProgramDoes) {
+TEST_F(WindowsCli, SplitsHostileNamesWhoseScriptsRestoreThem) {
     REQUIRE_WINDOWS_CLI(exe);
     // The names of the hostile-name corpus that both systems can hold, in one run.
-    ExpectSameSplit(exe,
+    ExpectSplitAndRestored(exe,
                     {
                         {"報告 100%!&(表).txt", 25},      // quoted, %% doubled, delayed expansion off
                         {"a&copy nul pwned.txt&.zip", 25},  // operators that would run a command
@@ -129,33 +178,26 @@ TEST_F(WindowsCli, SplitsHostileNamesAsTheLinuxProgramDoes) {
                         {"Präsentation.pptx", 25},
                         {"año 100%!.zip", 25},
                     },
-                    {"-s", "10", "-y", "--"});
+                    10, {"-y", "--"});
 }
 
-TEST_F(WindowsCli, WritesIntoAnotherFolderAsTheLinuxProgramDoes) {
+TEST_F(WindowsCli, WritesIntoAnotherFolderAndNothingBesideTheSource) {
     REQUIRE_WINDOWS_CLI(exe);
-    std::map<std::string, std::string> made;
-    for (const char* side : {"linux", "windows"}) {
-        const fs::path work = dir.path() / side;
-        fs::create_directories(work / "out");
-        WriteFile((work / "src.bin").string(), PatternBytes(25));
-        std::vector<std::string> argv{"wine", exe};
-        if (std::string(side) == "linux") argv = {VOREL_CLI_PATH};
-        for (const char* arg : {"-s", "10", "-d", "out", "src.bin"}) argv.push_back(arg);
-        const auto run = WineCmd::RunCommand(work, argv, dir.path() / (std::string(side) + ".out"));
-        EXPECT_EQ(run.exitCode, 0) << side << ": " << run.output;
-        const auto entries = std::distance(fs::directory_iterator(work), fs::directory_iterator());
-        EXPECT_EQ(entries, 2) << side << ": the source's folder was touched";
-        for (const auto& [name, bytes] : Contents(work / "out")) made[std::string(side) + "/" + name] = bytes;
-    }
-    ASSERT_TRUE(made.count("linux/src.bat"));
-    for (const auto& [name, bytes] : made) {
-        if (name.rfind("linux/", 0) != 0) continue;
-        const std::string other = "windows/" + name.substr(6);
-        ASSERT_TRUE(made.count(other)) << other << " is missing";
-        EXPECT_TRUE(made.at(other) == bytes) << other << " differs";
-    }
-    EXPECT_EQ(made.size() % 2, 0u);
+    const fs::path work = dir.path() / "work";
+    fs::create_directories(work / "out");
+    const std::string bytes = PatternBytes(25);
+    WriteFile((work / "src.bin").string(), bytes);
+    const auto run = WineCmd::RunCommand(work, {"wine", exe, "-s", "10", "-d", "out", "src.bin"}, dir.path() / "out.log");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Names(work), (std::set<std::string>{"out", "src.bin"})) << "the source's folder was touched";
+    const std::map<std::string, std::string> expected = {
+        {"src.c00", bytes.substr(0, 10)},
+        {"src.c01", bytes.substr(10, 10)},
+        {"src.c02", bytes.substr(20)},
+        {"src.sha256", ExpectedChecksums("src", ".bin", bytes, 10)},
+        {"src.bat", ExpectedScript("src", ".bin", 3)},
+    };
+    EXPECT_EQ(Contents(work / "out"), expected);
 }
 
 TEST_F(WindowsCli, AReadOnlySourceGivesAWritableFirstPieceAndTheCommandPromptRestoresIt) {

@@ -4,7 +4,6 @@
 // command line), the script runs there, and the restored file must equal the source while
 // nothing else appears.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -242,22 +241,6 @@ TEST_P(RoundTripInLocale, NamesOutsideAsciiDoInWineWhatItsCodePageAllows) {
     }
 }
 
-// text (UTF-8) in code page 437; where a character has no code there, a '?' if lenient, else
-// nullopt.
-std::optional<std::string> ToCodePage437(const std::string& text, bool lenient) {
-    iconv_t converter = ::iconv_open(lenient ? "CP437//TRANSLIT" : "CP437", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    char* to = out.data();
-    std::size_t inLeft = text.size(), outLeft = out.size();
-    const std::size_t result = ::iconv(converter, &in, &inLeft, &to, &outLeft);
-    ::iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1) || (!lenient && result != 0)) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
 // After "chcp 65001" a real command prompt reads the rest of a UTF-8 script as its characters.
 // Wine's cannot switch, but an English Wine reads code page 437, which holds every character of
 // these names: the script with its lines written in code page 437 gives that command prompt the
@@ -276,16 +259,9 @@ TEST_F(RoundTrip, TheUtf8LinesRestoreWhereTheyAreReadAsTheirCharacters) {
         SCOPED_TRACE(cases[i].label);
         const std::string script = ReadFile((RunDir(i) / "run.bat").string());
         ASSERT_NE(script.find("\r\nchcp 65001 >nul\r\n"), std::string::npos) << "not a UTF-8 script";
-        std::string transcoded;
-        for (std::size_t at = 0; at < script.size();) {
-            const std::size_t end = script.find("\r\n", at) + 2;
-            const std::string line = script.substr(at, end - at);
-            const auto bytes = ToCodePage437(line, line.starts_with("REM // -------- "));
-            ASSERT_TRUE(bytes.has_value()) << line;
-            transcoded += *bytes;
-            at = end;
-        }
-        WriteFile((RunDir(i) / "run.bat").string(), transcoded);
+        const auto transcoded = Utf8ScriptAsEnglishWineReadsIt(script);
+        ASSERT_TRUE(transcoded.has_value()) << script;
+        WriteFile((RunDir(i) / "run.bat").string(), *transcoded);
     }
     const std::vector<std::string> outputs = RunEachCaseIn(WineLocale::english, cases.size());
     SCOPED_TRACE("command prompt output:\n" + m_output);
