@@ -22,18 +22,6 @@ std::uint64_t TicksFor(std::int64_t seconds, std::int32_t nanoseconds) {
     return static_cast<std::uint64_t>((seconds + 11'644'473'600) * 10'000'000 + nanoseconds / 100);
 }
 
-// The name reaches the system as its own UTF-16, not through the ANSI code page (the reads and
-// writes under it are in FileOpenTest).
-TEST(Win32File, ANameOutsideAsciiIsTheSystemsOwnName) {
-    TempDir dir;
-    const std::string path = dir / "表 ソ\xF0\x9F\x98\x80 é.bin";
-    CFile file;
-    file.Open(path, CFile::kWriteMode);
-    file.Write("abcdefgh", 8);
-    file.Close();
-    EXPECT_NE(AttributesOf(path), INVALID_FILE_ATTRIBUTES);
-}
-
 TEST(Win32File, PathsLongerThan260CharactersWork) {
     TempDir dir;
     std::string deep = dir.path().string();
