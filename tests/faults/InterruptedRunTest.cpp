@@ -113,7 +113,8 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoPiece) {
 TEST_F(InterruptedRun, ASignalDuringAJoinKeepsNothingAndLeavesTheSet) {
     constexpr std::uint64_t kSize = 4'000'000;
     WriteFile(dir / "big.bin", PatternBytes(kSize, 8));
-    const ProcessResult split = RunCliWith(dir.path(), {"-s", "40000", "-y", "big.bin"});
+    // The set is only the join's input: it need not wait for the disk.
+    const ProcessResult split = RunCliWith(dir.path(), {"-s", "40000", "--no-sync", "-y", "big.bin"});
     ASSERT_EQ(split.exitStatus, 0) << split.err;
     fs::remove(dir.path() / "big.bin");
     const auto before = Snapshot(dir.path());
