@@ -21,7 +21,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(FileStatus, ReadsReadOnlyAndDirectoryBitsFromModeBits) {
+TEST(FileStatus, ReadsTheReadOnlyBitFromModeBits) {
     TempDir dir;
     const std::string path = dir / "f";
     WriteFile(path, "12345");
@@ -36,13 +36,6 @@ TEST(FileStatus, ReadsReadOnlyAndDirectoryBitsFromModeBits) {
     ASSERT_TRUE(CFile::GetStatus(path, status));
     EXPECT_EQ(status.m_attribute, CFile::readOnly);
 
-    ASSERT_TRUE(CFile::GetStatus(dir.path().string(), status));
-    EXPECT_TRUE(status.m_attribute & CFile::directory);
-
-    CFileStatus untouched;
-    untouched.m_size = 99;
-    EXPECT_FALSE(CFile::GetStatus(dir / "missing", untouched));
-    EXPECT_EQ(untouched.m_size, 99u);
 }
 
 TEST(FileStatus, SetStatusAppliesTimesAndTheReadOnlyBit) {
@@ -68,12 +61,6 @@ TEST(FileStatus, SetStatusAppliesTimesAndTheReadOnlyBit) {
     after.m_attribute = CFile::normal;
     CFile::SetStatus(path, after);
     EXPECT_EQ(ModeOf(path), 0644u);  // the owner may write again
-}
-
-TEST(FileStatus, SetStatusOnAMissingFileThrows) {
-    TempDir dir;
-    const auto failure = CatchFailure([&] { CFile::SetStatus(dir / "missing", CFileStatus{}); });
-    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
 }
 
 TEST(FileStatus, SetReadOnlyChangesTheBitAloneAndLeavesAMissingFileMissing) {

@@ -257,13 +257,6 @@ TEST(Win32Status, ReadsTheAttributeByteAndTheTimesAsTheSystemKeepsThem) {
     ASSERT_TRUE(::SetCurrentDirectoryW(Wide(dir.path().string()).c_str()));
     ASSERT_TRUE(CFile::GetStatus("./f.zip", status));
     EXPECT_EQ(status.m_szFullName, path);
-
-    ASSERT_TRUE(CFile::GetStatus(dir.path().string(), status));
-    EXPECT_TRUE(status.m_attribute & CFile::directory);
-    CFileStatus untouched;
-    untouched.m_size = 99;
-    EXPECT_FALSE(CFile::GetStatus(dir / "missing", untouched));
-    EXPECT_EQ(untouched.m_size, 99u);
     ::SetCurrentDirectoryW(L"C:\\");
 }
 

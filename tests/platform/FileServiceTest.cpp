@@ -1,6 +1,7 @@
 // What CFile promises on every system, run against the POSIX and the Win32 backend alike: what
-// each open mode does to an existing file and to a missing name, and reads, seeks and appends
-// under a name outside ASCII, which the system holds as that name.
+// each open mode does to an existing file and to a missing name, reads, seeks and appends under
+// a name outside ASCII, which the system holds as that name, and the status of a folder and of a
+// missing name.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -86,6 +87,21 @@ TEST(FileIo, SeeksReadsAndAppendsAtTheEndUnderANameOutsideAscii) {
     char all[10] = {};
     EXPECT_EQ(file.Read(all, 10), 10u);
     EXPECT_EQ(std::string(all, 10), "abcdefghXY");
+}
+
+TEST(FileStatus, AFolderHasItsBitAndAMissingNameHasNoStatus) {
+    TempDir dir;
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus(dir.path().string(), status));
+    EXPECT_TRUE(status.m_attribute & CFile::directory);
+
+    CFileStatus untouched;
+    untouched.m_size = 99;
+    EXPECT_FALSE(CFile::GetStatus(dir / "missing", untouched));
+    EXPECT_EQ(untouched.m_size, 99u);
+    const auto failure = CatchFailure([&] { CFile::SetStatus(dir / "missing", CFileStatus{}); });
+    EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 }  // namespace
