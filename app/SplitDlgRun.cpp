@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <thread>
+#include <system_error>
 
 #include "app/LauncherEntry.h"
 #include "app/MessageBoxes.h"
@@ -22,6 +22,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Digest.h"
 #include "platform/Types.h"
+#include "platform/Worker.h"
 #include "split/Messages.h"
 
 namespace vorel {
@@ -113,6 +114,10 @@ void CSplitDlg::StopRunAtExit() {
 
 void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     ArrangeStopAtExit();
+    // The thread comes first: where the system cannot start one, the run fails before anything
+    // of it began, and the window takes the next drop as before.
+    Worker worker(1);
+    if (worker.Threads() == 0) throw std::system_error(worker.StartFailure());
     m_splitting = true;
     m_workEnded = false;
     m_closeWhenStopped = false;
@@ -129,7 +134,7 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
         m_leaving = false;
     }
     g_workerOwner = this;
-    std::thread worker([this, &work, &progress, &failure, &waiting] {
+    const bool posted = worker.Post([this, &work, &progress, &failure, &waiting](std::stop_token) {
         try {
             work(progress);
         } catch (const SplitStopped&) {
@@ -152,8 +157,9 @@ void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
             },
             Qt::QueuedConnection);
     });
-    waiting.exec();
-    worker.join();
+    if (posted) waiting.exec();
+    else failure = std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
+    worker.Finish();
     g_workerOwner = nullptr;
 
     m_splitting = false;

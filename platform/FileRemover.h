@@ -1,11 +1,9 @@
 #pragma once
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/Types.h"
+#include "platform/Worker.h"
 
 namespace vorel {
 
@@ -35,15 +33,11 @@ public:
 
 private:
     void Release(int held);
-    void ReleaseAll();
     void EndWorker();
 
     Room m_room;
-    std::mutex m_lock;
-    std::condition_variable m_queued;
-    std::deque<int> m_held;  // removed files, kept open until the worker closes them
-    bool m_finished = false;
-    std::thread m_worker;    // started with the first file to release
+    // Started with the first file to release: it closes the removed files, kept open until then.
+    std::optional<Worker> m_worker;
 };
 
 }  // namespace vorel

@@ -1,7 +1,5 @@
 #include "platform/FileRemover.h"
 
-#include <system_error>
-
 #include "platform/File.h"
 #include "platform/posix/SysCalls.h"
 
@@ -11,19 +9,15 @@ FileRemover::~FileRemover() { EndWorker(); }
 
 bool FileRemover::GiveBackNow() {
     m_room = Room::atOnce;
-    const bool waiting = m_worker.joinable();
+    const bool waiting = m_worker && m_worker->Threads() > 0;
     EndWorker();
     return waiting;
 }
 
 void FileRemover::EndWorker() {
-    if (!m_worker.joinable()) return;
-    {
-        std::lock_guard guard(m_lock);
-        m_finished = true;
-    }
-    m_queued.notify_one();
-    m_worker.join();
+    if (!m_worker) return;
+    m_worker->Finish();  // its jobs only close files: nothing to rethrow
+    m_worker.reset();
 }
 
 BOOL FileRemover::Remove(const std::string& path) {
@@ -48,32 +42,9 @@ BOOL FileRemover::Remove(const std::string& path) {
 }
 
 void FileRemover::Release(int held) {
-    if (!m_worker.joinable()) {
-        try {
-            m_worker = std::thread([this] { ReleaseAll(); });
-        } catch (const std::system_error&) {
-            sys::Close(held);  // no worker to be had: the room comes back now
-            return;
-        }
-    }
-    {
-        std::lock_guard guard(m_lock);
-        m_held.push_back(held);
-    }
-    m_queued.notify_one();
-}
-
-void FileRemover::ReleaseAll() {
-    std::unique_lock guard(m_lock);
-    for (;;) {
-        m_queued.wait(guard, [this] { return m_finished || !m_held.empty(); });
-        if (m_held.empty()) return;
-        const int held = m_held.front();
-        m_held.pop_front();
-        guard.unlock();
-        sys::Close(held);
-        guard.lock();
-    }
+    if (!m_worker || m_worker->Threads() == 0) m_worker.emplace(1);
+    if (!m_worker->Post([held](std::stop_token) { sys::Close(held); }))
+        sys::Close(held);  // no worker to be had: the room comes back now
 }
 
 }  // namespace vorel

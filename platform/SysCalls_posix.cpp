@@ -89,6 +89,8 @@ int HoldName(const char* path) {
     return OpenRetrying(path, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
 }
 
+int AnyThreadStarts() { return 0; }
+
 }  // namespace
 
 const SysCalls kPosixCalls = {
@@ -118,6 +120,7 @@ const SysCalls kPosixCalls = {
     .copyFileRange = CopyToPosition,
     .statFs = ::statvfs,
     .hold = HoldName,
+    .threadStart = AnyThreadStarts,
 };
 
 }  // namespace vorel::sys

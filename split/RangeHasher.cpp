@@ -1,7 +1,8 @@
 #include "split/RangeHasher.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
+#include <utility>
 
 #include "platform/Processors.h"
 
@@ -10,11 +11,16 @@ namespace {
 
 constexpr std::uint32_t kChunk = 1 << 20;
 constexpr std::size_t kMaxQueued = 32;
-// Read ahead: chunks of this size, at most this many read and waiting (memory), and at most
-// this many queued in all (the caller then waits, as it does for kMaxQueued ranges).
+// Read ahead: chunks of this size, and at most this many queued in all (the caller then waits,
+// as it does for kMaxQueued ranges).
 constexpr std::uint32_t kAheadChunk = 2 << 20;
-constexpr std::size_t kMaxAhead = 16;
 constexpr std::size_t kMaxChunksQueued = 128;
+
+// The room a hashing thread reads its chunks into, kept for its next range and gone with it.
+char* ThreadsChunkBuffer() {
+    thread_local std::vector<char> buffer(kChunk);
+    return buffer.data();
+}
 
 }  // namespace
 
@@ -29,247 +35,184 @@ RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned r
     : m_mode(mode),
       m_algorithm(algorithm),
       m_eachToo(eachToo && mode == Mode::allInOrder && algorithm == Algorithm::sha256) {
-    if (m_mode == Mode::allInOrder && m_algorithm == Algorithm::sha256)
-        m_wholeSha = std::make_unique<Sha256>();
+    // Made here, before any thread starts, so that a failure is the constructor's.
+    if (m_mode == Mode::allInOrder && m_algorithm == Algorithm::sha256) m_wholeSha = std::make_unique<Sha256>();
+    if (m_eachToo) m_rangeSha = std::make_unique<Sha256>();
     if (where == Where::onTheCaller) return;
     if (m_mode == Mode::allInOrder && readers > 0 && StartReadAhead(readers)) return;
-    const unsigned count = m_mode == Mode::allInOrder ? 1 : WorkersHere();
-    for (unsigned i = 0; i < count; ++i) {
-        try {
-            m_workers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            break;  // the system has no thread to spare: those started do the work
-        }
-    }
+    m_hashing.emplace(m_mode == Mode::allInOrder ? 1 : WorkersHere(), kMaxQueued);
+    if (m_hashing->Threads() == 0) m_hashing.reset();  // all of it on the caller's thread, in Finish
 }
 
-// Starts the threads of the read-ahead: true when the hashing one (and the ranges' one, for
-// eachToo) and at least one reader run; otherwise none is left running.
+// True when the hashing thread (and the ranges' one, for eachToo) and at least one reader run;
+// otherwise none is left running.
 bool RangeHasher::StartReadAhead(unsigned readers) {
-    m_readAhead = true;
-    unsigned started = 0;
-    try {
-        m_workers.emplace_back([this] { HashReadChunks(); });
-        if (m_eachToo) m_workers.emplace_back([this] { HashEachRange(); });
-        for (; started < readers; ++started) m_workers.emplace_back([this] { ReadAhead(); });
-    } catch (const std::system_error&) {
-        // Those started do the work, if a reader is among them.
-    }
-    if (started > 0) return true;
-    m_stop = true;
-    {
-        std::lock_guard guard(m_lock);
-        m_closed = true;
-    }
-    m_changed.notify_all();
-    for (std::thread& worker : m_workers) worker.join();
-    m_workers.clear();
-    m_stop = false;
-    m_closed = false;
-    m_inOrderDone = false;
-    m_readAhead = false;
+    m_hashing.emplace(1, kMaxChunksQueued);
+    if (m_eachToo) m_eachRange.emplace(1, kMaxAhead);
+    m_readers.emplace(readers);
+    if (m_hashing->Threads() > 0 && (!m_eachToo || m_eachRange->Threads() > 0) && m_readers->Threads() > 0)
+        return true;
+    m_readers.reset();
+    m_eachRange.reset();
+    m_hashing.reset();
     return false;
 }
 
 RangeHasher::~RangeHasher() {
-    m_stop = true;
-    {
-        std::lock_guard guard(m_lock);
-        m_closed = true;
-    }
-    m_changed.notify_all();
-    for (std::thread& worker : m_workers) worker.join();
+    for (std::optional<Worker>* worker : {&m_readers, &m_eachRange, &m_hashing})
+        if (*worker) (*worker)->Stop();
+    // The hashing thread first: its jobs hand bytes to the ranges' thread.
+    m_hashing.reset();
+    m_eachRange.reset();
+    m_readers.reset();
 }
 
 void RangeHasher::Add(std::shared_ptr<const CFile> file, std::uint64_t offset, std::uint64_t size,
                       bool endsRange) {
-    std::unique_lock guard(m_lock);
-    if (m_readAhead) {
-        for (std::uint64_t done = 0; done < size && !m_failure;) {
-            m_changed.wait(guard, [&] { return m_chunks.size() < kMaxChunksQueued || m_failure; });
-            if (m_failure) break;
-            const auto part = static_cast<std::uint32_t>(std::min<std::uint64_t>(kAheadChunk, size - done));
-            done += part;
-            m_chunks.push_back({file, offset + done - part, part, endsRange && done == size});
-            m_changed.notify_all();
+    if (m_readers) {
+        AddReadAhead(file, offset, size, endsRange);
+        return;
+    }
+    Task task{std::move(file), offset, size, endsRange};
+    if (!m_hashing) {
+        m_onTheCaller.push_back(std::move(task));
+        return;
+    }
+    if (m_mode == Mode::allInOrder) {
+        m_hashing->Post([this, task](std::stop_token stop) { HashInOrder(task, ThreadsChunkBuffer(), stop); });
+        return;  // not taken: a range failed, and Finish reports it
+    }
+    Sha256Digest* sha = m_algorithm == Algorithm::sha256 ? &m_eachSha.emplace_back() : nullptr;
+    std::uint32_t* crc = m_algorithm == Algorithm::crc32 ? &m_eachCrc.emplace_back() : nullptr;
+    m_hashing->Post([this, task, sha, crc](std::stop_token stop) {
+        std::optional<Sha256> hasher;
+        if (sha != nullptr) hasher.emplace();
+        std::uint32_t sum = 0;
+        Hash(task, hasher ? &*hasher : nullptr, crc != nullptr ? &sum : nullptr, nullptr, ThreadsChunkBuffer(), stop);
+        if (sha != nullptr) *sha = hasher->Finish();
+        if (crc != nullptr) *crc = sum;
+    });
+}
+
+void RangeHasher::AddReadAhead(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size,
+                               bool endsRange) {
+    for (std::uint64_t done = 0; done < size;) {
+        const auto part = static_cast<std::uint32_t>(std::min<std::uint64_t>(kAheadChunk, size - done));
+        done += part;
+        PostChunk(file, offset + done - part, part, endsRange && done == size);
+    }
+    if (size == 0 && endsRange && m_eachToo) PostChunk(file, offset, 0, true);
+}
+
+// The chunk's hashing goes to the one hashing thread, in order; its reading to the readers,
+// which read it once the chunk kMaxAhead before it has been hashed. A chunk whose read failed
+// fails its hashing with that failure; one never read (the hasher stops) fails it too.
+void RangeHasher::PostChunk(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint32_t size,
+                            bool endsRange) {
+    using Bytes = std::shared_ptr<const std::vector<char>>;
+    auto read = std::make_shared<std::promise<Bytes>>();
+    auto hashed = std::make_shared<std::promise<void>>();
+    std::shared_future<void>& slot = m_hashedBefore[m_chunksAdded++ % kMaxAhead];
+    const std::shared_future<void> mayRead = std::exchange(slot, hashed->get_future().share());
+    const bool queued = m_hashing->Post(
+        [this, bytes = read->get_future().share(), hashed, endsRange](std::stop_token) {
+            HashRead({bytes.get(), endsRange});
+            hashed->set_value();
+        });
+    if (!queued) return;  // a chunk failed: Finish reports it
+    m_readers->Post([file, offset, size, read, mayRead](std::stop_token stop) {
+        if (mayRead.valid()) {
+            mayRead.wait();
+            // Nothing hashes this chunk where the one before it was not hashed.
+            if (stop.stop_requested()) return;
+            try {
+                mayRead.get();
+            } catch (const std::future_error&) {
+                return;
+            }
         }
-        if (size == 0 && endsRange && m_eachToo) m_chunks.push_back({file, offset, 0, true});
-        m_changed.notify_all();
-        return;  // a failure: Finish reports it
-    }
-    if (!m_workers.empty()) m_changed.wait(guard, [&] { return m_queue.size() < kMaxQueued || m_failure; });
-    if (m_failure) return;  // Finish reports it
-    const std::size_t index = m_added++;
-    if (m_mode == Mode::eachRange) {
-        m_results.sha256.resize(m_algorithm == Algorithm::sha256 ? m_added : 0);
-        m_results.crc32.resize(m_algorithm == Algorithm::crc32 ? m_added : 0);
-    }
-    m_queue.push_back({index, std::move(file), offset, size, endsRange});
-    guard.unlock();
-    m_changed.notify_all();
+        try {
+            auto bytes = std::make_shared<std::vector<char>>(size);
+            if (file->ReadAt(offset, bytes->data(), size) < size)
+                throw CFileException(CFileException::endOfFile, 0, file->GetFilePath());
+            read->set_value(std::move(bytes));
+        } catch (...) {
+            read->set_exception(std::current_exception());
+        }
+    });
+}
+
+void RangeHasher::HashRead(const ReadBytes& read) {
+    // The ranges' thread hashes the same bytes meanwhile; it stops only with the hasher.
+    if (m_eachToo) m_eachRange->Post([this, read](std::stop_token) { AddToRange(read); });
+    if (m_wholeSha) m_wholeSha->Update(read.bytes->data(), read.bytes->size());
+    else m_wholeCrc = Crc32(m_wholeCrc, read.bytes->data(), read.bytes->size());
+}
+
+void RangeHasher::AddToRange(const ReadBytes& read) {
+    m_rangeSha->Update(read.bytes->data(), read.bytes->size());
+    if (read.endsRange) m_ranges.push_back(m_rangeSha->Finish());
+}
+
+void RangeHasher::HashInOrder(const Task& task, char* buffer, const std::stop_token& stop) {
+    Hash(task, m_wholeSha.get(), m_wholeSha ? nullptr : &m_wholeCrc, m_rangeSha.get(), buffer, stop);
+    if (m_eachToo && task.endsRange) m_ranges.push_back(m_rangeSha->Finish());
 }
 
 RangeHasher::Results RangeHasher::Finish() {
-    {
-        std::lock_guard guard(m_lock);
-        m_closed = true;
-    }
-    m_changed.notify_all();
-    const bool onTheCaller = m_workers.empty();
-    for (std::thread& worker : m_workers) worker.join();
-    m_workers.clear();
-    if (onTheCaller) Work();  // every range queued, the queue closed: it returns once they are hashed
-    if (m_failure) std::rethrow_exception(m_failure);
-    if (m_mode == Mode::allInOrder) {
-        if (m_wholeSha) m_results.sha256 = {m_wholeSha->Finish()};
-        else m_results.crc32 = {m_wholeCrc};
-    }
-    return std::move(m_results);
-}
-
-void RangeHasher::Work() {
-    std::vector<char> buffer(kChunk);
-    Sha256 sha;  // eachRange, and allInOrder's ranges for eachToo: one stream per range
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock guard(m_lock);
-            m_changed.wait(guard, [&] { return !m_queue.empty() || m_closed; });
-            if (m_queue.empty() || m_stop || m_failure) return;
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        m_changed.notify_all();
+    // Every worker ends, the first failure among them reported once all have.
+    std::exception_ptr failure;
+    for (std::optional<Worker>* worker : {&m_readers, &m_hashing, &m_eachRange}) {
+        if (!*worker) continue;
         try {
+            (*worker)->Finish();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (!m_onTheCaller.empty()) {
+        std::vector<char> buffer(kChunk);
+        for (const Task& task : m_onTheCaller) {
             if (m_mode == Mode::allInOrder) {
-                Hash(task, *(m_wholeSha ? m_wholeSha.get() : &sha), m_wholeCrc, buffer, m_eachToo ? &sha : nullptr);
-                if (m_eachToo && task.endsRange) {
-                    const Sha256Digest digest = sha.Finish();
-                    std::lock_guard guard(m_lock);
-                    m_results.ranges.push_back(digest);
-                }
+                HashInOrder(task, buffer.data(), {});
                 continue;
             }
             std::uint32_t crc = 0;
-            Hash(task, sha, crc, buffer, nullptr);
-            std::lock_guard guard(m_lock);
-            if (m_algorithm == Algorithm::sha256) m_results.sha256[task.index] = sha.Finish();
-            else m_results.crc32[task.index] = crc;
-        } catch (...) {
-            std::lock_guard guard(m_lock);
-            if (!m_failure) m_failure = std::current_exception();
-            m_changed.notify_all();
-            return;
-        }
-    }
-}
-
-void RangeHasher::Fail() {
-    std::lock_guard guard(m_lock);
-    if (!m_failure) m_failure = std::current_exception();
-    m_changed.notify_all();
-}
-
-// A reader: takes the first chunk no one has claimed, within kMaxAhead of the front, and reads
-// it. The chunk stays where it is in m_chunks (a deque keeps its elements in place as others
-// come and go at its ends), and only the hashing thread removes it, once it is ready.
-void RangeHasher::ReadAhead() {
-    for (;;) {
-        Chunk* chunk = nullptr;
-        {
-            std::unique_lock guard(m_lock);
-            m_changed.wait(guard, [&] {
-                return m_stop || m_failure || (m_claimed < m_chunks.size() && m_claimed < kMaxAhead) ||
-                       (m_closed && m_claimed >= m_chunks.size());
-            });
-            if (m_stop || m_failure || m_claimed >= m_chunks.size()) return;
-            chunk = &m_chunks[m_claimed++];
-            chunk->claimed = true;
-        }
-        try {
-            std::vector<char> bytes(chunk->size);
-            if (chunk->file->ReadAt(chunk->offset, bytes.data(), chunk->size) < chunk->size)
-                throw CFileException(CFileException::endOfFile, 0, chunk->file->GetFilePath());
-            std::lock_guard guard(m_lock);
-            chunk->bytes = std::move(bytes);
-            chunk->ready = true;
-            m_changed.notify_all();
-        } catch (...) {
-            Fail();
-            return;
-        }
-    }
-}
-
-// The hashing thread of the read-ahead: the chunks in their order, each once it is read.
-void RangeHasher::HashReadChunks() {
-    for (;;) {
-        std::vector<char> bytes;
-        bool endsRange = false;
-        {
-            std::unique_lock guard(m_lock);
-            m_changed.wait(guard, [&] {
-                return m_stop || m_failure || (!m_chunks.empty() && m_chunks.front().ready) ||
-                       (m_closed && m_chunks.empty());
-            });
-            if (m_stop || m_failure || m_chunks.empty()) {
-                m_inOrderDone = true;
-                m_changed.notify_all();
-                return;
+            if (m_algorithm == Algorithm::crc32) {
+                Hash(task, nullptr, &crc, nullptr, buffer.data(), {});
+                m_eachCrc.push_back(crc);
+                continue;
             }
-            bytes = std::move(m_chunks.front().bytes);
-            endsRange = m_chunks.front().endsRange;
-            m_chunks.pop_front();
-            --m_claimed;
+            Sha256 sha;
+            Hash(task, &sha, nullptr, nullptr, buffer.data(), {});
+            m_eachSha.push_back(sha.Finish());
         }
-        m_changed.notify_all();
-        if (m_eachToo) {
-            auto shared = std::make_shared<const std::vector<char>>(std::move(bytes));
-            {
-                std::unique_lock guard(m_lock);
-                m_changed.wait(guard, [&] { return m_forEach.size() < kMaxAhead || m_stop || m_failure; });
-                m_forEach.push_back({shared, endsRange});
-            }
-            m_changed.notify_all();
-            m_wholeSha->Update(shared->data(), shared->size());
-            continue;
-        }
-        if (m_wholeSha) m_wholeSha->Update(bytes.data(), bytes.size());
-        else m_wholeCrc = Crc32(m_wholeCrc, bytes.data(), bytes.size());
+        m_onTheCaller.clear();
     }
+    Results results;
+    if (m_mode == Mode::eachRange) {
+        results.sha256.assign(m_eachSha.begin(), m_eachSha.end());
+        results.crc32.assign(m_eachCrc.begin(), m_eachCrc.end());
+    } else if (m_wholeSha) {
+        results.sha256 = {m_wholeSha->Finish()};
+    } else {
+        results.crc32 = {m_wholeCrc};
+    }
+    results.ranges = std::move(m_ranges);
+    return results;
 }
 
-// The digests of the ranges, from the bytes the in-order thread hashed, in the same order.
-void RangeHasher::HashEachRange() {
-    Sha256 sha;
-    for (;;) {
-        ReadBytes next;
-        {
-            std::unique_lock guard(m_lock);
-            m_changed.wait(guard, [&] { return m_stop || m_failure || !m_forEach.empty() || m_inOrderDone; });
-            if (m_stop || m_failure || m_forEach.empty()) return;
-            next = std::move(m_forEach.front());
-            m_forEach.pop_front();
-        }
-        m_changed.notify_all();
-        sha.Update(next.bytes->data(), next.bytes->size());
-        if (!next.endsRange) continue;
-        const Sha256Digest digest = sha.Finish();
-        std::lock_guard guard(m_lock);
-        m_results.ranges.push_back(digest);
-    }
-}
-
-void RangeHasher::Hash(const Task& task, Sha256& sha, std::uint32_t& crc, std::vector<char>& buffer,
-                       Sha256* rangeSha) {
+void RangeHasher::Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256* rangeSha, char* buffer,
+                       const std::stop_token& stop) const {
     std::uint64_t done = 0;
-    while (done < task.size && !m_stop) {
+    while (done < task.size && !stop.stop_requested()) {
         const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, task.size - done));
-        const std::uint32_t got = task.file->ReadAt(task.offset + done, buffer.data(), want);
+        const std::uint32_t got = task.file->ReadAt(task.offset + done, buffer, want);
         if (got < want) throw CFileException(CFileException::endOfFile, 0, task.file->GetFilePath());
-        if (m_algorithm == Algorithm::sha256) sha.Update(buffer.data(), got);
-        if (rangeSha != nullptr) rangeSha->Update(buffer.data(), got);
-        else crc = Crc32(crc, buffer.data(), got);
+        if (sha != nullptr) sha->Update(buffer, got);
+        if (rangeSha != nullptr) rangeSha->Update(buffer, got);
+        if (crc != nullptr) *crc = Crc32(*crc, buffer, got);
         done += got;
     }
 }

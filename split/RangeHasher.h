@@ -1,16 +1,16 @@
 #pragma once
-#include <atomic>
-#include <condition_variable>
+#include <array>
 #include <cstdint>
 #include <deque>
-#include <exception>
+#include <future>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "platform/Digest.h"
 #include "platform/File.h"
+#include "platform/Worker.h"
 
 namespace vorel {
 
@@ -62,58 +62,57 @@ public:
     static unsigned WorkersHere();
 
 private:
+    static constexpr std::size_t kMaxAhead = 16;  // chunks read ahead and waiting to be hashed, at most
+
     struct Task {
-        std::size_t index;
         std::shared_ptr<const CFile> file;
         std::uint64_t offset;
         std::uint64_t size;
         bool endsRange = true;
     };
-    // A piece of a range read ahead: claimed by a reader, then ready to hash.
-    struct Chunk {
-        std::shared_ptr<const CFile> file;
-        std::uint64_t offset;
-        std::uint32_t size;
-        bool endsRange = false;
-        bool claimed = false;
-        bool ready = false;
-        std::vector<char> bytes;
-    };
+    // What the read-ahead hands on: the bytes a reader read, and whether they end a range.
     struct ReadBytes {
         std::shared_ptr<const std::vector<char>> bytes;
-        bool endsRange;
+        bool endsRange = false;
     };
-    void Work();
-    void Hash(const Task& task, Sha256& sha, std::uint32_t& crc, std::vector<char>& buffer, Sha256* rangeSha);
     bool StartReadAhead(unsigned readers);
-    void ReadAhead();
-    void HashReadChunks();
-    void HashEachRange();
-    void Fail();
+    void AddReadAhead(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size,
+                      bool endsRange);
+    void PostChunk(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint32_t size,
+                   bool endsRange);
+    // Hashes task in order with the ranges before it (allInOrder).
+    void HashInOrder(const Task& task, char* buffer, const std::stop_token& stop);
+    void HashRead(const ReadBytes& read);
+    void AddToRange(const ReadBytes& read);
+    // size bytes of file from offset, through buffer (kChunk bytes), into sha and/or crc.
+    void Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256* rangeSha, char* buffer,
+              const std::stop_token& stop) const;
 
     Mode m_mode;
     Algorithm m_algorithm;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<Task> m_queue;
-    std::size_t m_added = 0;
-    bool m_closed = false;
-    std::atomic<bool> m_stop{false};
-    std::exception_ptr m_failure;
-    Results m_results;
-    std::vector<std::thread> m_workers;
-    // eachToo: the ranges' digests are wanted. With read-ahead: the chunks in order (the front one
-    // hashed next), how many at the front a reader has claimed, and what the in-order thread has
-    // hashed, for the thread of the ranges' digests.
-    bool m_eachToo = false;
-    bool m_readAhead = false;
-    std::deque<Chunk> m_chunks;
-    std::size_t m_claimed = 0;
-    std::deque<ReadBytes> m_forEach;
-    bool m_inOrderDone = false;
-    // allInOrder: the running state, used by the one worker only.
+    bool m_eachToo = false;  // the ranges' digests are wanted beside the whole one
+    // eachRange: one digest per range in the order added, each filled by the job that hashes
+    // its range (a deque keeps its elements in place while more are added).
+    std::deque<Sha256Digest> m_eachSha;
+    std::deque<std::uint32_t> m_eachCrc;
+    // allInOrder: the running state, used by one thread at a time.
     std::unique_ptr<Sha256> m_wholeSha;
     std::uint32_t m_wholeCrc = 0;
+    std::unique_ptr<Sha256> m_rangeSha;  // eachToo: the range under way
+    std::vector<Sha256Digest> m_ranges;  // eachToo: the ranges ended so far
+    // Where no thread hashes: the ranges, for Finish.
+    std::vector<Task> m_onTheCaller;
+    // The read-ahead: a chunk is read only once the one kMaxAhead places before it is hashed
+    // (the last kMaxAhead chunks' "hashed" here, by position), so that few wait in memory.
+    std::array<std::shared_future<void>, kMaxAhead> m_hashedBefore;
+    std::uint64_t m_chunksAdded = 0;
+    // The threads, each with its queue: those that hash (eachRange: several, one range a job;
+    // allInOrder: one, in order: ranges, or with the read-ahead, the chunks its readers read),
+    // the readers, and for eachToo with the read-ahead, the one that hashes each range from the
+    // same bytes. Last: they end before what their jobs use goes.
+    std::optional<Worker> m_readers;
+    std::optional<Worker> m_eachRange;
+    std::optional<Worker> m_hashing;
 };
 
 }  // namespace vorel

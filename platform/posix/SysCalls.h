@@ -52,6 +52,10 @@ struct SysCalls {
     // Opens the name path itself, a link not followed, only to keep the file it names: no data
     // passes through the descriptor (Linux's O_PATH), and a removed file stays until it closes.
     int (*hold)(const char* path);
+    // Asked before each thread the program starts: 0, or the error number the start is to fail
+    // with as the system's would (EAGAIN: no thread to spare). The plain table always says 0,
+    // for the system answers in the thread's constructor itself.
+    int (*threadStart)();
 };
 
 // The plain system calls, each reporting failure by -1 and errno as the system does.
@@ -95,5 +99,6 @@ inline ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, size_t count)
 }
 inline int StatFs(const char* path, struct statvfs* info) { return Calls().statFs(path, info); }
 inline int Hold(const char* path) { return Calls().hold(path); }
+inline int ThreadStart() { return Calls().threadStart(); }
 
 }  // namespace vorel::sys
