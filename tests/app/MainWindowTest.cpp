@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/BitmapButton.h"
 #include "app/DialogUnits.h"
 #include "app/Resource.h"
@@ -144,6 +147,35 @@ TEST_F(MainWindowTest, FailingRunIsReportedAndLeavesTheGoButtonShown) {
     EXPECT_TRUE(GoShown());
     EXPECT_FALSE(PictureShown());
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// The split runs on a thread of its own: where the system has none to give, the run fails with
+// its box before anything is written, and the window takes the next drop and splits it.
+TEST_F(MainWindowTest, AThreadThatCannotStartFailsTheRunAndTheNextDropIsSplit) {
+    dlg->OnInitDialog();
+    dlg->job.divSize = 10;
+    const std::string a = File("a.txt", PatternBytes(25));
+    Drop(*dlg, *DropOf({a}));
+    dlg->show();
+
+    fault::Scope faults;
+    fault::Install({.op = fault::Op::StartThread, .error = EAGAIN});
+    QTest::mouseClick(dlg->goButton, Qt::LeftButton);
+
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].caption, kFileFailureCaption);
+    EXPECT_EQ(messages.boxes[0].text, std::string("処理を続けられませんでした。\r\n") + std::strerror(EAGAIN));
+    EXPECT_FALSE(dlg->IsSplitting());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.c00"));
+    EXPECT_TRUE(GoShown());
+
+    fault::Clear();
+    Drop(*dlg, *DropOf({a}));
+    QTest::mouseClick(dlg->goButton, Qt::LeftButton);
+
+    ASSERT_EQ(messages.boxes.size(), 2u);
+    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01") + ReadFile(dir / "a.c02"), PatternBytes(25));
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeCloseNothing) {
