@@ -100,21 +100,6 @@ void StartInHome(ProgramOptions& options, const std::string& homeDir) {
     if (!options.joinFile.empty()) options.joinFile = FullPath(options.joinFile, here);
 }
 
-int SplitExitStatus(SplitOutcome outcome, int stopSignal) {
-    if (stopSignal != 0) return 128 + stopSignal;
-    switch (outcome) {
-    case SplitOutcome::allSplit:
-        return 0;
-    case SplitOutcome::notAllSplit:
-        return 1;
-    case SplitOutcome::failed:
-        return 2;
-    case SplitOutcome::stopped:
-        break;
-    }
-    return 130;
-}
-
 std::string FullPath(const std::string& path, const std::string& dir) {
     if (path.empty() || path.front() == '/' || dir.empty()) return path;
     return dir.back() == '/' ? dir + path : dir + '/' + path;

@@ -31,18 +31,6 @@ ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args);
 // directory stays when the home directory cannot be entered.
 void StartInHome(ProgramOptions& options, const std::string& homeDir);
 
-// How a split from the command line ended, and the exit status of `vorel FILE...` that follows,
-// as vorel-cli's: 0 every file split, 1 one or more skipped,
-// refused or declined, 2 a file failure, 128 + the signal that stopped the run (130 for a stop
-// without one).
-enum class SplitOutcome {
-    allSplit,     // every file named was split
-    notAllSplit,  // at least one was skipped, refused or declined, and nothing failed
-    failed,       // a file failure ended the run
-    stopped,      // the user or a signal stopped it
-};
-int SplitExitStatus(SplitOutcome outcome, int stopSignal);
-
 // The text of `vorel --help`.
 extern const char* const kProgramHelp;
 

@@ -18,6 +18,7 @@
 #include "platform/Runtime.h"
 #include "platform/StopSignals.h"
 #include "settings/DivSizeFile.h"
+#include "split/ExitStatus.h"
 
 namespace vorel {
 
@@ -30,8 +31,6 @@ CSplitApp theApp;
 CSplitApp& AfxGetApp() { return theApp; }
 
 namespace {
-
-constexpr int kExitUsage = 64;
 
 // Prints the help or the version; false for the other actions.
 bool AnswerWithoutWindow(const ParsedProgramArgs& parsed) {
@@ -97,15 +96,18 @@ BOOL CSplitApp::InitInstance() {
     m_pMainWnd = &dlg;
     // Whichever way the window ended, the program ends with it.
     if (!fileToJoin.empty()) {
-        // As vorel-cli --join: 0 joined and checked, 1 joined unchecked, 2 nothing joined.
+        // As vorel-cli --join.
         dlg.JoinAtOnce(fileToJoin);
         const auto outcome = dlg.joinOutcome();
-        exitStatus = !outcome ? 2 : *outcome == JoinOutcome::verified ? 0 : *outcome == JoinOutcome::unverified ? 1 : 2;
+        exitStatus = !outcome                                 ? kExitJoinFailed
+                     : *outcome == JoinOutcome::verified   ? kExitJoinedVerified
+                     : *outcome == JoinOutcome::unverified ? kExitJoinedUnverified
+                                                           : kExitJoinFailed;
     } else if (filesToSplit.empty()) {
         dlg.DoModal();
     } else {
-        const SplitOutcome outcome = dlg.SplitAtOnce(filesToSplit);
-        exitStatus = SplitExitStatus(outcome, CaughtStopSignal());
+        const SplitOutcomes outcomes = dlg.SplitAtOnce(filesToSplit);
+        exitStatus = SplitExitStatus(outcomes, filesToSplit.size(), CaughtStopSignal());
     }
     m_pMainWnd = nullptr;
     return FALSE;

@@ -157,7 +157,7 @@ int CSplitDlg::DoModal() {
     return result;
 }
 
-SplitOutcome CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
+SplitOutcomes CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     const StopSignalCatcher catcher;
     // A signal is taken on the window's thread: the run stops at its next chunk, and the box
     // that waits for an answer goes, as if the user had said no.
@@ -178,7 +178,7 @@ SplitOutcome CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     int listed = 0;
     Dispatch([this, &full, &listed] { listed = ListFiles(full); });
     bool failed = true;
-    m_runStopped = false;
+    m_runOutcomes.clear();
     if (listed != 0) {
         Dispatch([this, &failed] {
             OnGo();
@@ -190,10 +190,9 @@ SplitOutcome CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     }
     Dispatch([this] { OnDestroy(); });
 
-    if (m_runStopped || CaughtStopSignal() != 0) return SplitOutcome::stopped;
-    if (failed) return SplitOutcome::failed;
-    const bool all = listed == static_cast<int>(paths.size()) && m_filesStarted == listed;
-    return all ? SplitOutcome::allSplit : SplitOutcome::notAllSplit;
+    // A failure outside the run (the window's own) ends it as a file's would.
+    if (failed && RunEnd(m_runOutcomes) == nullptr) m_runOutcomes.push_back({{}, SplitResult::failed, nullptr});
+    return m_runOutcomes;
 }
 
 void CSplitDlg::JoinAtOnce(const std::string& path) {

@@ -70,8 +70,8 @@ public:
     // relative one taken from the start directory) as a drop would, splits them as Go does and destroys the window. A command line
     // that lists no file gets a warning.
     // SIGINT and SIGTERM stop the run meanwhile, as the cancel button does, and close the box
-    // that is open.
-    SplitOutcome SplitAtOnce(const std::vector<std::string>& paths);
+    // that is open. Returns the outcome of each file the run reached.
+    SplitOutcomes SplitAtOnce(const std::vector<std::string>& paths);
     // Restores the file of the set path belongs to (vorel --join), the window hidden: its boxes
     // and its progress box come up as for a split. joinOutcome() tells how it ended.
     void JoinAtOnce(const std::string& path);
@@ -160,8 +160,7 @@ private:
     std::optional<JoinOutcome> m_joinOutcome;  // unset: no join ran, or a file failure ended it
     int m_fileIndex = -1;  // of the file whose copy began last; -1 before the first
     int m_fileCount = 0;   // listed files of the run
-    int m_filesStarted = 0;  // files of the run whose copy began
-    bool m_runStopped = false;  // the last run ended with a stop
+    SplitOutcomes m_runOutcomes;  // of the last run
     QPointer<QDialog> m_openBox;  // any box of the window, while it is open
     // Between the worker and the window's thread: a box the worker asked for has been answered,
     // the worker has ended, or the program is leaving and nothing will be answered any more.

@@ -55,25 +55,22 @@ private:
 void CSplitDlg::RunSplit() {
     m_fileIndex = -1;
     m_fileCount = 0;
-    m_filesStarted = 0;
-    m_runStopped = false;
-    while (m_fileCount < kFileListSlots && !job.fileList[m_fileCount].empty()) ++m_fileCount;
-    std::optional<std::string> stoppedIn;  // the file being split when the run stopped
-    RunOnWorker([this, &stoppedIn](SplitProgress& progress) {
+    m_runOutcomes.clear();
+    m_fileCount = static_cast<int>(job.fileList.size());
+    RunOnWorker([this](SplitProgress& progress) {
         job.progress = &progress;
-        try {
-            job.SplitFileList();
-        } catch (const SplitStopped& stop) {
-            stoppedIn = stop.Source();
-        }
+        m_runOutcomes = job.SplitFileList();
     });
     job.progress = nullptr;
-    m_runStopped = stoppedIn.has_value();
+    const SplitOutcome* end = RunEnd(m_runOutcomes);
+    if (end == nullptr) return;
+    // The failure is reported as any handler's is.
+    if (end->result == SplitResult::failed) std::rethrow_exception(end->end);
     // A close that asked for the stop has ended the window: the user asked to end, not to hear
     // what was stopped.
-    if (!stoppedIn || m_closeWhenStopped) return;
+    if (m_closeWhenStopped) return;
     const std::string name =
-        stoppedIn->empty() ? std::string() : QFileInfo(QString::fromStdString(*stoppedIn)).fileName().toStdString();
+        end->source.empty() ? std::string() : QFileInfo(QString::fromStdString(end->source)).fileName().toStdString();
     messages::Warn(*this, messages::SplitStoppedReport(name, m_fileCount - m_fileIndex - 1));
 }
 
@@ -177,7 +174,6 @@ void CSplitDlg::RequestStop() {
 
 void CSplitDlg::OnFileStarted(int index, int count, const std::string& path) {
     m_fileIndex = index;
-    ++m_filesStarted;
     progressDialog->ShowFile(index, count, QFileInfo(QString::fromStdString(path)).fileName());
     if (m_stopRequested) progressDialog->ShowStopping();
     m_progressDelay->start(kProgressDelayMs);

@@ -86,21 +86,20 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
             const std::string path = job.outputDir.empty() ? FullPath(options.streamName, job.startDir)
                                                           : job.outputDir + options.streamName;
             messages.NameAs(path, options.streamName);
-            job.SplitStream(input, options.streamName);
+            // A run that ended in a failure or a stop is reported below, as its exception says.
+            const SplitOutcomes outcomes{RethrowRunEnd(job.SplitStream(input, options.streamName))};
             if (messages.ReportLostOutput()) return kExitFailure;
-            return messages.Completions() == 1 ? kExitSplit : kExitSkipped;
+            return SplitExitStatus(outcomes, 1, 0);
         }
 
         // Listed as a drop lists them: directories are left out, the rest keep their order.
         std::vector<std::string> files;
-        int skipped = 0;
         for (const std::string& name : options.files) {
             const std::string path = FullPath(name, job.startDir);
             messages.NameAs(path, name);
             CFileStatus status;
             if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory)) {
                 messages.ComplainAbout(path, messages::Tr(messages::kSourceIsDirectory));
-                ++skipped;
                 continue;
             }
             files.push_back(path);
@@ -110,13 +109,11 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         if (leftOut != 0) {
             messages.Complain("too many files: the last " + std::to_string(leftOut) +
                           " left out, at most " + std::to_string(kMaxListedFiles) + " at a time");
-            skipped += leftOut;
         }
 
-        job.SplitFileList();
+        const SplitOutcomes outcomes = RethrowRunEnd(job.SplitFileList());
         if (messages.ReportLostOutput()) return kExitFailure;
-        const int listed = static_cast<int>(files.size()) - leftOut;
-        return skipped == 0 && messages.Completions() == listed ? kExitSplit : kExitSkipped;
+        return SplitExitStatus(outcomes, options.files.size(), 0);
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
         messages.ReportLostOutput();

@@ -3,15 +3,10 @@
 
 #include "cli/ParseArgs.h"
 #include "cli/TerminalMessages.h"
+#include "split/ExitStatus.h"
 #include "split/Progress.h"
 
 namespace vorel::cli {
-
-inline constexpr int kExitSplit = 0;      // every file was split
-inline constexpr int kExitSkipped = 1;    // at least one was refused, declined or skipped
-inline constexpr int kExitFailure = 2;    // a file failure ended the run
-inline constexpr int kExitUsage = 64;     // the command line could not be run
-inline constexpr int kExitStopped = 130;  // a stop ended the run (128 + SIGINT, unless told else)
 
 // Runs a parsed split command line in the current directory: takes the divide size (from the
 // options or dvs.x), lists the files as a drop does, splits them, and returns the exit status.

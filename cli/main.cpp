@@ -157,6 +157,7 @@ std::string PresetHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace vorel;
     using namespace vorel::cli;
 
     const ParsedArgs parsed = ParseArgs(CommandLineArguments(argc, argv));

@@ -29,7 +29,7 @@ constexpr int kNumberedLookAhead = 1000;
 
 bool Exists(const std::string& path) {
     CFileStatus status;
-    return CFile::GetStatus(path, status) != FALSE;
+    return CFile::GetStatus(path, status);
 }
 
 bool IsDigits(std::string_view text) {
@@ -277,7 +277,7 @@ bool IsPartOfSet(const JoinPlan& plan, const std::string& path) {
     // Some file systems (and the command prompt) do not tell case apart: neither do we here.
     const std::string wanted = LexicallyNormal(path);
     FileIdentity target;
-    const bool exists = CFile::GetIdentity(path, target, CFile::Links::follow) != FALSE;
+    const bool exists = CFile::GetIdentity(path, target, CFile::Links::follow);
     // The set's folder reached through a link, where the name is not there yet.
     std::string title, ext;
     crt::_splitpath(path, nullptr, nullptr, &title, &ext);

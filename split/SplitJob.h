@@ -1,6 +1,5 @@
 #pragma once
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -19,13 +18,12 @@
 #include "split/Limits.h"
 #include "split/PieceFormat.h"
 #include "split/Progress.h"
+#include "split/SplitOutcome.h"
 
 namespace vorel {
 
 class SourceChecksums;
 class WriteBehind;
-
-inline constexpr int kFileListSlots = kMaxListedFiles + 1;  // the listed paths and an end marker
 
 // A split stopped at the user's request (SplitProgress::StopRequested): the pieces this run wrote
 // for source are removed, no script is written for it, and no later file is split. source is
@@ -53,6 +51,13 @@ public:
     virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
 };
 
+// What a check before the copy of a source decided.
+enum class Verdict {
+    proceed,   // the next step may go on
+    refused,   // the source is not split; the user has been told why
+    declined,  // the user said No to replacing what has the outputs' names
+};
+
 // The split state the main window holds for the whole run: the dropped files, the divide size,
 // the start directory, the copy buffer and the fields of the source being split.
 class SplitJob {
@@ -62,31 +67,32 @@ public:
     SplitJob(const SplitJob&) = delete;
     SplitJob& operator=(const SplitJob&) = delete;
 
-    // Lists paths for the next SplitFileList, in order, and ends the list after them: at most
-    // kMaxListedFiles; returns how many of the last paths were left out (0 when all fit).
+    // Lists paths for the next SplitFileList, in order: at most kMaxListedFiles; returns how many
+    // of the last paths were left out (0 when all fit).
     int SetFileList(const std::vector<std::string>& paths);
-    // Splits every listed file in order, up to the first empty entry. A refused or declined file
-    // is skipped; a file failure (CFileException) ends the run and propagates to the caller, and
-    // so does a stop (SplitStopped). A source that another split holds is a file failure.
-    void SplitFileList();
+    // Splits every listed file in order, and returns what became of each it reached. A refused
+    // or declined file is skipped; a file failure or a stop ends the run, as its last outcome.
+    // A source that another split holds is a file failure.
+    SplitOutcomes SplitFileList();
     // Splits what stream brings into pieces named as a file called name (a bare file name) would
     // be split, in outputDir or else startDir, written as the bytes come. Refuses what a file of
     // that name would be refused for by its name, a stream of at most one piece (after removing
     // it) and one that would need more than kMaxPieces pieces (after removing what it wrote).
-    // The overwrite question, the output lock, the failures and the stop are a file's.
-    void SplitStream(ByteStream& stream, const std::string& name);
-    // Decomposes and measures sourcePath; TRUE when it is refused (the user has been warned).
-    // Only a regular file is opened, and without waiting.
-    BOOL CheckSourceSize();
+    // The overwrite question, the output lock, the failures and the stop are a file's; the
+    // outcome's source is the path the pieces are named after.
+    SplitOutcome SplitStream(ByteStream& stream, const std::string& name);
+    // Decomposes and measures sourcePath, or refuses it (the user has been warned). Only a
+    // regular file is opened, and without waiting.
+    Verdict CheckSourceSize();
     // Checks that the pieces, the script and the checksum file fit in the free room of the folder
-    // they go to; TRUE when they cannot (the user has been warned how much is needed and how much
-    // there is). Room that the files it replaces give back counts as free. A disk that fills up
+    // they go to; refused when they cannot (the user has been warned how much is needed and how
+    // much there is). Room that the files it replaces give back counts as free. A disk that fills up
     // anyway is left to the copy's failure.
-    BOOL CheckFreeSpace();
-    // Names the pieces; TRUE when the source is refused for what has their names or the
-    // script's (the source itself, anything but a regular file or a link, an output of this
-    // run), or when the user declined to overwrite existing pieces or a script not ours.
-    BOOL NamePieces();
+    Verdict CheckFreeSpace();
+    // Names the pieces; refused for what has their names or the script's (the source itself,
+    // anything but a regular file or a link, an output of this run); declined when the user
+    // said No to overwriting existing pieces or a script not ours.
+    Verdict NamePieces();
     // Removes the source's old script, then copies the source into new pieces, each replacing
     // any old one as a name and getting the source's status; a source that changes meanwhile is
     // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.
@@ -120,7 +126,7 @@ public:
     // the source's own folder when outputDir is empty.
     const std::string& OutputDir() const { return outputDir.empty() ? sourceDir : outputDir; }
 
-    std::array<std::string, kFileListSlots> fileList;
+    std::vector<std::string> fileList;  // full paths, at most kMaxListedFiles
     std::vector<char> copyBuffer = std::vector<char>(kCopyBufferSize);
     CFile sourceFile;
     std::uint64_t readOffset = 0;
@@ -155,11 +161,11 @@ private:
     void ReportBytesDone(std::uint64_t done, bool final);
     // Tells progress, once a source, that every byte is copied and only the last writes are left.
     void CopyEnded();
-    // The refusals of the source's name alone (sourceTitle, sourceExt); TRUE when refused.
-    BOOL RefuseSourceName();
-    // Takes the output lock of the current source; TRUE when another split holds it (the user
+    // The refusals of the source's name alone (sourceTitle, sourceExt); true when refused.
+    bool RefuseSourceName();
+    // Takes the output lock of the current source; true when another split holds it (the user
     // has been told).
-    BOOL RefuseLockedOutputs();
+    bool RefuseLockedOutputs();
     // Removes the old script and checksum file of the current source's outputs, durably where
     // synced, before the first piece is touched.
     void RemoveOldScriptAndChecksum();
@@ -168,16 +174,20 @@ private:
     void WriteChecksumAndScript(bool& checksumWritten);
     // Records the current source's outputs as this run's and tells the user it is split.
     void ShowSplitDone(bool checksumWritten);
-    // SplitStream's copy: the pieces as the bytes come, with their checksum lines; FALSE when
+    // SplitFileList's work for listed file index of count; a failure or a stop is thrown.
+    SplitResult SplitListedFile(int index, int count);
+    // SplitStream's work, as SplitListedFile's.
+    SplitResult SplitStreamNamed(ByteStream& stream, const std::string& name);
+    // SplitStream's copy: the pieces as the bytes come, with their checksum lines; false when
     // the stream was refused for its length (the pieces are gone and the user has been told).
-    BOOL WriteStreamPieces(ByteStream& stream);
+    bool WriteStreamPieces(ByteStream& stream);
     bool StopRequested() const { return progress != nullptr && progress->StopRequested(); }
     // The pieces, the script and the checksum file, in that order.
     std::vector<std::string> OutputNames() const;
-    // The refusals of NamePieces for what has an output's name; TRUE when refused. Otherwise
+    // The refusals of NamePieces for what has an output's name; true when refused. Otherwise
     // existing is the first piece or checksum file that has a name already (a dangling link
     // too), or empty.
-    BOOL CheckOutputs(std::string& existing);
+    bool CheckOutputs(std::string& existing);
     // Removes the pieces WritePieces made for the current source from piece from on, where they
     // still are ours, and forgets them.
     void RemoveWrittenPieces(std::size_t from = 0) noexcept;

@@ -83,75 +83,105 @@ std::string NameOf(const std::string& path) {
     return name + ext;
 }
 
+// The outcome of a source that a check stopped.
+SplitResult ResultOf(Verdict verdict) {
+    return verdict == Verdict::declined ? SplitResult::declined : SplitResult::refused;
+}
+
 }  // namespace
 
 int SplitJob::SetFileList(const std::vector<std::string>& paths) {
     const std::size_t listed = std::min(paths.size(), static_cast<std::size_t>(kMaxListedFiles));
-    std::copy_n(paths.begin(), listed, fileList.begin());
-    fileList[listed].clear();  // the end marker
+    fileList.assign(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(listed));
     return static_cast<int>(paths.size() - listed);
 }
 
-void SplitJob::SplitFileList() {
-    m_runOutputs.clear();
-    int count = 0;
-    while (count < kFileListSlots && !fileList[count].empty()) ++count;
-    for (int i = 0; i < count; ++i) {
-        if (StopRequested()) throw SplitStopped({});
-        sourcePath = fileList[i];
-        if (CheckSourceSize()) continue;
-        // Two splits whose outputs share names would mix their pieces: the one that comes
-        // second is refused before it looks at them.
-        struct ReleaseAtEnd {
-            NameLock& lock;
-            ~ReleaseAtEnd() { lock.Release(); }
-        } releaseAtEnd{m_outputLock};
-        if (RefuseLockedOutputs()) continue;
-        if (CheckFreeSpace()) continue;
-        // A stop asked for while the overwrite question waited is a stop whatever the answer,
-        // for the last file too: nothing of this file has been written yet.
-        const BOOL declined = NamePieces();
-        if (StopRequested()) throw SplitStopped({});
-        if (declined) continue;
+namespace {
 
-        // One split of a source at a time, in this program or another: a second one would
-        // replace the pieces the first is writing.
-        m_writtenPieces.clear();
-        bool checksumWritten = false;
-        m_sourceLock.OpenToRead(sourcePath);
-        try {
-            if (!m_sourceLock.TryLock())
-                throw CFileException(CFileException::sharingViolation, EWOULDBLOCK, sourcePath);
-            if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
-            WritePieces();
-            if (StopRequested()) {
-                RemoveWrittenPieces();
-                throw SplitStopped(sourcePath);
-            }
-            WriteChecksumAndScript(checksumWritten);
-            m_sourceLock.Close();
-        } catch (CFileException& failure) {
-            m_sourceLock.Abort();
-            RemoveOutputsOfFailedSplit(failure, checksumWritten);
-            throw;
-        } catch (SplitStopped& stop) {
-            m_sourceLock.Abort();
-            stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
-            throw;
-        } catch (...) {
-            m_sourceLock.Abort();
-            throw;
-        }
-        ShowSplitDone(checksumWritten);
+// The outcome of a run that ended in source with the exception in flight.
+SplitOutcome EndOfRun(std::string source) {
+    try {
+        throw;
+    } catch (const SplitStopped& stop) {
+        return {stop.Source(), SplitResult::stopped, std::current_exception()};
+    } catch (...) {
+        return {std::move(source), SplitResult::failed, std::current_exception()};
     }
 }
 
-BOOL SplitJob::RefuseLockedOutputs() {
-    if (m_outputLock.TryTake(OutputLockName()) != NameLock::Outcome::inUse) return FALSE;
+}  // namespace
+
+SplitOutcomes SplitJob::SplitFileList() {
+    m_runOutputs.clear();
+    SplitOutcomes outcomes;
+    const int count = static_cast<int>(fileList.size());
+    for (int i = 0; i < count; ++i) {
+        try {
+            outcomes.push_back({fileList[i], SplitListedFile(i, count), nullptr});
+        } catch (...) {
+            outcomes.push_back(EndOfRun(fileList[i]));
+            break;
+        }
+    }
+    return outcomes;
+}
+
+SplitResult SplitJob::SplitListedFile(int i, int count) {
+    if (StopRequested()) throw SplitStopped({});
+    sourcePath = fileList[i];
+    if (CheckSourceSize() != Verdict::proceed) return SplitResult::refused;
+    // Two splits whose outputs share names would mix their pieces: the one that comes
+    // second is refused before it looks at them.
+    struct ReleaseAtEnd {
+        NameLock& lock;
+        ~ReleaseAtEnd() { lock.Release(); }
+    } releaseAtEnd{m_outputLock};
+    if (RefuseLockedOutputs()) return SplitResult::refused;
+    if (CheckFreeSpace() != Verdict::proceed) return SplitResult::refused;
+    // A stop asked for while the overwrite question waited is a stop whatever the answer,
+    // for the last file too: nothing of this file has been written yet.
+    const Verdict named = NamePieces();
+    if (StopRequested()) throw SplitStopped({});
+    if (named != Verdict::proceed) return ResultOf(named);
+
+    // One split of a source at a time, in this program or another: a second one would
+    // replace the pieces the first is writing.
+    m_writtenPieces.clear();
+    bool checksumWritten = false;
+    m_sourceLock.OpenToRead(sourcePath);
+    try {
+        if (!m_sourceLock.TryLock())
+            throw CFileException(CFileException::sharingViolation, EWOULDBLOCK, sourcePath);
+        if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
+        WritePieces();
+        if (StopRequested()) {
+            RemoveWrittenPieces();
+            throw SplitStopped(sourcePath);
+        }
+        WriteChecksumAndScript(checksumWritten);
+        m_sourceLock.Close();
+    } catch (CFileException& failure) {
+        m_sourceLock.Abort();
+        RemoveOutputsOfFailedSplit(failure, checksumWritten);
+        throw;
+    } catch (SplitStopped& stop) {
+        m_sourceLock.Abort();
+        stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
+        throw;
+    } catch (...) {
+        m_sourceLock.Abort();
+        throw;
+    }
+    ShowSplitDone(checksumWritten);
+    return SplitResult::split;
+}
+
+bool SplitJob::RefuseLockedOutputs() {
+    if (m_outputLock.TryTake(OutputLockName()) != NameLock::Outcome::inUse) return false;
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
                         messages::Tr(messages::kOutputsInUse) + messages::NamedFile(OutputDir() + PieceFileName(0)) +
                             "\r\n" + messages::Tr(messages::kCannotSplitClosing));
-    return TRUE;
+    return true;
 }
 
 void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
@@ -182,10 +212,10 @@ void SplitJob::ShowSplitDone(bool checksumWritten) {
     m_messages.Show(done);
 }
 
-BOOL SplitJob::RefuseSourceName() {
+bool SplitJob::RefuseSourceName() {
     auto refuse = [&](const std::string& body) {
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
-        return TRUE;
+        return true;
     };
     ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
     if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
@@ -193,10 +223,19 @@ BOOL SplitJob::RefuseSourceName() {
     // than the source's own name: where the system cannot hold them, the split would stop at its
     // first piece and end the run for every later file.
     if (!crt::PathFits(OutputDir() + PieceFileName(0))) return refuse(messages::Tr(messages::kNameTooLong));
-    return FALSE;
+    return false;
 }
 
-void SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
+SplitOutcome SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
+    try {
+        const SplitResult result = SplitStreamNamed(stream, name);
+        return {sourcePath, result, nullptr};
+    } catch (...) {
+        return EndOfRun(sourcePath);
+    }
+}
+
+SplitResult SplitJob::SplitStreamNamed(ByteStream& stream, const std::string& name) {
     m_runOutputs.clear();
     m_source = {};
     fileStatus = {};
@@ -206,28 +245,28 @@ void SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
     else sourceDir = startDir;
     sourcePath = OutputDir() + name;
     crt::_splitpath(name, nullptr, nullptr, &sourceTitle, &sourceExt);
-    if (RefuseSourceName()) return;
+    if (RefuseSourceName()) return SplitResult::refused;
     // Any of the names up to the limit may be reached: every one of them is looked at and
     // asked about.
     pieceCount = m_format->MaxPieces();
     if (m_format->IsOwnOutput(sourceTitle, sourceExt, static_cast<int>(pieceCount))) {
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, messages::Tr(messages::kNameIsOwnPiece));
-        return;
+        return SplitResult::refused;
     }
     struct ReleaseAtEnd {
         NameLock& lock;
         ~ReleaseAtEnd() { lock.Release(); }
     } releaseAtEnd{m_outputLock};
-    if (RefuseLockedOutputs()) return;
-    const BOOL declined = NamePieces();
+    if (RefuseLockedOutputs()) return SplitResult::refused;
+    const Verdict named = NamePieces();
     if (StopRequested()) throw SplitStopped({});
-    if (declined) return;
+    if (named != Verdict::proceed) return ResultOf(named);
 
     m_writtenPieces.clear();
     m_outputPermissions = 0666;
     bool checksumWritten = false;
     try {
-        if (!WriteStreamPieces(stream)) return;
+        if (!WriteStreamPieces(stream)) return SplitResult::refused;
         WriteChecksumAndScript(checksumWritten);
     } catch (CFileException& failure) {
         RemoveOutputsOfFailedSplit(failure, checksumWritten);
@@ -237,6 +276,7 @@ void SplitJob::SplitStream(ByteStream& stream, const std::string& name) {
         throw;
     }
     ShowSplitDone(checksumWritten);
+    return SplitResult::split;
 }
 
 void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksumWritten) {
@@ -260,14 +300,14 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
     failure.m_strCleanUp = messages::PiecesRemovedAfterFailure(sourceTitle + sourceExt, left);
 }
 
-BOOL SplitJob::CheckSourceSize() {
+Verdict SplitJob::CheckSourceSize() {
     std::string drive;
     crt::_splitpath(sourcePath, &drive, &sourceDir, &sourceTitle, &sourceExt);
     sourceDir.insert(0, drive);
     const std::string name = sourceTitle + sourceExt;
     auto refuse = [&](const std::string& body) {
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, body);
-        return TRUE;
+        return Verdict::refused;
     };
 
     // The source's own status is what its pieces receive. A missing source is never created.
@@ -279,7 +319,7 @@ BOOL SplitJob::CheckSourceSize() {
     if (CFile::GetIdentity(sourcePath, named, CFile::Links::follow) && named.kind != FileIdentity::regular)
         return refuse(messages::Tr(messages::kSourceNotRegular));
 
-    if (RefuseSourceName()) return TRUE;
+    if (RefuseSourceName()) return Verdict::refused;
 
     {
         CFile measure;
@@ -306,15 +346,15 @@ BOOL SplitJob::CheckSourceSize() {
         return refuse(messages::Tr(messages::kNameIsOwnPiece));
 
     if (count <= 1) return refuse(messages::Tr(messages::kNoSplit));
-    if (static_cast<std::uint64_t>(divSize) >= minDivSize) return FALSE;
+    if (static_cast<std::uint64_t>(divSize) >= minDivSize) return Verdict::proceed;
     return refuse(messages::Format(messages::kTooManyPieces, minDivSize));
 }
 
-BOOL SplitJob::CheckFreeSpace() {
+Verdict SplitJob::CheckFreeSpace() {
     const std::string& dir = OutputDir();
     const std::optional<DiskSpace> space = GetDiskSpace(dir.empty() ? "." : dir);
     m_roomToSpare = false;
-    if (!space) return FALSE;  // the system cannot tell: the copy finds out
+    if (!space) return Verdict::proceed;  // the system cannot tell: the copy finds out
 
     // Every file takes whole blocks. Sizes stay below 2^63, so these sums cannot overflow.
     const std::uint64_t block = space->blockSize != 0 ? space->blockSize : 1;
@@ -342,19 +382,19 @@ BOOL SplitJob::CheckFreeSpace() {
         available += RoomFreedByRemoving(dir + PieceFileName(i));
     available += RoomFreedByRemoving(ScriptFileName());
     if (checksum) available += RoomFreedByRemoving(ChecksumFileName());
-    if (needed <= available) return FALSE;
+    if (needed <= available) return Verdict::proceed;
 
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
                         messages::Format(messages::kNoRoom, fmt::arg("needed", messages::GroupedDigits(needed)),
                                          fmt::arg("free", messages::GroupedDigits(available))));
-    return TRUE;
+    return Verdict::refused;
 }
 
-BOOL SplitJob::NamePieces() {
+Verdict SplitJob::NamePieces() {
     pieceNames.clear();
     for (int i = 0; i < pieceCount; ++i) pieceNames.push_back(OutputDir() + PieceFileName(i));
     std::string existing;
-    if (CheckOutputs(existing)) return TRUE;
+    if (CheckOutputs(existing)) return Verdict::refused;
     // The pieces come before the checksum file in the outputs: the first name taken is a piece's
     // when any is.
     m_oldPieces = !existing.empty() && existing != ChecksumFileName();
@@ -364,7 +404,7 @@ BOOL SplitJob::NamePieces() {
     // is the user's, and asked about as a piece is.
     const std::string scriptName = ScriptFileName();
     if (existing.empty() && !NoScriptOrOurs(scriptName)) existing = scriptName;
-    if (existing.empty()) return FALSE;
+    if (existing.empty()) return Verdict::proceed;
 
     // The question names a piece, which says nothing of whose it is: where the earlier split was
     // of another file, the user hears of that file first.
@@ -377,7 +417,7 @@ BOOL SplitJob::NamePieces() {
     const int answer = messages::ShowAbout(
         m_messages, BoxKind::question, sourcePath, sourceTitle + sourceExt,
         messages::Format(messages::kOverwrite, existing), {existing});
-    return answer == IDNO ? TRUE : FALSE;
+    return answer == IDNO ? Verdict::declined : Verdict::proceed;
 }
 
 void SplitJob::RecordEarlierSet() {
@@ -423,11 +463,11 @@ std::vector<std::string> SplitJob::OutputNames() const {
     return outputs;
 }
 
-BOOL SplitJob::CheckOutputs(std::string& existing) {
+bool SplitJob::CheckOutputs(std::string& existing) {
     auto refuse = [&](const char* body, const std::string& output, const char* closing) {
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
                             body + messages::NamedFile(output) + "\r\n" + closing);
-        return TRUE;
+        return true;
     };
     const std::string folder = FolderKey();
     const std::vector<std::string> outputs = OutputNames();
@@ -452,7 +492,7 @@ BOOL SplitJob::CheckOutputs(std::string& existing) {
         if (name.kind != FileIdentity::regular && name.kind != FileIdentity::symbolicLink)
             return refuse(messages::Tr(messages::kOutputNotRegular), output, messages::Tr(messages::kCannotSplitClosing));
     }
-    return FALSE;
+    return false;
 }
 
 std::string SplitJob::OutputLockName() const {

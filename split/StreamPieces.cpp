@@ -13,13 +13,13 @@
 
 namespace vorel {
 
-BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
+bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     checksumLines.clear();
     const bool hashing = writeChecksum && crt::PathFits(ChecksumFileName());
     auto refuse = [&](const std::string& body) {
         RemoveWrittenPieces();
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
-        return FALSE;
+        return false;
     };
     try {
         RemoveOldScriptAndChecksum();
@@ -72,7 +72,7 @@ BOOL SplitJob::WriteStreamPieces(ByteStream& stream) {
         // The pieces' names are on the disk before the checksum file and the script name them.
         if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
         if (hashing) checksumLines.push_back({whole.Finish(), sourceTitle + sourceExt});
-        return TRUE;
+        return true;
     } catch (const SplitStopped&) {
         RemoveWrittenPieces();
         throw;

@@ -63,7 +63,6 @@ TEST_P(DropCases, ListsTheFilesAndKeepsTheStatusOfTheLastReadableItem) {
     std::vector<std::string> expected;
     for (const std::string& name : c.listed) expected.push_back(dir / name);
     EXPECT_EQ(Listed(), expected);
-    EXPECT_TRUE(dlg->job.fileList[expected.size()].empty());
     EXPECT_EQ(GoShown(), c.goShown);
     EXPECT_EQ(PictureShown(), !c.goShown);
     EXPECT_TRUE(messages.boxes.empty());
@@ -146,7 +145,6 @@ TEST_F(ManyFilesTest, NineHundredNinetyNineFilesAreAllListed) {
     const std::vector<std::string> paths = Files(kMaxListedFiles);
     Drop(*dlg, *DropOf(paths));
     EXPECT_EQ(Listed(), paths);
-    EXPECT_TRUE(dlg->job.fileList[kMaxListedFiles].empty());
     EXPECT_TRUE(messages.boxes.empty());
 }
 
@@ -158,7 +156,6 @@ TEST_F(ManyFilesTest, MoreFilesKeepTheFirstNineHundredNinetyNineAndWarnHowManyAr
 
     const std::vector<std::string> first(paths.begin(), paths.begin() + kMaxListedFiles);
     EXPECT_EQ(Listed(), first);
-    EXPECT_TRUE(dlg->job.fileList[kMaxListedFiles].empty());
     EXPECT_EQ(dlg->job.fileStatus.m_szFullName, paths.back());
     EXPECT_TRUE(GoShown());
     ASSERT_EQ(messages.boxes.size(), 1u);

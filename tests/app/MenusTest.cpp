@@ -262,8 +262,7 @@ TEST_F(CommandTest, SystemMenuOpensAtTheTopLeftAndItsVersionEntryShowsTheBox) {
 }
 
 TEST_F(CommandTest, IconifyMinimizesAndRestoringKeepsTheListAndTheGoButton) {
-    window->job.fileList[0] = dir / "a.bin";
-    window->job.fileList[1] = dir / "b.bin";
+    window->job.fileList = {dir / "a.bin", dir / "b.bin"};
     window->ShowGoButton(1);
     const auto listBefore = window->job.fileList;
 

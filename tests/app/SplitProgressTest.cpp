@@ -258,7 +258,7 @@ TEST_F(SplitProgressTest, CancelOverAnEarlierSplitRemovesTheOldPiecesItHadNotRea
         SplitJob job(earlier);
         job.divSize = 400'000;
         job.SetFileList({slow});
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
         ASSERT_EQ(earlier.boxes.back().text, messages::kSplitDone);
     }
     ASSERT_TRUE(std::filesystem::exists(dir / "slow.c14"));

@@ -96,12 +96,7 @@ protected:
     }
     // The listed paths, up to the end marker.
     std::vector<std::string> Listed() const {
-        std::vector<std::string> listed;
-        for (const std::string& entry : dlg->job.fileList) {
-            if (entry.empty()) break;
-            listed.push_back(entry);
-        }
-        return listed;
+        return dlg->job.fileList;
     }
     bool GoShown() const { return !dlg->goButton->isHidden(); }
     bool PictureShown() const { return !dlg->goPicture->isHidden(); }

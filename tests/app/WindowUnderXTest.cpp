@@ -335,9 +335,8 @@ TEST_F(WindowUnderX, ACancelOverAnEarlierSplitLeavesNoneOfTheOldPieces) {
     RecordingMessages earlier;
     SplitJob job(earlier);
     job.divSize = 500'000;  // 16 pieces; the window's split below makes 8
-    job.fileList[0] = slow;
-    job.fileList[1].clear();
-    job.SplitFileList();
+    job.fileList = {slow};
+    RethrowRunEnd(job.SplitFileList());
     ASSERT_EQ(earlier.boxes.back().text, kDone);
     ASSERT_TRUE(std::filesystem::exists(files + "/slow.c15"));
 
@@ -495,9 +494,8 @@ TEST_F(WindowUnderX, CancelInTheJoinsProgressBoxKeepsNothingAndEndsWithNothingJo
     RecordingMessages splitMessages;
     SplitJob job(splitMessages);
     job.divSize = 10'000'000;
-    job.fileList[0] = files + "/data.zip";
-    job.fileList[1].clear();
-    job.SplitFileList();
+    job.fileList = {files + "/data.zip"};
+    RethrowRunEnd(job.SplitFileList());
     ASSERT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
     std::filesystem::remove(files + "/data.zip");
     const auto before = Contents(files);
@@ -530,7 +528,7 @@ TEST_F(WindowUnderX, ALostDisplayStopsTheJoinAndKeepsNothing) {
     SplitJob job(splitMessages);
     job.divSize = 10'000'000;
     job.SetFileList({files + "/data.zip"});
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     ASSERT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
     std::filesystem::remove(files + "/data.zip");
 

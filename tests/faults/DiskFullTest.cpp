@@ -101,11 +101,9 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         SplitJob job(messages);
         job.divSize = s.divSize;
         job.writeChecksum = false;  // the room is measured for the pieces and the script
-        job.fileList[0] = disk / "first.bin";
-        job.fileList[1] = source;
-        job.fileList[2].clear();
+        job.fileList = {disk / "first.bin", source};
         try {
-            job.SplitFileList();
+            RethrowRunEnd(job.SplitFileList());
             ADD_FAILURE() << "the split ended on a full disk";
         } catch (const CFileException& failure) {
             EXPECT_EQ(failure.m_cause, CFileException::diskFull);
@@ -120,9 +118,8 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
 
         disk.RemoveFiller();
         messages.boxes.clear();
-        job.fileList[0] = source;
-        job.fileList[1].clear();
-        job.SplitFileList();
+        job.fileList = {source};
+        RethrowRunEnd(job.SplitFileList());
         ASSERT_EQ(messages.boxes.size(), 1u) << "done, with no old piece to ask about";
         EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
         const int count = static_cast<int>((s.size + s.divSize - 1) / s.divSize);
@@ -188,10 +185,8 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
         SplitJob job(messages);
         job.writeChecksum = false;  // the room is measured for the pieces and the script
         job.divSize = 200'000;
-        job.fileList[0] = disk / "big.bin";
-        job.fileList[1] = disk / "small.bin";
-        job.fileList[2].clear();
-        job.SplitFileList();
+        job.fileList = {disk / "big.bin", disk / "small.bin"};
+        RethrowRunEnd(job.SplitFileList());
 
         ASSERT_EQ(messages.boxes.size(), 2u);
         if (enough) {
@@ -230,9 +225,8 @@ TEST(FreeSpace, TheScriptsCodePageLinesAreCounted) {
         SplitJob job(messages);
         job.writeChecksum = false;  // the room is measured for the pieces and the script
         job.divSize = 1;
-        job.fileList[0] = disk / (title + ".bin");
-        job.fileList[1].clear();
-        job.SplitFileList();
+        job.fileList = {disk / (title + ".bin")};
+        RethrowRunEnd(job.SplitFileList());
 
         ASSERT_EQ(messages.boxes.size(), 1u);
         if (enough) {
@@ -261,10 +255,9 @@ TEST(FreeSpace, AFileSystemWithoutBlockCountsIsNotRefused) {
     SplitJob job(messages);
     job.divSize = 200'000;
     job.outputDir = out.path().string() + "/";
-    job.fileList[0] = source / "data.bin";
-    job.fileList[1].clear();
+    job.fileList = {source / "data.bin"};
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     EXPECT_GE(fault::CallCount(fault::Op::StatFs), 1) << "the room was asked for";
     ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.front().text;
@@ -279,9 +272,8 @@ std::string SplitDataOnce(const Tmpfs& disk, SplitJob& job, RecordingMessages& m
     const std::string data = PatternBytes(600'000, seed);
     WriteFile(disk / "data.bin", data);
     job.divSize = 200'000;
-    job.fileList[0] = disk / "data.bin";
-    job.fileList[1].clear();
-    job.SplitFileList();
+    job.fileList = {disk / "data.bin"};
+    RethrowRunEnd(job.SplitFileList());
     messages.boxes.clear();
     return data;
 }
@@ -299,7 +291,7 @@ TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
         disk.FillLeaving(0);
         fault::Scope seam;
 
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
 
         EXPECT_EQ(fault::CallCount(fault::Op::Hold), 0) << "each old piece's room is needed at once";
         if (linked) {
@@ -327,7 +319,7 @@ TEST(FreeSpace, WithRoomToSpareTheOldRoomIsBackWhenTheSplitEnds) {
         fault::Scope seam;
         if (!kept) fault::Install({.op = fault::Op::Hold, .error = EINVAL, .sticky = true});
 
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
 
         ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
         EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");

@@ -31,7 +31,7 @@ std::string LockNameFor(const fs::path& source, const fs::path& outputDir) {
     job.divSize = 1000;
     if (!outputDir.empty()) job.outputDir = outputDir.string() + "/";
     job.sourcePath = source.string();
-    EXPECT_EQ(job.CheckSourceSize(), FALSE);
+    EXPECT_EQ(job.CheckSourceSize(), Verdict::proceed);
     return job.OutputLockName();
 }
 
@@ -92,7 +92,7 @@ TEST(OutputGuard, WhileAnotherSplitHoldsTheNamesTheEngineRefusesBeforeItWrites) 
         job.divSize = 1000;
         if (!m.otherDir.empty()) job.outputDir = (top.path() / m.otherDir).string() + "/";
         ASSERT_EQ(job.SetFileList({top / m.other, top / "next.bin"}), 0);
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
 
         const std::string title = fs::path(m.other).stem().string();
         ASSERT_EQ(messages.boxes.size(), 2u);
@@ -113,8 +113,8 @@ TEST(OutputGuard, WhileAnotherSplitHoldsTheNamesTheEngineRefusesBeforeItWrites) 
         // Once the holder lets go, the same split runs.
         held.Release();
         messages.boxes.clear();
-        job.fileList[1].clear();
-        job.SplitFileList();
+        job.fileList.resize(1);
+        RethrowRunEnd(job.SplitFileList());
         ASSERT_FALSE(messages.boxes.empty());
         EXPECT_EQ(messages.boxes.back().text, messages::kSplitDone);
         EXPECT_EQ(ReadFile(out / (title + ".c02")), PatternBytes(2500, 2).substr(2000));

@@ -119,12 +119,10 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         };
         SplitJob job(messages);
         job.divSize = kDivide;
-        job.fileList[0] = local / "first.bin";
-        job.fileList[1] = source;
-        job.fileList[2].clear();
+        job.fileList = {local / "first.bin", source};
 
         try {
-            job.SplitFileList();
+            RethrowRunEnd(job.SplitFileList());
             ADD_FAILURE() << "the split ended as if the source were whole";
         } catch (const CFileException& failure) {
             EXPECT_EQ(failure.m_cause, change.cause);
@@ -141,9 +139,8 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         // With the source whole again, the same job splits it.
         change.undo(local.path());
         messages.boxes.clear();
-        job.fileList[0] = source;
-        job.fileList[1].clear();
-        job.SplitFileList();
+        job.fileList = {source};
+        RethrowRunEnd(job.SplitFileList());
         ASSERT_EQ(messages.boxes.size(), change.piecesMade < 3 ? 2u : 1u) << "a question only for the old piece";
         EXPECT_EQ(messages.boxes.back().text, "ファイルの分割が終了しました。");
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(Piece(local.path(), i)), kData.substr(i * kDivide, kDivide));
@@ -159,11 +156,10 @@ TEST_F(SourceChange, ItsDirectoryIsRemovedWhileTheQuestionWaits) {
     messages.atQuestion = [&] { fs::remove_all(sub); };
     SplitJob job(messages);
     job.divSize = kDivide;
-    job.fileList[0] = (sub / "data.bin").string();
-    job.fileList[1].clear();
+    job.fileList = {(sub / "data.bin").string()};
 
     try {
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
         ADD_FAILURE() << "the split ended without its directory";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
@@ -175,7 +171,7 @@ TEST_F(SourceChange, ItsDirectoryIsRemovedWhileTheQuestionWaits) {
 
     fs::create_directory(sub);
     WriteFile((sub / "data.bin").string(), kData);
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
     EXPECT_EQ(ReadFile((sub / "data.c02").string()), kData.substr(2000));

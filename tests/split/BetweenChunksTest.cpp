@@ -98,7 +98,7 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
         std::set<std::string> expected = Names(local.path());
 
         try {
-            job.SplitFileList();
+            RethrowRunEnd(job.SplitFileList());
             ADD_FAILURE() << "the run was not stopped";
         } catch (const SplitStopped& stopped) {
             EXPECT_EQ(stopped.Source(), stop.in == inFirst ? first : stop.in == inData ? data : "");
@@ -137,7 +137,7 @@ TEST_F(BetweenChunks, ASourceWrittenMeanwhileIsAFailure) {
     job.progress = &progress;
 
     try {
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
         ADD_FAILURE() << "the changed source was reported as split";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::endOfFile);

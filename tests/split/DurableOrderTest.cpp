@@ -130,9 +130,9 @@ protected:
         fault::StartRecording();
         if (streamed) {
             BytesOf stream(ReadFile(dir / "s.bin"));
-            run.SplitStream(stream, "s.bin");
+            RethrowRunEnd(run.SplitStream(stream, "s.bin"));
         } else {
-            run.SplitFileList();
+            RethrowRunEnd(run.SplitFileList());
         }
         pieceCount = static_cast<int>(run.pieceCount);
         return Record(fault::Recorded(), dir);
@@ -225,7 +225,7 @@ TEST_F(DurableOrder, AStreamThatFailsInAPieceLeavesNoneOfItsOutputs) {
     fault::Install({.op = Op::Write, .error = ENOSPC, .pathContains = "s.c01"});
     BytesOf stream(data);
     try {
-        run.SplitStream(stream, "s.tar");
+        RethrowRunEnd(run.SplitStream(stream, "s.tar"));
         ADD_FAILURE() << "the full disk was not a failure";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_cause, CFileException::diskFull);
@@ -316,7 +316,7 @@ TEST_F(DurableOrder, AFailedSyncEndsTheRunWithoutAScript) {
         fault::Clear();
         fault::Install(c.rule);
         try {
-            run.SplitFileList();
+            RethrowRunEnd(run.SplitFileList());
             ADD_FAILURE() << "the failed sync went unnoticed";
         } catch (const CFileException& failure) {
             const std::string named = failure.m_strFileName;
@@ -394,7 +394,7 @@ TEST_F(DurableOrder, ProgressCountsWhatReachedTheDisk) {
         // A slow disk: every wait for a window takes a while, so that reports come between them.
         fault::Install({.op = Op::WaitWriteBack, .sticky = true, .delayMicroseconds = 40'000});
         fault::StartRecording();
-        run.SplitFileList();
+        RethrowRunEnd(run.SplitFileList());
         const Record record(fault::Recorded(), dir);
 
         EXPECT_GT(watch.between, 2) << "the reports follow the disk while the copy goes on";

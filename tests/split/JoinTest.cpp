@@ -52,9 +52,8 @@ public:  // the case tables' lay-out functions use these
         RecordingMessages splitMessages;
         SplitJob job(splitMessages);
         job.divSize = divSize;
-        job.fileList[0] = dir / name;
-        job.fileList[1].clear();
-        job.SplitFileList();
+        job.fileList = {dir / name};
+        RethrowRunEnd(job.SplitFileList());
         EXPECT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
         fs::remove(dir.path() / name);
         return data;
@@ -678,12 +677,11 @@ TEST_F(Join, AnInterruptedSplitLeavesNoChecksumFile) {
     RecordingMessages splitMessages;
     SplitJob job(splitMessages);
     job.divSize = 10;
-    job.fileList[0] = dir / "data.zip";
-    job.fileList[1].clear();
+    job.fileList = {dir / "data.zip"};
     fault::Scope seam;
     fault::Install({.op = fault::Op::Write, .nth = 1, .error = EIO, .pathContains = "data.c01"});
 
-    EXPECT_THROW(job.SplitFileList(), CFileException);
+    EXPECT_THROW(RethrowRunEnd(job.SplitFileList()), CFileException);
 
     EXPECT_FALSE(fs::exists(dir.path() / "data.sha256")) << "the old one went before the first piece";
     fault::Clear();

@@ -212,7 +212,7 @@ TEST_F(Pieces, EachSourceGetsItsOwnStatus) {
     List({plain, locked});
     job.divSize = 10;
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u);
     for (int i = 0; i < 3; ++i) {
@@ -244,7 +244,7 @@ TEST_F(Pieces, ReadOnlyPieceAndScriptAreReplacedAfterYes) {
     List({source});
     job.divSize = 10;
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].type, kYesNoType);
@@ -265,7 +265,7 @@ TEST_F(Pieces, ReadOnlyPieceIsReplacedAndNeverChanged) {
     List({source});
     job.divSize = 10;
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(ReadFile(dir / "a.c01"), ReadFile(source).substr(10, 10));
@@ -277,11 +277,11 @@ TEST_F(Pieces, CoarserSecondSplitLeavesHigherPiecesAlone) {
     const std::string source = Source("a.zip", 35);
     List({source});
     job.divSize = 10;
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     const std::string oldThird = ReadFile(dir / "a.c03");
 
     job.divSize = 20;
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01"), ReadFile(source));
     EXPECT_EQ(ReadFile(dir / "a.c03"), oldThird);
@@ -293,7 +293,7 @@ TEST_F(Script, DataZipInThreePiecesOnDisk) {
     const std::string source = Source("data.zip", 30);
     List({source});
     job.divSize = 10;
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     const std::string script = ReadFile(dir / "data.bat");
     EXPECT_EQ(script.size(), 185u);
@@ -319,7 +319,7 @@ TEST_F(Faults, WriteFailureInPieceEndsTheRunAndRemovesTheSourcesPieces) {
 
         int raised = 0;
         try {
-            job.SplitFileList();
+            RethrowRunEnd(job.SplitFileList());
         } catch (const CFileException& failure) {
             ++raised;
             EXPECT_EQ(failure.m_cause, CFileException::diskFull);
@@ -346,12 +346,12 @@ TEST_F(Faults, APieceOutOfRoomThatOldPiecesStillGiveBackIsWrittenAgain) {
     const std::string bytes = ReadFile(source);
     List({source});
     job.divSize = 1000;
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     messages.boxes.clear();
     fault::Clear();
     fault::Install({.op = fault::Op::Write, .error = ENOSPC, .pathContains = PieceName(dir, "a", 2)});
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
     EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
@@ -419,8 +419,8 @@ TEST_F(Faults, SourceGoneWhenTheCopyBeginsTouchesNoPiece) {
     WriteFile(dir / "a.c00", "a piece of an earlier split");
     job.sourcePath = source;
     job.divSize = 10;
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    ASSERT_EQ(job.NamePieces(), FALSE);  // Yes to the overwrite question
+    ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
+    ASSERT_EQ(job.NamePieces(), Verdict::proceed);  // Yes to the overwrite question
     std::filesystem::remove(source);
 
     try {
@@ -445,7 +445,7 @@ TEST_F(Faults, ScriptFailureRemovesThePiecesAndWritesNoCompletion) {
     fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "a.bat"});
 
     try {
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
         ADD_FAILURE() << "the script's failure went unnoticed";
     } catch (const CFileException& failure) {
         EXPECT_EQ(failure.m_strFileName.substr(failure.m_strFileName.size() - 5), "a.bat");

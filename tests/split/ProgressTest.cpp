@@ -58,7 +58,7 @@ TEST_F(Progress, ReportsEachCopiedFileAndEndsAtItsSizeBeforeItsCompletionBox) {
     RecordingProgress progress(messages);
     job.progress = &progress;
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     // Refused and declined files are not copied, so they are not reported; the index and the
     // count are those of the list.
@@ -105,7 +105,7 @@ TEST_F(Progress, ReportsWhileTheCopyRunsAtMostAboutThirtyASecond) {
     job.progress = &progress;
 
     const auto start = std::chrono::steady_clock::now();
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
 

@@ -88,8 +88,8 @@ inline void ReadyToWrite(SplitJob& job, const std::string& source, const std::st
     WriteFile(source, bytes);
     job.sourcePath = source;
     job.divSize = divSize;
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
-    ASSERT_EQ(job.NamePieces(), FALSE);
+    ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
+    ASSERT_EQ(job.NamePieces(), Verdict::proceed);
 }
 
 inline std::int64_t MtimeOf(const std::string& path) {

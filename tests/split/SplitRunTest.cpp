@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "split/ExitStatus.h"
 #include "split/Messages.h"
 #include "SplitFixture.h"
 #include "platform/CodePage.h"
@@ -32,7 +33,7 @@ protected:
         job.divSize = c.divSize;
         const bool accepted = c.pieceCount >= 2;
 
-        EXPECT_EQ(job.CheckSourceSize(), accepted ? FALSE : TRUE);
+        EXPECT_EQ(job.CheckSourceSize(), accepted ? Verdict::proceed : Verdict::refused);
         EXPECT_EQ(job.sourceSize, c.size);
         if (accepted) {
             EXPECT_TRUE(messages.boxes.empty());
@@ -125,11 +126,11 @@ TEST_F(SizeCheck, DecomposesThePathIntoDirectoryTitleAndExtension) {
         std::filesystem::create_directories(std::filesystem::path(dir / c.relative).parent_path());
         job.sourcePath = Source(c.relative, 3);
         job.divSize = 2;
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
         EXPECT_EQ(job.sourceDir, dir.path().string() + "/" + c.dirPart);
         EXPECT_EQ(job.sourceTitle, c.title);
         EXPECT_EQ(job.sourceExt, c.ext);
-        ASSERT_EQ(job.NamePieces(), FALSE);
+        ASSERT_EQ(job.NamePieces(), Verdict::proceed);
         EXPECT_EQ(job.pieceNames[0], job.sourceDir + c.title + ".c00");
         EXPECT_EQ(job.pieceNames[1], job.sourceDir + c.title + ".c01");
     }
@@ -171,7 +172,7 @@ TEST_F(SizeCheck, RefusesBeforeAnythingIsWritten) {
         job.sourcePath = path;
         job.divSize = 10;
 
-        EXPECT_EQ(job.CheckSourceSize(), TRUE);
+        EXPECT_EQ(job.CheckSourceSize(), Verdict::refused);
         ExpectOneBox(std::string(c.file) + "について。\r\n\r\n" + c.body);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local.path()), {}),
                   c.size == -1 ? 0 : 1);
@@ -185,7 +186,7 @@ TEST_F(SizeCheck, PieceNameBeyondThePieceCountIsNoCollision) {
         job.sourcePath = local / name;
         WriteFile(job.sourcePath, PatternBytes(25));  // three pieces: x.c00 to x.c02
         job.divSize = 10;
-        EXPECT_EQ(job.CheckSourceSize(), FALSE);
+        EXPECT_EQ(job.CheckSourceSize(), Verdict::proceed);
         EXPECT_EQ(job.pieceCount, 3);
         EXPECT_TRUE(messages.boxes.empty());
     }
@@ -196,9 +197,9 @@ TEST_F(Naming, QuestionNamesTheFirstExistingPiece) {
     job.divSize = 10;
     WriteFile(dir / "data.c05", "old");
     WriteFile(dir / "data.c09", "old");  // beyond this split's six pieces
-    ASSERT_EQ(job.CheckSourceSize(), FALSE);
+    ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
     messages.answers = {IDYES};
-    EXPECT_EQ(job.NamePieces(), FALSE);
+    EXPECT_EQ(job.NamePieces(), Verdict::proceed);
     ExpectOneBox(OverwriteText("data.zip", dir / "data.c05"), kYesNoType);
     EXPECT_EQ(job.pieceNames[5], dir / "data.c05");
 }
@@ -227,9 +228,9 @@ TEST_F(Naming, OnlyPiecesAndAScriptNotOursAreLookedFor) {
         job.divSize = 10;
         WriteFile(local / "data.bat", c.script);
         WriteFile(local / "data.c06", "old piece of an earlier, finer split");
-        ASSERT_EQ(job.CheckSourceSize(), FALSE);
+        ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
         messages.answers = {IDNO};
-        EXPECT_EQ(job.NamePieces(), c.asked ? TRUE : FALSE);
+        EXPECT_EQ(job.NamePieces(), c.asked ? Verdict::declined : Verdict::proceed);
         if (c.asked) {
             ExpectOneBox(OverwriteText("data.zip", local / "data.bat"), kYesNoType);
         } else {
@@ -264,7 +265,7 @@ TEST_F(Naming, PiecesOfAnotherFileAreNamedBeforeTheQuestion) {
         first.divSize = 10;
         WriteFile(local / c.earlier, PatternBytes(30, 7));
         first.SetFileList({local / c.earlier});
-        first.SplitFileList();
+        RethrowRunEnd(first.SplitFileList());
         ASSERT_EQ(earlier.boxes.back().text, kDone);
         if (!c.withScript) std::filesystem::remove(local / "data.bat");
         if (!c.withChecksum) std::filesystem::remove(local / "data.sha256");
@@ -276,7 +277,7 @@ TEST_F(Naming, PiecesOfAnotherFileAreNamedBeforeTheQuestion) {
         messages.answers = {IDNO};
         job.divSize = 10;
         job.SetFileList({local / "data.zip"});
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
 
         std::vector<std::string> expected;
         if (c.told) expected.push_back(OtherSourceText("data.zip", local / c.told));
@@ -300,7 +301,7 @@ TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
     job.divSize = 10;
     messages.answers = {IDNO};
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].text, OverwriteText("a.zip", dir / "a.c01"));
@@ -320,12 +321,21 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
     const std::string gone = dir / "gone.dat";
     const std::string many = Source("many.bin", 1001, 3);
     const std::string two = Source("two.zip", 11, 4);
-    const std::string stale = Source("stale.zip", 25, 5);
     List({one, small, gone, many, two});
-    job.fileList[6] = stale;  // behind the end marker: never read
     job.divSize = 10;
 
-    job.SplitFileList();
+    const SplitOutcomes outcomes = job.SplitFileList();
+
+    const std::vector<std::pair<std::string, SplitResult>> expected = {
+        {one, SplitResult::split},     {small, SplitResult::refused}, {gone, SplitResult::refused},
+        {many, SplitResult::refused},  {two, SplitResult::split},
+    };
+    ASSERT_EQ(outcomes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(outcomes[i].source, expected[i].first);
+        EXPECT_EQ(outcomes[i].result, expected[i].second) << expected[i].first;
+        EXPECT_FALSE(outcomes[i].end);
+    }
 
     ASSERT_EQ(messages.boxes.size(), 5u);
     EXPECT_EQ(messages.boxes[0].text, kDone);
@@ -339,11 +349,91 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
     }
     EXPECT_EQ(Listing(), (std::set<std::string>{"one.zip", "one.c00", "one.c01", "one.c02", "one.bat",
                                                 "one.sha256", "small.txt", "many.bin", "two.zip",
-                                                "two.c00", "two.c01", "two.bat", "two.sha256",
-                                                "stale.zip"}));
+                                                "two.c00", "two.c01", "two.bat", "two.sha256"}));
 }
 
-TEST_F(SplitRun, FileListTakesAt999AndEndsAfterThem) {
+// Stops when asked once the run has started its nth file.
+class StopInFile : public SplitProgress {
+public:
+    explicit StopInFile(int nth) : m_nth(nth) {}
+    void FileStarted(int index, int, const std::string&, std::uint64_t) override { m_started = index + 1; }
+    bool StopRequested() override { return m_started >= m_nth; }
+
+private:
+    int m_nth;
+    int m_started = 0;
+};
+
+// The run's own account of each file it reached: a refusal, a No, and the failure or the stop
+// that ends it, which is the last.
+TEST_F(SplitRun, EachFileReachedHasItsOutcome) {
+    const std::string small = Source("small.txt", 5, 1);
+    const std::string asked = Source("asked.zip", 25, 2);
+    WriteFile(dir / "asked.c00", "someone's");
+    const std::string broken = Source("broken.zip", 25, 3);
+    const std::string stopped = Source("stopped.zip", 25, 4);
+    const std::string never = Source("never.zip", 25, 5);
+    job.divSize = 10;
+    messages.answers = {IDNO};
+
+    List({small, asked, broken, never});
+    fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "broken.c01"});
+    SplitOutcomes outcomes = job.SplitFileList();
+    ASSERT_EQ(outcomes.size(), 3u) << "never.zip is not reached";
+    EXPECT_EQ(outcomes[0].result, SplitResult::refused);
+    EXPECT_EQ(outcomes[1].result, SplitResult::declined);
+    EXPECT_EQ(outcomes[2].source, broken);
+    EXPECT_EQ(outcomes[2].result, SplitResult::failed);
+    EXPECT_EQ(RunEnd(outcomes), &outcomes[2]);
+    try {
+        std::rethrow_exception(outcomes[2].end);
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_strFileName, dir / "broken.c01");
+    }
+    EXPECT_THROW(RethrowRunEnd(outcomes), CFileException);
+
+    StopInFile stop(1);
+    job.progress = &stop;
+    List({stopped, never});
+    outcomes = job.SplitFileList();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].source, stopped);
+    EXPECT_EQ(outcomes[0].result, SplitResult::stopped);
+    EXPECT_THROW(RethrowRunEnd(outcomes), SplitStopped);
+    EXPECT_FALSE(std::filesystem::exists(dir / "stopped.c00"));
+    job.progress = nullptr;
+}
+
+// One status for a run, read from its outcomes.
+TEST(SplitExitStatus, FollowsTheOutcomes) {
+    const SplitOutcome split{"a", SplitResult::split, nullptr};
+    const SplitOutcome refused{"b", SplitResult::refused, nullptr};
+    const SplitOutcome declined{"c", SplitResult::declined, nullptr};
+    const SplitOutcome failed{"d", SplitResult::failed, nullptr};
+    const SplitOutcome stopped{"", SplitResult::stopped, nullptr};
+    const struct {
+        const char* name;
+        SplitOutcomes outcomes;
+        std::size_t named;
+        int signal;
+        int status;
+    } cases[] = {
+        {"every file split", {split, split}, 2, 0, 0},
+        {"one refused", {split, refused}, 2, 0, 1},
+        {"one declined", {declined, split}, 2, 0, 1},
+        {"one named but never listed", {split}, 2, 0, 1},
+        {"a failure", {split, failed}, 3, 0, 2},
+        {"a stop", {split, stopped}, 2, 0, 130},
+        {"a stop by SIGTERM", {split, stopped}, 2, 15, 143},
+        {"nothing named", {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitExitStatus(c.outcomes, c.named, c.signal), c.status);
+    }
+}
+
+TEST_F(SplitRun, FileListTakesAt999) {
     auto names = [](int count) {
         std::vector<std::string> paths;
         for (int i = 0; i < count; ++i) paths.push_back("f" + std::to_string(i));
@@ -352,21 +442,18 @@ TEST_F(SplitRun, FileListTakesAt999AndEndsAfterThem) {
     for (const int count : {999, 1000, 1005}) {
         SCOPED_TRACE(count);
         EXPECT_EQ(job.SetFileList(names(count)), count - 999);
-        EXPECT_EQ(job.fileList[0], "f0");
-        EXPECT_EQ(job.fileList[998], "f998");
-        EXPECT_TRUE(job.fileList[999].empty());  // the end marker, in the last slot
+        EXPECT_EQ(job.fileList, names(999));
     }
     // A shorter list after a longer one ends where it ends.
     EXPECT_EQ(job.SetFileList(names(2)), 0);
-    EXPECT_EQ(job.fileList[1], "f1");
-    EXPECT_TRUE(job.fileList[2].empty());
+    EXPECT_EQ(job.fileList, names(2));
     EXPECT_EQ(job.SetFileList({}), 0);
-    EXPECT_TRUE(job.fileList[0].empty());
+    EXPECT_TRUE(job.fileList.empty());
 }
 
 TEST_F(SplitRun, EmptyListDoesNothing) {
     Source("a.zip", 25);
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     EXPECT_TRUE(messages.boxes.empty());
     EXPECT_EQ(Listing(), std::set<std::string>{"a.zip"});
 }
@@ -378,9 +465,9 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     const std::string txt = Source("data.txt", 25, 2);
     List({zip});
     job.divSize = 10;
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     List({txt});
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 4u);
     EXPECT_EQ(messages.boxes[0].text, kDone);
@@ -393,7 +480,7 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
 
     messages.boxes.clear();
     List({zip, txt, Source("DATA.bin", 25, 3)});
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
     ASSERT_EQ(messages.boxes.size(), 5u);
     EXPECT_EQ(messages.boxes[0].text, OtherSourceText("data.zip", dir / "data.txt"));
     EXPECT_EQ(messages.boxes[1].type, kYesNoType);
@@ -424,7 +511,7 @@ TEST_F(SplitRun, PathsOfMoreThan260BytesAreSplit) {
     List({source});
     job.divSize = 10;
 
-    job.SplitFileList();
+    RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, kDone);

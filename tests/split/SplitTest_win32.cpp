@@ -27,7 +27,7 @@ protected:
         messages.answers.push_back(answer);
         job.SetFileList({path});
         job.divSize = divSize;
-        job.SplitFileList();
+        RethrowRunEnd(job.SplitFileList());
     }
 
     TempDir dir;

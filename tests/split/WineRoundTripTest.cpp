@@ -76,7 +76,7 @@ protected:
         for (std::size_t i = 0; i < cases.size(); ++i) {
             List({sources[i]});
             job.divSize = cases[i].divSize;
-            job.SplitFileList();
+            RethrowRunEnd(job.SplitFileList());
         }
         ASSERT_EQ(messages.boxes.size(), cases.size());
         for (const auto& box : messages.boxes) ASSERT_EQ(box.text, kDone);

@@ -1,0 +1,34 @@
+#pragma once
+// The exit statuses of a split or a join from the command line, the same for vorel-cli and for
+// `vorel FILE...` / `vorel --join`.
+#include <cstddef>
+
+#include "split/SplitOutcome.h"
+
+namespace vorel {
+
+inline constexpr int kExitSplit = 0;      // every file was split
+inline constexpr int kExitSkipped = 1;    // at least one was refused, declined or skipped
+inline constexpr int kExitFailure = 2;    // a file failure ended the run
+inline constexpr int kExitUsage = 64;     // the command line could not be run
+inline constexpr int kExitStopped = 130;  // a stop ended the run (128 + SIGINT, unless told else)
+
+inline constexpr int kExitJoinedVerified = 0;    // joined, and checked against the checksum file
+inline constexpr int kExitJoinedUnverified = 1;  // joined; the set had nothing to check against
+inline constexpr int kExitJoinFailed = 2;        // nothing joined: a check failed, no, or a file failure
+
+// The status of a run over named files (outcomes for those it reached): 128 + stopSignal when a
+// signal stopped it, kExitStopped for another stop, kExitFailure for a failure, kExitSplit when
+// every one of them was split, else kExitSkipped.
+inline int SplitExitStatus(const SplitOutcomes& outcomes, std::size_t named, int stopSignal) {
+    if (stopSignal != 0) return 128 + stopSignal;
+    std::size_t split = 0;
+    for (const SplitOutcome& outcome : outcomes) {
+        if (outcome.result == SplitResult::stopped) return kExitStopped;
+        if (outcome.result == SplitResult::failed) return kExitFailure;
+        if (outcome.result == SplitResult::split) ++split;
+    }
+    return split == named ? kExitSplit : kExitSkipped;
+}
+
+}  // namespace vorel
