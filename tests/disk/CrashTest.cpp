@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fixtures/Ci.h"
+#include "fixtures/ExpectedOutput.h"
 #include "fixtures/LoopMount.h"
 #include "fixtures/Process.h"
 #include "fixtures/Sha256Oracle.h"
@@ -29,36 +30,6 @@ namespace vorel::testing {
 namespace {
 
 constexpr std::uint64_t kDivide = 1000000;
-
-// Every line of a rejoin script for plain names, read strictly: "copy /b FIRST OUT" and then
-// "copy /b OUT+NEXT", nothing else but the comment and echo lines. The bytes the command prompt
-// would leave under OUT, or nullopt when a line reads otherwise or names a missing piece.
-std::optional<std::string> RestoredByScript(const std::filesystem::path& dir, const std::string& script,
-                                            std::string* out) {
-    std::istringstream lines(ReadFile((dir / script).string()));
-    std::optional<std::string> restored;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line == "@echo off" || line.starts_with("REM ")) continue;
-        if (!line.starts_with("copy /b ")) return std::nullopt;
-        const std::string args = line.substr(8);
-        const auto plus = args.find('+');
-        std::string piece;
-        if (!restored) {
-            const auto space = args.find(' ');
-            if (space == std::string::npos || plus != std::string::npos) return std::nullopt;
-            piece = args.substr(0, space);
-            *out = args.substr(space + 1);
-            restored.emplace();
-        } else {
-            if (plus == std::string::npos || args.substr(0, plus) != *out) return std::nullopt;
-            piece = args.substr(plus + 1);
-        }
-        if (!std::filesystem::is_regular_file(dir / piece)) return std::nullopt;
-        *restored += ReadFile((dir / piece).string());
-    }
-    return restored;
-}
 
 // The pieces data.c00 ... of a split of bytes.
 std::vector<std::string> PieceNames(std::uint64_t size) {
@@ -120,11 +91,9 @@ protected:
                 << piece << " holds " << bytes.size() << " other bytes";
         }
         EXPECT_EQ(ReadFile((m_dir / "data.sha256").string()), ExpectedChecksums("data", ".bin", source, kDivide));
-        std::string out;
-        const auto restored = RestoredByScript(m_dir, "data.bat", &out);
-        ASSERT_TRUE(restored.has_value()) << "data.bat is missing, cannot be read, or names a missing piece";
-        EXPECT_EQ(out, "data.bin");
-        EXPECT_TRUE(*restored == source) << "data.bat restores " << restored->size() << " other bytes";
+        const auto restored = RestoreOf(m_dir, "data.bin");
+        ASSERT_TRUE(restored.has_value()) << "data.bat is missing, not the script of data.bin, or names a missing piece";
+        EXPECT_TRUE(restored->bytes == source) << "data.bat restores " << restored->bytes.size() << " other bytes";
     }
 
     // After a crash at any moment of a split of source (over the pieces of an earlier split of
@@ -139,13 +108,12 @@ protected:
             EXPECT_TRUE(known || name.starts_with(".")) << "left under a name of its own: " << name;
         }
         if (std::filesystem::exists(m_dir / "data.bat")) {
-            std::string out;
-            const auto restored = RestoredByScript(m_dir, "data.bat", &out);
-            const bool restoresSource = restored && *restored == source;
-            const bool oldSetWhole = restored && !old.empty() && *restored == old;
+            const auto restored = RestoreOf(m_dir, "data.bin");
+            const bool restoresSource = restored && restored->bytes == source;
+            const bool oldSetWhole = restored && !old.empty() && restored->bytes == old;
             EXPECT_TRUE(restoresSource || oldSetWhole)
                 << "data.bat restores "
-                << (restored ? std::to_string(restored->size()) + " bytes of neither source" : "nothing");
+                << (restored ? std::to_string(restored->bytes.size()) + " bytes of neither source" : "nothing");
             found += restoresSource ? "script restores the source" : oldSetWhole ? "the old set whole" : "bad script";
         } else {
             found += "no script";

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the tests of what lies beside a source: vorel-cli with any standard input, a
 // standard output nobody reads, and a time limit; a snapshot of a directory
-// tree that never opens a FIFO or a device; and what a split's pieces restore under its script.
+// tree that never opens a FIFO or a device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -84,34 +84,6 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
         entries[it->path().lexically_relative(dir).string()] = Describe(it->path());
     }
     return entries;
-}
-
-// What the split of source (a plain name) left in dir restores: its script must be the one a
-// split into some count of pieces writes, as fixtures/ExpectedOutput.h spells it out by hand
-// (the script is compared, never read), and then those pieces joined in order are what it
-// restores. nullopt when the script is no such script or a piece is not a regular file.
-struct Restore {
-    std::vector<std::string> pieces;
-    std::string bytes;
-};
-inline std::optional<Restore> RestoreOf(const std::filesystem::path& dir, const std::string& source) {
-    const auto dot = source.rfind('.');
-    const std::string title = source.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? "" : source.substr(dot);
-    const std::string script = ReadFile((dir / (title + ".bat")).string());
-    for (int count = 1; count <= 100; ++count) {
-        if (script != ExpectedScript(title, ext, count)) continue;
-        Restore restore;
-        for (int index = 0; index < count; ++index) {
-            const std::string piece = PieceName(title, index);
-            struct stat info {};
-            if (::lstat((dir / piece).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-            restore.pieces.push_back(piece);
-            restore.bytes += ReadFile((dir / piece).string());
-        }
-        return restore;
-    }
-    return std::nullopt;
 }
 
 }  // namespace vorel::testing
