@@ -79,7 +79,8 @@ TEST_F(InterruptedRun, ASignalDuringTheCopyLeavesNoScriptAndNoPiece) {
     const Fingerprint sourceBefore = FingerprintOf(source);
     for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(status);
-        const ProcessResult old = RunCliWith(dir.path(), {"-s", "80000", "-y", "big.bin"});
+        // The earlier split only lays out the old set: it need not wait for the disk.
+        const ProcessResult old = RunCliWith(dir.path(), {"-s", "80000", "--no-sync", "-y", "big.bin"});
         ASSERT_EQ(old.exitStatus, 0) << old.err;
         ASSERT_TRUE(fs::exists(dir.path() / "big.bat"));
 
