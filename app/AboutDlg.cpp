@@ -12,6 +12,7 @@
 #include "app/ProgramImages.h"
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
+#include "app/UiText.h"
 #include "platform/Types.h"
 
 namespace vorel {
@@ -40,11 +41,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     firstText = MakeText(QStringLiteral("          Vorel.exe   Ver ") + QString::fromUtf8(kVersion) +
-                             QStringLiteral("\n"
-                                            "\n"
-                                            "ファイルを決めた大きさの\n"
-                                            "構成ファイルに分け、元に戻す\n"
-                                            "バッチファイルを作ります。"),
+                             UiText("\n"
+                                    "\n"
+                                    "ファイルを決めた大きさの\n"
+                                    "構成ファイルに分け、元に戻す\n"
+                                    "バッチファイルを作ります。"),
                          units.Rect(14, 10, 110, 44), this);
 
     // A static icon control takes the size of its icon, from its top-left corner.
@@ -53,9 +54,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                  QSize(kIconPixels, kIconPixels)));
     iconLabel->setPixmap(ProgramIcon().pixmap(QSize(kIconPixels, kIconPixels), devicePixelRatioF()));
 
-    secondText = MakeText(QStringLiteral("Vorel はフリーソフトウェアです。\n"
-                                         "MIT ライセンスのもとで、自由に使用、\n"
-                                         "改変、再配布することができます。"),
+    secondText = MakeText(UiText("Vorel はフリーソフトウェアです。\n"
+                                 "MIT ライセンスのもとで、自由に使用、\n"
+                                 "改変、再配布することができます。"),
                           units.Rect(14, 79, 144, 26), this);
 
     // A flat box without a title: it draws as a rule between the two texts.

@@ -17,6 +17,7 @@
 #include "app/MessageBoxes.h"
 #include "app/ModalLoop.h"
 #include "app/Resource.h"
+#include "app/UiText.h"
 #include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
 #include "split/Messages.h"
@@ -58,11 +59,11 @@ struct RadioTemplate {
 
 // Each text starts with three blanks; the 1.44 one writes its M full-width.
 constexpr RadioTemplate kRadios[] = {
-    {IDC_RADIO_230MB, "230MB", "   230MB (＜ 226,250,752 )", 23, 25, 94, 10},
-    {IDC_RADIO_144MB, "1.44MB", "   1.44ＭB (＜ 1,457,664 )", 23, 41, 90, 10},
-    {IDC_RADIO_125MB, "1.25MB", "   1.25MB (＜ 1,250,304 )", 23, 57, 85, 10},
-    {IDC_RADIO_720KB, "720KB", "   720KB (＜ 730,112 )", 23, 73, 79, 10},
-    {IDC_RADIO_FREE, "", "   自由", 23, 89, 33, 10},
+    {IDC_RADIO_230MB, "230MB", language::N_("   230MB (＜ 226,250,752 )"), 23, 25, 94, 10},
+    {IDC_RADIO_144MB, "1.44MB", language::N_("   1.44ＭB (＜ 1,457,664 )"), 23, 41, 90, 10},
+    {IDC_RADIO_125MB, "1.25MB", language::N_("   1.25MB (＜ 1,250,304 )"), 23, 57, 85, 10},
+    {IDC_RADIO_720KB, "720KB", language::N_("   720KB (＜ 730,112 )"), 23, 73, 79, 10},
+    {IDC_RADIO_FREE, "", language::N_("   自由"), 23, 89, 33, 10},
 };
 
 // Compares the names itself rather than calling FindDivSizePreset: a build with the undefined-
@@ -96,10 +97,10 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
       messages(&m_ownMessages),
       m_ownMessages(this),
       m_radios(new QButtonGroup(this)) {
-    const DialogUnits units = SetUpFromTemplate(*this, QStringLiteral("設定"), 231, 125);
+    const DialogUnits units = SetUpFromTemplate(*this, UiText("設定"), 231, 125);
 
     for (const RadioTemplate& radio : kRadios) {
-        auto* button = new QRadioButton(QString::fromUtf8(radio.text), this);
+        auto* button = new QRadioButton(UiText(radio.text), this);
         // The layout's widths were drawn for a narrower font: a button grows to the right when
         // its text needs more room, so that no text is cut.
         QRect place = units.Rect(radio.x, radio.y, radio.width, radio.height);

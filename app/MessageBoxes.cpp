@@ -14,6 +14,7 @@
 
 #include "app/DialogPlacement.h"
 #include "app/ProgramImages.h"
+#include "app/UiText.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
 
@@ -128,8 +129,8 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
     if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        box.button(QMessageBox::Yes)->setText(UiText("はい(&Y)"));
+        box.button(QMessageBox::No)->setText(UiText("いいえ(&N)"));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

@@ -4,17 +4,18 @@
 #include <QMenu>
 
 #include "app/Resource.h"
+#include "app/UiText.h"
 
 namespace vorel {
 
 std::vector<MenuItem> PopupMenuItems() {
     return {
-        {QStringLiteral("アイコン化(&Ｉ)"), ID_MENU_ICONIFY},
+        {UiText("アイコン化(&Ｉ)"), ID_MENU_ICONIFY},
         {{}, 0, true},
-        {QStringLiteral("設定(&Ｓ)"), ID_MENU_SETTINGS},
-        {QStringLiteral("ヘルプ(&H)"), ID_HELP},
+        {UiText("設定(&Ｓ)"), ID_MENU_SETTINGS},
+        {UiText("ヘルプ(&H)"), ID_HELP},
         {{}, 0, true},
-        {QStringLiteral("バージョン情報(&V)"), ID_MENU_VERSION},
+        {UiText("バージョン情報(&V)"), ID_MENU_VERSION},
     };
 }
 

@@ -15,6 +15,7 @@
 #include "app/ProgramImages.h"
 #include "app/Resource.h"
 #include "app/SplitDlg.h"
+#include "platform/Language.h"
 #include "platform/Runtime.h"
 #include "platform/StopSignals.h"
 #include "settings/DivSizeFile.h"
@@ -55,6 +56,7 @@ int RunProgram(int argc, char** argv) {
     // toolkit's own options (-platform, -style ...) are known only once it has taken them out,
     // so the command line is read again after that.
     if (AnswerWithoutWindow(ParseProgramArgs({argv + 1, argv + argc}))) return 0;
+    language::SetCurrent(language::UserLanguage());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));

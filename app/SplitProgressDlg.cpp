@@ -10,13 +10,14 @@
 
 #include "app/DialogPlacement.h"
 #include "app/DialogUnits.h"
+#include "app/UiText.h"
 #include "split/Messages.h"
 
 namespace vorel {
 
 CSplitProgressDlg::CSplitProgressDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("IDD_PROGRESS"));
-    const DialogUnits units = SetUpFromTemplate(*this, QStringLiteral("分割中…"), 200, 66);
+    const DialogUnits units = SetUpFromTemplate(*this, UiText("分割中…"), 200, 66);
 
     nameLabel = new QLabel(this);
     nameLabel->setObjectName(QStringLiteral("IDC_PROGRESS_NAME"));
@@ -34,7 +35,7 @@ CSplitProgressDlg::CSplitProgressDlg(QWidget* parent) : QDialog(parent) {
     bar->setTextVisible(false);
     bar->setGeometry(units.Rect(7, 30, 186, 10));
 
-    cancelButton = new QPushButton(QStringLiteral("中止"), this);
+    cancelButton = new QPushButton(UiText("中止"), this);
     cancelButton->setObjectName(QStringLiteral("IDCANCEL"));
     cancelButton->setGeometry(units.Rect(75, 46, 50, 14));
     // Neither the default nor in the focus: an Enter meant for the box before it (a file's
@@ -50,8 +51,8 @@ void CSplitProgressDlg::ShowFile(int index, int count, const QString& name) {
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle,
                                                            nameLabel->width()));
     nameLabel->setToolTip(name);
-    countLabel->setText(m_joining ? QStringLiteral("構成ファイルを結合して、ファイルを復元しています。")
-                                  : QStringLiteral("%1 / %2 個目のファイルを分割しています。")
+    countLabel->setText(m_joining ? UiText("構成ファイルを結合して、ファイルを復元しています。")
+                                  : UiText("%1 / %2 個目のファイルを分割しています。")
                                         .arg(index + 1)
                                         .arg(count));
     bar->setValue(0);
@@ -64,7 +65,7 @@ void CSplitProgressDlg::ShowBytes(std::uint64_t done, std::uint64_t size) {
 
 void CSplitProgressDlg::ShowStopping() {
     cancelButton->setEnabled(false);
-    countLabel->setText(m_joining ? QStringLiteral("復元を中止しています…") : QStringLiteral("分割を中止しています…"));
+    countLabel->setText(m_joining ? UiText("復元を中止しています…") : UiText("分割を中止しています…"));
 }
 
 void CSplitProgressDlg::ShowFinishing() {
@@ -74,7 +75,7 @@ void CSplitProgressDlg::ShowFinishing() {
 
 void CSplitProgressDlg::SetJoining() {
     m_joining = true;
-    setWindowTitle(QStringLiteral("復元中…"));
+    setWindowTitle(UiText("復元中…"));
 }
 
 int CSplitProgressDlg::BarValue(std::uint64_t done, std::uint64_t size) {

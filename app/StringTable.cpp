@@ -6,8 +6,8 @@ namespace vorel {
 
 std::string LoadResourceString(int id) {
     switch (id) {
-        case IDS_ABOUTBOX: return kAboutBoxItemText;
-        case ID_HELP: return kHelpPrompt;
+        case IDS_ABOUTBOX: return language::Tr(kAboutBoxItemText);
+        case ID_HELP: return language::Tr(kHelpPrompt);
         default: return {};
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
 
+#include "platform/Language.h"
+
 namespace vorel {
 
-inline constexpr const char* kAboutBoxItemText = "ﾊﾞｰｼﾞｮﾝ情報(Vorel) (&A)...";
-inline constexpr const char* kHelpPrompt = "ヘルプ情報\nヘルプ情報";
+inline constexpr const char* kAboutBoxItemText = language::N_("ﾊﾞｰｼﾞｮﾝ情報(Vorel) (&A)...");
+inline constexpr const char* kHelpPrompt = language::N_("ヘルプ情報\nヘルプ情報");
 
 // The program's string table: the text stored under id (IDS_ABOUTBOX, ID_HELP), or an empty
 // string for an id that has none.

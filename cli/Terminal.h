@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Language.h"
+
 namespace vorel::cli {
 
 // Whether standard input is a terminal that a question can be asked on.
@@ -27,13 +29,13 @@ std::ostream& StandardError();
 std::istream& StandardInput();
 
 // The name standard output goes by in a message about it.
-inline constexpr const char* kStandardOutputLabel = "標準出力";
+inline constexpr const char* kStandardOutputLabel = language::N_("標準出力");
 // Writes count bytes to standard output as they are, past any text conversion (a pipe of a
 // joined file). Throws CFileException naming kStandardOutputLabel when it cannot (a closed pipe).
 void WriteStandardOutputBytes(const void* bytes, std::size_t count);
 
 // The name standard input goes by in a message about it.
-inline constexpr const char* kStandardInputLabel = "標準入力";
+inline constexpr const char* kStandardInputLabel = language::N_("標準入力");
 // Reads up to count bytes of standard input as they are (the data of a split); 0 only at its
 // end, nullopt when a signal interrupted the wait. Throws CFileException naming
 // kStandardInputLabel when it cannot.

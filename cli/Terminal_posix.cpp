@@ -35,7 +35,7 @@ void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t put = write(STDOUT_FILENO, next, count);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) CFileException::ThrowOsError(put < 0 ? errno : EIO, kStandardOutputLabel);
+        if (put <= 0) CFileException::ThrowOsError(put < 0 ? errno : EIO, language::Tr(kStandardOutputLabel));
         next += put;
         count -= static_cast<std::size_t>(put);
     }
@@ -45,7 +45,7 @@ std::optional<std::uint32_t> ReadStandardInputBytes(void* bytes, std::uint32_t c
     const ssize_t got = read(STDIN_FILENO, bytes, count);
     if (got >= 0) return static_cast<std::uint32_t>(got);
     if (errno == EINTR) return std::nullopt;
-    CFileException::ThrowOsError(errno, kStandardInputLabel);
+    CFileException::ThrowOsError(errno, language::Tr(kStandardInputLabel));
 }
 
 }  // namespace vorel::cli

@@ -198,7 +198,7 @@ void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
         DWORD put = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
         if (!::WriteFile(out, next, want, &put, nullptr) || put == 0)
-            CFileException::ThrowOsError(win32::ErrnoFromError(::GetLastError()), kStandardOutputLabel);
+            CFileException::ThrowOsError(win32::ErrnoFromError(::GetLastError()), language::Tr(kStandardOutputLabel));
         next += put;
         count -= put;
     }
@@ -210,7 +210,7 @@ std::optional<std::uint32_t> ReadStandardInputBytes(void* bytes, std::uint32_t c
     const DWORD error = ::GetLastError();
     // The writer closed its end of the pipe: the data is complete.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    CFileException::ThrowOsError(win32::ErrnoFromError(error), kStandardInputLabel);
+    CFileException::ThrowOsError(win32::ErrnoFromError(error), language::Tr(kStandardInputLabel));
 }
 
 }  // namespace vorel::cli

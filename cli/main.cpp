@@ -14,6 +14,7 @@
 #include "cli/Terminal.h"
 #include "cli/TerminalMessages.h"
 #include "Version.h"
+#include "platform/Language.h"
 #include "settings/DivSizeFile.h"
 
 namespace {
@@ -159,6 +160,7 @@ std::string PresetHelp() {
 int main(int argc, char** argv) {
     using namespace vorel;
     using namespace vorel::cli;
+    vorel::language::SetCurrent(vorel::language::UserLanguage());
 
     const ParsedArgs parsed = ParseArgs(CommandLineArguments(argc, argv));
     if (const auto* error = std::get_if<UsageError>(&parsed)) {

@@ -11,7 +11,8 @@ include(GoogleTest)
 
 function(vorel_add_test name)
   cmake_parse_arguments(T "WIDGETS;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;EXCLUDE_CASES" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # Every test program, and every program it starts, speaks Japanese unless a test says otherwise.
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fixtures/JapaneseByDefault.cpp)
   target_link_libraries(${name} PRIVATE vorel_engine GTest::gtest GTest::gtest_main GTest::gmock vorel_test_support ${T_LIBS})
   if(NOT WIN32)
     target_link_libraries(${name} PRIVATE vorel_fault_calls)  # the Win32 backend has no seam

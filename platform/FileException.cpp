@@ -1,4 +1,5 @@
-// The file failure as the user and the log see it: the cause's name and the Japanese reason.
+// The file failure as the user and the log see it: the cause's name and the reason, in the
+// language the program speaks.
 // The names of the system's error numbers come from the *_posix (or *_win32) side.
 #include <cerrno>
 #include <cstring>
@@ -6,9 +7,13 @@
 #include <utility>
 
 #include "platform/File.h"
+#include "platform/Language.h"
 
 namespace vorel {
 namespace {
+
+using language::N_;
+using language::Tr;
 
 const char* CauseName(CFileException::Cause cause) {
     switch (cause) {
@@ -33,24 +38,24 @@ const char* CauseName(CFileException::Cause cause) {
 
 const char* Reason(CFileException::Cause cause) {
     switch (cause) {
-        case CFileException::fileNotFound: return "ファイルが見つかりません。";
-        case CFileException::badPath: return "パスが正しくないか、長すぎます。";
-        case CFileException::tooManyOpenFiles: return "開いているファイルが多すぎます。";
-        case CFileException::accessDenied: return "アクセスが拒否されました。読み書きの権限がありません。";
-        case CFileException::invalidFile: return "ファイルを開けませんでした。";
-        case CFileException::removeCurrentDir: return "現在のディレクトリは削除できません。";
-        case CFileException::directoryFull: return "ディレクトリにこれ以上ファイルを作れません。";
-        case CFileException::badSeek: return "ファイル内の位置を移動できませんでした。";
-        case CFileException::hardIO: return "ディスクの読み書きでエラーが発生しました。";
-        case CFileException::sharingViolation: return "ファイルは他のプログラムが使用中です。";
-        case CFileException::lockViolation: return "ファイルはロックされています。";
-        case CFileException::diskFull: return "ディスクの空き容量が足りません。";
+        case CFileException::fileNotFound: return Tr(N_("ファイルが見つかりません。"));
+        case CFileException::badPath: return Tr(N_("パスが正しくないか、長すぎます。"));
+        case CFileException::tooManyOpenFiles: return Tr(N_("開いているファイルが多すぎます。"));
+        case CFileException::accessDenied: return Tr(N_("アクセスが拒否されました。読み書きの権限がありません。"));
+        case CFileException::invalidFile: return Tr(N_("ファイルを開けませんでした。"));
+        case CFileException::removeCurrentDir: return Tr(N_("現在のディレクトリは削除できません。"));
+        case CFileException::directoryFull: return Tr(N_("ディレクトリにこれ以上ファイルを作れません。"));
+        case CFileException::badSeek: return Tr(N_("ファイル内の位置を移動できませんでした。"));
+        case CFileException::hardIO: return Tr(N_("ディスクの読み書きでエラーが発生しました。"));
+        case CFileException::sharingViolation: return Tr(N_("ファイルは他のプログラムが使用中です。"));
+        case CFileException::lockViolation: return Tr(N_("ファイルはロックされています。"));
+        case CFileException::diskFull: return Tr(N_("ディスクの空き容量が足りません。"));
         case CFileException::endOfFile:
-            return "読み込み中にファイルの大きさが変わりました。分割を始めた後でファイルが変更された可能性があります。";
+            return Tr(N_("読み込み中にファイルの大きさが変わりました。分割を始めた後でファイルが変更された可能性があります。"));
         case CFileException::none:
         case CFileException::genericException: break;
     }
-    return "ファイルの操作中にエラーが発生しました。";
+    return Tr(N_("ファイルの操作中にエラーが発生しました。"));
 }
 
 }  // namespace

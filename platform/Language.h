@@ -1,4 +1,6 @@
 #pragma once
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,25 @@ struct CatalogueEntry {
 // Calls visit for every entry of language's catalogue (none for Japanese).
 template <class Visit>
 void ForEachEntry(Language language, Visit visit);
+
+// Marks a text of the catalogue (xgettext finds the texts by these names: po/README).
+constexpr const char* N_(const char* japanese) { return japanese; }
+// A text whose Japanese is shared with another that reads differently in other languages.
+struct InContext {
+    const char* context;
+    const char* japanese;
+};
+constexpr InContext NC_(const char* context, const char* japanese) { return {context, japanese}; }
+
+inline const char* Tr(const char* text) { return Translate(text); }
+inline const char* Tr(InContext text) { return Translate(text.context, text.japanese); }
+
+// text in the current language with its places filled from args (fmt's syntax: {} in order,
+// {name} from fmt::arg).
+template <class... Args>
+std::string Format(const char* text, Args&&... args) {
+    return fmt::format(fmt::runtime(Tr(text)), std::forward<Args>(args)...);
+}
 
 namespace detail {
 // A compiled catalogue: a gettext .mo image.

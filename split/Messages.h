@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "platform/Language.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
@@ -17,23 +15,11 @@
 // the program speaks, Format fills a text's {} or {name} places in that language.
 namespace vorel::messages {
 
-// Marks a text of the catalogue (xgettext finds the texts by these names).
-constexpr const char* N_(const char* japanese) { return japanese; }
-// A text whose Japanese is shared with another that reads differently in other languages.
-struct InContext {
-    const char* context;
-    const char* japanese;
-};
-constexpr InContext NC_(const char* context, const char* japanese) { return {context, japanese}; }
-
-inline const char* Tr(const char* text) { return language::Translate(text); }
-inline const char* Tr(InContext text) { return language::Translate(text.context, text.japanese); }
-
-// text in the current language with its places filled from args (fmt's syntax).
-template <class... Args>
-std::string Format(const char* text, Args&&... args) {
-    return fmt::format(fmt::runtime(Tr(text)), std::forward<Args>(args)...);
-}
+using language::Format;
+using language::InContext;
+using language::N_;
+using language::NC_;
+using language::Tr;
 
 inline constexpr const char* kWarningCaption = N_("警告");
 // The caption of a completion: the same "警告" in Japanese, the program's name in English.
