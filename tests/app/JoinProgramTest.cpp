@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
@@ -20,10 +23,12 @@ struct ProgramRun {
     std::string boxes;  // the message log
 };
 
-ProgramRun JoinWithTheProgram(const fs::path& dir, const std::string& file) {
+ProgramRun JoinWithTheProgram(const fs::path& dir, const std::string& file,
+                              std::map<std::string, std::optional<std::string>> env = {}) {
     TempDir logDir;
     ProcessOptions options;
     options.dir = dir;
+    options.env = std::move(env);
     options.env["QT_QPA_PLATFORM"] = "offscreen";
     options.env["VOREL_TEST_MESSAGE_LOG"] = logDir / "boxes";
     const ProcessResult run = RunProcess({VOREL_PROGRAM, "--join", file}, options);
@@ -54,6 +59,18 @@ TEST(JoinProgram, RestoresWithItsBoxesAndTheJoinsExitStatus) {
                              (dir / "data.zip") + " )\n--\n");
     EXPECT_TRUE(ReadFile(dir / "data.zip") == data);
     EXPECT_FALSE(fs::exists(dir.path() / "dvs.x")) << "a join reads and writes no settings file";
+}
+
+TEST(JoinProgram, InEnglishTheCompletionIsUnderTheProgramsName) {
+    TempDir dir;
+    LayOutSet(dir);
+
+    const ProgramRun run = JoinWithTheProgram(
+        dir.path(), "data.bat", {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", std::nullopt}, {"LC_ALL", std::nullopt}});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.boxes;
+    EXPECT_EQ(run.boxes, "caption: Vorel\ntype: 48\nThe file has been restored.\nMatches the SHA-256 of the checksum "
+                         "file.\n(" + (dir / "data.zip") + ")\n--\n");
 }
 
 TEST(JoinProgram, ADamagedPieceIsNamedAndNothingIsKept) {

@@ -9,6 +9,7 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/SplitProgressTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBoxesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutputGuardWindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EnglishWindowTest.cpp
   LIBS vorel_ui)
 # The window and vorel-cli at once.
 target_compile_definitions(vorel_window_tests PRIVATE VOREL_CLI_PATH="$<TARGET_FILE:vorel-cli>")
