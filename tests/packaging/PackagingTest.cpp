@@ -123,7 +123,7 @@ TEST(ManualPages, ReadAt80ColumnsWithEveryOptionOfTheHelp) {
 #endif
     // A word that is an option ("--save Also ...") is the entry's tag, not a sentence.
     const std::regex runOn(R"((^|\s)[^-\s]\S*[a-z,] ([A-Z][a-z]+))");
-    const std::set<std::string> properNouns{"Japanese", "Go", "Vorel", "Ctrl", "Linux", "Windows"};
+    const std::set<std::string> properNouns{"Japanese", "English", "Go", "Vorel", "Ctrl", "Linux", "Windows"};
     for (const std::string& program : programs) {
         const std::string name = std::filesystem::path(program).filename();
         const std::string page = std::string(VOREL_MAN_DIR) + "/" + name + ".1";
