@@ -96,13 +96,8 @@ void StartInHome(ProgramOptions& options, const std::string& homeDir) {
     if (!options.home || homeDir.empty()) return;
     const std::string here = crt::_getcwd();
     if (crt::_chdir(homeDir) != 0) return;
-    for (std::string& file : options.files) file = FullPath(file, here);
-    if (!options.joinFile.empty()) options.joinFile = FullPath(options.joinFile, here);
-}
-
-std::string FullPath(const std::string& path, const std::string& dir) {
-    if (path.empty() || path.front() == '/' || dir.empty()) return path;
-    return dir.back() == '/' ? dir + path : dir + '/' + path;
+    for (std::string& file : options.files) file = crt::FullPath(file, here);
+    if (!options.joinFile.empty()) options.joinFile = crt::FullPath(options.joinFile, here);
 }
 
 }  // namespace vorel

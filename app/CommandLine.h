@@ -34,7 +34,4 @@ void StartInHome(ProgramOptions& options, const std::string& homeDir);
 // The text of `vorel --help`.
 extern const char* const kProgramHelp;
 
-// path as a full path, as a drop gives it: a relative one is taken from dir.
-std::string FullPath(const std::string& path, const std::string& dir);
-
 }  // namespace vorel

@@ -175,7 +175,7 @@ BOOL CDivSizeDlg::OnInitDialog() {
     CheckRadioButton(IDC_RADIO_230MB, IDC_RADIO_FREE, checked);
 
     if (checked == IDC_RADIO_FREE) {
-        sizeText = crt::_i64toa(selectedSize, 10);
+        sizeText = std::to_string(selectedSize);
         UpdateData(FALSE);
         SetEditReadOnly(false);
     } else {

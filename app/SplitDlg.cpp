@@ -174,7 +174,7 @@ SplitOutcomes CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
     OnInitDialog();
     CentreOnScreen(*this);
     std::vector<std::string> full;
-    for (const std::string& path : paths) full.push_back(FullPath(path, job.startDir));
+    for (const std::string& path : paths) full.push_back(crt::FullPath(path, job.startDir));
     int listed = 0;
     Dispatch([this, &full, &listed] { listed = ListFiles(full); });
     bool failed = true;
@@ -202,7 +202,7 @@ void CSplitDlg::JoinAtOnce(const std::string& path) {
     CentreOnScreen(*this);
     progressDialog->SetJoining();
     m_joining = true;
-    const JoinRequest request{FullPath(path, job.startDir), ""};
+    const JoinRequest request{crt::FullPath(path, job.startDir), ""};
     Dispatch([this, &request] {
         RunOnWorker([this, &request](SplitProgress& progress) { m_joinOutcome = JoinFile(request, *this, &progress); });
     });

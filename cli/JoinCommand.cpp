@@ -19,11 +19,11 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
     const std::string here = crt::_getcwd();
     StandardOutputStream standardOutput;
     JoinRequest request;
-    request.path = FullPath(options.joinFile, here);
+    request.path = crt::FullPath(options.joinFile, here);
     if (options.output == kStandardOutputName) {
         request.stream = &standardOutput;
     } else if (!options.output.empty()) {
-        request.output = FullPath(options.output, here);
+        request.output = crt::FullPath(options.output, here);
     }
     request.deletePieces = options.deletePieces;
     try {
@@ -52,7 +52,7 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
 
 int RunCheckCommand(const CliOptions& options, TerminalMessages& messages, SplitProgress* progress) {
     try {
-        switch (CheckSet(FullPath(options.checkFile, crt::_getcwd()), messages, progress)) {
+        switch (CheckSet(crt::FullPath(options.checkFile, crt::_getcwd()), messages, progress)) {
         case CheckOutcome::good:
             return kExitCheckGood;
         case CheckOutcome::nothingToCheck:

@@ -3,7 +3,6 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,19 +34,6 @@ private:
 
 }  // namespace
 
-std::string FullPath(const std::string& name, const std::string& dir) {
-    if (name.empty() || crt::IsAbsolutePath(name) || dir.empty()) return name;
-    std::string_view rest = name;
-    while (rest.size() > 2 && rest[0] == '.' && crt::IsPathSeparator(rest[1])) {
-        rest.remove_prefix(2);
-        while (rest.size() > 1 && crt::IsPathSeparator(rest.front())) rest.remove_prefix(1);
-    }
-    std::string full = dir;
-    if (!crt::IsPathSeparator(full.back())) full += crt::PathSeparator();
-    full += rest;
-    return full;
-}
-
 int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
                     SplitProgress* progress) {
     SplitJob job(messages);
@@ -58,9 +44,8 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         job.startDir = crt::_getcwd();
         if (options.outputDir) {
             // A folder that is not there is a mistake in the command line: nothing is touched.
-            std::string dir = std::filesystem::path(FullPath(*options.outputDir, job.startDir))
-                                  .lexically_normal()
-                                  .string();
+            const std::string full = crt::FullPath(*options.outputDir, job.startDir);
+            std::string dir = crt::FromPath(crt::ToPath(full).lexically_normal());
             CFileStatus status;
             const bool exists = CFile::GetStatus(dir, status);
             if (!exists || !(status.m_attribute & CFile::directory)) {
@@ -83,7 +68,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
 
         if (!options.streamName.empty()) {
             StandardInputStream input(progress);
-            const std::string path = job.outputDir.empty() ? FullPath(options.streamName, job.startDir)
+            const std::string path = job.outputDir.empty() ? crt::FullPath(options.streamName, job.startDir)
                                                           : job.outputDir + options.streamName;
             messages.NameAs(path, options.streamName);
             // A run that ended in a failure or a stop is reported below, as its exception says.
@@ -95,7 +80,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         // Listed as a drop lists them: directories are left out, the rest keep their order.
         std::vector<std::string> files;
         for (const std::string& name : options.files) {
-            const std::string path = FullPath(name, job.startDir);
+            const std::string path = crt::FullPath(name, job.startDir);
             messages.NameAs(path, name);
             CFileStatus status;
             if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory)) {

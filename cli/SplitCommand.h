@@ -16,7 +16,4 @@ namespace vorel::cli {
 int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
                     SplitProgress* progress = nullptr);
 
-// name as a full path: relative names are taken from dir, with "./" steps dropped.
-std::string FullPath(const std::string& name, const std::string& dir);
-
 }  // namespace vorel::cli

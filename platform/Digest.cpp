@@ -3,7 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
+#include <system_error>
 
 #include "platform/Digest.h"
 
@@ -22,18 +24,11 @@ std::string ToHex(const Sha256Digest& digest) {
 
 bool FromHex(std::string_view hex, Sha256Digest& digest) {
     if (hex.size() != digest.size() * 2) return false;
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
     Sha256Digest parsed{};
     for (std::size_t i = 0; i < parsed.size(); ++i) {
-        const int high = value(hex[2 * i]);
-        const int low = value(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        parsed[i] = static_cast<std::uint8_t>(high << 4 | low);
+        const char* pair = hex.data() + 2 * i;
+        const auto [end, error] = std::from_chars(pair, pair + 2, parsed[i], 16);
+        if (error != std::errc{} || end != pair + 2) return false;
     }
     digest = parsed;
     return true;

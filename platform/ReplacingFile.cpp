@@ -32,8 +32,8 @@ std::vector<std::string> ClaimedNamesBeside(const std::string& target) {
     dir.insert(0, drive);
     std::vector<std::string> names;
     for (int slot = 0; slot < kSlots; ++slot) {
-        std::string name = dir + "." + fname + ext + ".vorel-" + crt::_itoa(slot);
-        if (!crt::PathFits(name)) name = dir + ".vorel-" + crt::_itoa(slot);
+        std::string name = dir + "." + fname + ext + ".vorel-" + std::to_string(slot);
+        if (!crt::PathFits(name)) name = dir + ".vorel-" + std::to_string(slot);
         names.push_back(std::move(name));
     }
     return names;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,28 +14,14 @@ namespace vorel::crt {
 void _splitpath(const std::string& path, std::string* drive, std::string* dir, std::string* fname,
                 std::string* ext);
 
-// value in the given radix (2 to 36); a minus sign only in radix 10, as the run-time library does.
-std::string _itoa(int value, int radix = 10);
-// The same for a 64-bit value.
-std::string _i64toa(std::int64_t value, int radix = 10);
-
-// The lenient conversion: leading white space, an optional sign, decimal digits up to the first
-// other character; no digits give 0. outOfRange says the digits went beyond int, in which case
-// value is saturated to INT_MIN or INT_MAX. Never undefined behaviour.
-struct LenientNumber {
-    int value = 0;
-    bool outOfRange = false;
-};
-LenientNumber ParseLenient(std::string_view text);
-inline int atoi(std::string_view text) { return ParseLenient(text).value; }
-
-// The same conversion into 64 bits: outOfRange when the digits go beyond std::int64_t.
+// The lenient conversion of a number typed or stored as text: leading white space, an optional
+// sign, decimal digits up to the first other character; no digits give 0. outOfRange says the
+// digits went beyond std::int64_t, in which case value is saturated to INT64_MIN or INT64_MAX.
 struct LenientNumber64 {
     std::int64_t value = 0;
     bool outOfRange = false;
 };
 LenientNumber64 ParseLenient64(std::string_view text);
-inline std::int64_t _atoi64(std::string_view text) { return ParseLenient64(text).value; }
 
 // The process's current directory, of any length; empty when it cannot be read.
 std::string _getcwd();
@@ -60,6 +47,17 @@ bool IsAbsolutePath(std::string_view path);
 bool IsPathSeparator(char c);
 // The separator this system writes between a directory and a name.
 char PathSeparator();
+
+// path for the standard library's file-system functions, and back: UTF-8 on Windows, the bytes as
+// they are on POSIX. ToPath throws std::filesystem::filesystem_error where a Windows path is no
+// UTF-8, FromPath where a Windows name is no UTF-16.
+std::filesystem::path ToPath(std::string_view path);
+std::string FromPath(const std::filesystem::path& path);
+
+// name as the program shows and opens it when it was given relative to the folder dir: dir, then
+// name without its leading "." steps; an absolute name (IsAbsolutePath), an empty one or an
+// empty dir give name as it is. ".." steps stay, since a link may lead elsewhere. Looks at the text only.
+std::string FullPath(const std::string& name, const std::string& dir);
 
 // Whether the system can hold a file named path: the whole within its path limit and every
 // component within its file-name limit. Looks at the text only.

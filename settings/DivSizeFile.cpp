@@ -133,7 +133,7 @@ std::int64_t LoadDivSize(const SettingsPlace& place) {
 
 void SaveDivSize(std::int64_t divSize, const SettingsPlace& place) {
     std::string text(kHeaderLine);
-    text += crt::_i64toa(divSize, 10);
+    text += std::to_string(divSize);
     text += kLineEnd;
 
     const std::string path = SettingsPath(place);

@@ -1,36 +1,35 @@
 #include "split/CrcFile.h"
 
+#include <charconv>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace vorel {
 namespace {
 
-std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (kMax - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
+// The whole of text as an unsigned number in base: digits only, no sign, no spaces.
+template <typename Number>
+std::optional<Number> ParseDigits(std::string_view text, int base) {
+    Number value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (error != std::errc{} || stop != end) return std::nullopt;
     return value;
 }
 
+// A size as the file managers write it: decimal, at most 2^63 - 1 (what a file system holds).
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+    const auto size = ParseDigits<std::uint64_t>(text, 10);
+    if (!size || *size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return size;
+}
+
+// Eight hexadecimal digits of either case.
 std::optional<std::uint32_t> ParseCrc(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return value;
+    return ParseDigits<std::uint32_t>(text, 16);
 }
 
 }  // namespace
@@ -56,7 +55,7 @@ std::variant<CrcFile, CrcFileError> ParseCrcFile(std::string_view text) {
             result.fileName = value;
             haveName = true;
         } else if (key == "size") {
-            const auto size = ParseDecimal(value);
+            const auto size = ParseSize(value);
             if (haveSize || !size) return CrcFileError{number};
             result.size = *size;
             haveSize = true;

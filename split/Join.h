@@ -66,9 +66,6 @@ bool IsBareFileName(std::string_view name);
 // file.
 bool IsPartOfSet(const JoinPlan& plan, const std::string& path);
 
-// path with "." and ".." steps and repeated '/' taken out, as text (no file is looked at).
-std::string LexicallyNormal(std::string_view path);
-
 enum class JoinOutcome {
     verified,    // joined, and every byte checked against NAME.sha256 or NAME.crc
     unverified,  // joined; the set has nothing to check against

@@ -39,13 +39,19 @@ bool IsDigits(std::string_view text) {
 // A numbered piece's extension: three digits up to .999, then as many as the number needs
 // (.1000, .1001...).
 std::string NumberedExtension(int index) {
-    std::string digits = "00" + crt::_itoa(index, 10);
+    std::string digits = "00" + std::to_string(index);
     return "." + digits.substr(std::min<std::size_t>(2, digits.size() - 3));
 }
 
 bool IsNumberedExtension(std::string_view ext) {
     if (ext.size() < 4 || !IsDigits(ext.substr(1))) return false;
     return ext.size() == 4 || ext[1] != '0';
+}
+
+// path without "." steps, doubled separators and the steps that ".." takes back, as text: no
+// file is looked at.
+std::string LexicallyNormal(const std::string& path) {
+    return crt::FromPath(crt::ToPath(path).lexically_normal());
 }
 
 std::string FolderOf(const std::string& path) {
@@ -300,28 +306,6 @@ bool IsBareFileName(std::string_view name) {
     for (unsigned char c : name)
         if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
     return true;
-}
-
-std::string LexicallyNormal(std::string_view path) {
-    const bool absolute = path.starts_with('/');
-    std::vector<std::string_view> steps;
-    while (!path.empty()) {
-        const std::size_t slash = path.find('/');
-        const std::string_view step = path.substr(0, slash);
-        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-        if (step.empty() || step == ".") continue;
-        if (step == ".." && !steps.empty() && steps.back() != "..") {
-            steps.pop_back();
-        } else if (step != ".." || !absolute) {
-            steps.push_back(step);
-        }
-    }
-    std::string normal = absolute ? "/" : "";
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (i > 0) normal += '/';
-        normal += steps[i];
-    }
-    return normal.empty() ? "." : normal;
 }
 
 std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path) {

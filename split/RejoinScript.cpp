@@ -206,7 +206,7 @@ bool IsFixedLine(std::string_view line) {
 }  // namespace
 
 std::string PieceSuffix(int index) {
-    std::string digits = "0" + crt::_itoa(index, 10);
+    std::string digits = "0" + std::to_string(index);
     return digits.substr(digits.size() - 2);
 }
 

@@ -6,13 +6,11 @@ vorel_add_test(platform_tests
   SOURCES platform/CodePageTest.cpp platform/RuntimeTest.cpp platform/FileTest_win32.cpp
           platform/FileServiceTest.cpp
           platform/RuntimeTest_win32.cpp
-  EXCLUDE_CASES "Paths/SplitPathTest.*"
+  EXCLUDE_CASES "Paths/SplitPathTest.*:FullPath.*"
 )
 vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp split/SplitTest_win32.cpp)
 vorel_add_test(settings_tests SOURCES settings/DivSizeFileTest_win32.cpp)
 vorel_add_test(cli_tests
   SOURCES cli/ParseArgsTest.cpp cli/ProgressLineTest.cpp cli/TerminalMessagesTest.cpp
-          cli/FullPathTest_win32.cpp
   LIBS vorel_cli
-  EXCLUDE_CASES "FullPath.*"
 )

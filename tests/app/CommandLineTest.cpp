@@ -67,13 +67,6 @@ TEST(ProgramArgs, UnknownOptionsAndEmptyNamesAreUsageErrors) {
     }
 }
 
-TEST(ProgramArgs, FullPathTakesRelativeNamesFromTheDirectory) {
-    EXPECT_EQ(FullPath("a.bin", "/home/aiko"), "/home/aiko/a.bin");
-    EXPECT_EQ(FullPath("sub/a.bin", "/"), "/sub/a.bin");
-    EXPECT_EQ(FullPath("/data/a.bin", "/home/aiko"), "/data/a.bin");
-    EXPECT_EQ(FullPath("-", "/home/aiko"), "/home/aiko/-");
-}
-
 TEST(ProgramArgs, HomeStartsInTheHomeDirectoryWithTheFilesFromTheCurrentOne) {
     TempDir here, home;
     const auto previous = std::filesystem::current_path();

@@ -224,24 +224,5 @@ TEST(RunSplitCommandFileCount, TakesAt999WhenGivenMore) {
               std::string::npos);
 }
 
-TEST(FullPath, RelativeNamesAreTakenFromTheDirectory) {
-    const struct {
-        const char* name;
-        const char* dir;
-        const char* full;
-    } cases[] = {
-        {"a.zip", "/work", "/work/a.zip"},
-        {"sub/a.zip", "/work/", "/work/sub/a.zip"},
-        {"./a.zip", "/work", "/work/a.zip"},
-        {".//./a.zip", "/work", "/work/a.zip"},
-        {"../a.zip", "/work/x", "/work/x/../a.zip"},
-        {".hidden", "/", "/.hidden"},
-        {"/abs/a.zip", "/work", "/abs/a.zip"},
-        {"-dash", "/work", "/work/-dash"},
-        {"a.zip", "", "a.zip"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FullPath(c.name, c.dir), c.full) << c.name << " in " << c.dir;
-}
-
 }  // namespace
 }  // namespace vorel::cli

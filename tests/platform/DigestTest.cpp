@@ -52,7 +52,9 @@ TEST(Sha256, HexReadsBothCasesAndNothingElse) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_TRUE(FromHex(upper, digest));
     EXPECT_EQ(ToHex(digest), lower);
-    for (const std::string& bad : {lower.substr(1), lower + "0", "g" + lower.substr(1), " " + lower.substr(1)}) {
+    for (const std::string& bad : {lower.substr(1), lower + "0", "g" + lower.substr(1), " " + lower.substr(1),
+                                     "+" + lower.substr(1), "-" + lower.substr(1), "0x" + lower.substr(2),
+                                     lower.substr(0, 62) + "+f", lower.substr(0, 63) + " "}) {
         Sha256Digest untouched{};
         EXPECT_FALSE(FromHex(bad, untouched)) << bad;
         EXPECT_EQ(untouched, Sha256Digest{});

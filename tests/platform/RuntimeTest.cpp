@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -54,53 +53,6 @@ TEST(SplitPath, AcceptsNullOutputsAndLongComponents) {
     EXPECT_EQ(fname, longName);
 }
 
-TEST(Itoa, WritesDigitsLikeTheRuntimeLibrary) {
-    struct {
-        int value, radix;
-        const char* text;
-    } cases[] = {
-        {0, 10, "0"},           {7, 10, "7"},
-        {1457664, 10, "1457664"}, {-42, 10, "-42"},
-        {INT_MAX, 10, "2147483647"}, {INT_MIN, 10, "-2147483648"},
-        {255, 16, "ff"},        {-1, 16, "ffffffff"},
-        {5, 2, "101"},          {35, 36, "z"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(crt::_itoa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
-    }
-}
-
-TEST(ParseLenient, ConvertsAsFarAsDigitsGo) {
-    struct {
-        const char* text;
-        int value;
-        bool outOfRange;
-    } cases[] = {
-        {"5000", 5000, false},
-        {"  42kB", 42, false},
-        {"\t\r\n 7", 7, false},
-        {"+12", 12, false},
-        {"-12", -12, false},
-        {"12abc", 12, false},
-        {"", 0, false},
-        {"abc", 0, false},
-        {"-", 0, false},
-        {"- 5", 0, false},
-        {"0001457664", 1457664, false},
-        {"2147483647", INT_MAX, false},
-        {"-2147483648", INT_MIN, false},
-        {"2147483648", INT_MAX, true},
-        {"-2147483649", INT_MIN, true},
-        {"99999999999999999999999999", INT_MAX, true},
-    };
-    for (const auto& c : cases) {
-        const auto parsed = crt::ParseLenient(c.text);
-        EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
-        EXPECT_EQ(parsed.outOfRange, c.outOfRange) << '"' << c.text << '"';
-        EXPECT_EQ(crt::atoi(c.text), c.value) << '"' << c.text << '"';
-    }
-}
-
 TEST(EqualsIgnoringAsciiCase, FoldsAsciiLettersOnly) {
     struct Case {
         const char* a;
@@ -118,50 +70,76 @@ TEST(EqualsIgnoringAsciiCase, FoldsAsciiLettersOnly) {
         EXPECT_EQ(crt::EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
-TEST(I64toa, WritesEverySixtyFourBitValue) {
-    struct {
-        std::int64_t value;
-        int radix;
-        const char* text;
-    } cases[] = {
-        {0, 10, "0"},
-        {2'147'483'647, 10, "2147483647"},
-        {2'147'483'648, 10, "2147483648"},
-        {4'294'967'295, 10, "4294967295"},
-        {4'294'967'296, 10, "4294967296"},
-        {INT64_MAX, 10, "9223372036854775807"},
-        {INT64_MIN, 10, "-9223372036854775808"},
-        {-1, 16, "ffffffffffffffff"},
-        {std::int64_t{1} << 40, 16, "10000000000"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(crt::_i64toa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
-    }
-}
-
-TEST(ParseLenient64, SameRulesWithSixtyFourBitLimits) {
+TEST(ParseLenient64, ConvertsAsFarAsDigitsGo) {
     struct {
         const char* text;
         std::int64_t value;
         bool outOfRange;
     } cases[] = {
+        {"5000", 5000, false},
         {"  42kB", 42, false},
-        {"", 0, false},
+        {"\t\r\n\v\f 7", 7, false},
+        {"+12", 12, false},
         {"-12", -12, false},
+        {"12abc", 12, false},
+        {"0001457664", 1457664, false},
+        {"", 0, false},
+        {"   ", 0, false},
+        {"abc", 0, false},
+        {"-", 0, false},
+        {"+", 0, false},
+        {"- 5", 0, false},
+        {"+ 5", 0, false},
+        {"+-5", 0, false},
+        {"-+5", 0, false},
+        {"++5", 0, false},
+        {"--5", 0, false},
+        {"0x1F", 0, false},
+        {"1 000", 1, false},
         {"2147483648", 2'147'483'648, false},
         {"4294967296", 4'294'967'296, false},
         {"9223372036854775807", INT64_MAX, false},
         {"-9223372036854775808", INT64_MIN, false},
+        {"+9223372036854775807", INT64_MAX, false},
         {"9223372036854775808", INT64_MAX, true},
+        {"+9223372036854775808", INT64_MAX, true},
         {"18446744073709551616", INT64_MAX, true},
         {"-9223372036854775809", INT64_MIN, true},
-        {"99999999999999999999999999", INT64_MAX, true},
+        {"99999999999999999999999999kB", INT64_MAX, true},
+        {"  -99999999999999999999999999", INT64_MIN, true},
     };
     for (const auto& c : cases) {
         const auto parsed = crt::ParseLenient64(c.text);
         EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
         EXPECT_EQ(parsed.outOfRange, c.outOfRange) << '"' << c.text << '"';
     }
+}
+
+TEST(FullPath, RelativeNamesAreTakenFromTheDirectory) {
+    const struct {
+        const char* name;
+        const char* dir;
+        const char* full;
+    } cases[] = {
+        {"a.zip", "/work", "/work/a.zip"},
+        {"sub/a.zip", "/work/", "/work/sub/a.zip"},
+        {"sub/a.bin", "/", "/sub/a.bin"},
+        {"./a.zip", "/work", "/work/a.zip"},
+        {".//./a.zip", "/work", "/work/a.zip"},
+        {"../a.zip", "/work/x", "/work/x/../a.zip"},
+        {"./..", "/work/x", "/work/x/.."},
+        {".", "/work", "/work/."},
+        {".hidden", "/", "/.hidden"},
+        {"..a", "/work", "/work/..a"},
+        {"/abs/a.zip", "/work", "/abs/a.zip"},
+        {"-", "/work", "/work/-"},
+        {"-dash", "/work", "/work/-dash"},
+        {"a\\b.zip", "/work", "/work/a\\b.zip"},
+        {"\xE8\xA1\xA8/\xFF.bin", "/work", "/work/\xE8\xA1\xA8/\xFF.bin"},
+        {"a.zip", "", "a.zip"},
+        {"", "/work", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(crt::FullPath(c.name, c.dir), c.full) << c.name << " in " << c.dir;
 }
 
 TEST(CurrentDirectory, ChangesAndReadsBackPathsLongerThan256Bytes) {

@@ -37,6 +37,27 @@ TEST(Win32SplitPath, TakesTheDriveAndBothSeparators) {
     }
 }
 
+TEST(Win32FullPath, RelativeNamesAreJoinedWithABackslash) {
+    const struct {
+        const char* name;
+        const char* dir;
+        const char* full;
+    } cases[] = {
+        {"a.zip", "C:\\work", "C:\\work\\a.zip"},
+        {"sub\\a.zip", "C:\\work\\", "C:\\work\\sub\\a.zip"},
+        {".\\a.zip", "C:\\work", "C:\\work\\a.zip"},
+        {"./a.zip", "C:\\work", "C:\\work\\a.zip"},
+        {"D:\\abs\\a.zip", "C:\\work", "D:\\abs\\a.zip"},
+        {"\\\\server\\share\\a.zip", "C:\\work", "\\\\server\\share\\a.zip"},
+        {"a.zip", "C:\\", "C:\\a.zip"},
+        {"\xE8\xA1\xA8.zip", "C:\\\xE4\xBD\x9C", "C:\\\xE4\xBD\x9C\\\xE8\xA1\xA8.zip"},
+        // Names that start at a drive or a separator are opened as given.
+        {"\\a.zip", "C:\\work", "\\a.zip"},
+        {"C:a.zip", "C:\\work", "C:a.zip"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(crt::FullPath(c.name, c.dir), c.full) << c.name << " in " << c.dir;
+}
+
 TEST(Win32Paths, AbsoluteNamesAndTheSystemsLimits) {
     EXPECT_TRUE(crt::IsAbsolutePath("C:\\a"));
     EXPECT_TRUE(crt::IsAbsolutePath("C:a"));  // relative to that drive, never to another directory

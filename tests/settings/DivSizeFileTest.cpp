@@ -208,7 +208,7 @@ TEST_P(SaveDivSizeTest, WritesTheWholeFileAndLeavesItReadOnly) {
     SaveDivSize(divSize, place);
 
     EXPECT_EQ(ReadFile(path), c.expected);
-    EXPECT_EQ(fs::file_size(path), 17 + crt::_i64toa(c.divSize).size());
+    EXPECT_EQ(fs::file_size(path), 17 + std::to_string(c.divSize).size());
     EXPECT_TRUE(IsReadOnly(path));
     if (c.content) {
         // Only the write bits change: who may read stays as the user set it.

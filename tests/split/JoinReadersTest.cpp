@@ -268,8 +268,16 @@ TEST(CrcFile, RefusesWhatItCannotTrust) {
         {"negative size", name + "size=-1\n" + crc, 2},
         {"size beyond 2^63 - 1", name + "size=9223372036854775808\n" + crc, 2},
         {"size with a unit", name + "size=10k\n" + crc, 2},
+        {"size with a plus", name + "size=+10\n" + crc, 2},
+        {"size after a space", name + "size= 10\n" + crc, 2},
+        {"empty size", name + "size=\n" + crc, 2},
+        {"size beyond 64 bits", name + "size=18446744073709551616\n" + crc, 2},
         {"seven hex digits", name + size + "crc32=0000000\n", 3},
         {"not hex", name + size + "crc32=0000000G\n", 3},
+        {"nine hex digits", name + size + "crc32=00000000A\n", 3},
+        {"hex with a 0x", name + size + "crc32=0x00000A\n", 3},
+        {"hex with a sign", name + size + "crc32=-000000A\n", 3},
+        {"hex after a space", name + size + "crc32= 000000A\n", 3},
         {"a line without =", name + size + crc + "garbage\n", 4},
     };
     for (const auto& c : cases) {

@@ -525,7 +525,8 @@ TEST_F(Join, OutputThatIsASetFileByAnotherNameIsRefused) {
     fs::create_hard_link(dir.path() / "data.sha256", other.path() / "sums");
     fs::create_symlink(dir.path() / "data.bat", other.path() / "script");
     const auto before = Contents(dir.path());
-    for (const std::string& output : {other / "same/data.c01", other / "same/DATA.C02", other / "sums", other / "script"}) {
+    for (const std::string& output : {other / "same/data.c01", other / "same/DATA.C02", other / "sums", other / "script",
+                                      dir / "missing/.././DATA.C01"}) {
         SCOPED_TRACE(output);
         messages.boxes.clear();
         messages.answers = {IDYES};
@@ -696,9 +697,6 @@ TEST(JoinNames, BareNamesOnly) {
         EXPECT_TRUE(IsBareFileName(good)) << good;
     for (const char* bad : {"", ".", "..", "../x", "a/b", "/abs", "a\\b", "..\\x", "tab\tname", "del\x7f"})
         EXPECT_FALSE(IsBareFileName(bad)) << bad;
-    EXPECT_EQ(LexicallyNormal("/a/./b//c/../d"), "/a/b/d");
-    EXPECT_EQ(LexicallyNormal("/../a"), "/a");
-    EXPECT_EQ(LexicallyNormal("a/../../b"), "../b");
 }
 
 }  // namespace
