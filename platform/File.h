@@ -151,6 +151,10 @@ public:
     // still applies). Never follows a symbolic link and never opens what exists: throws
     // (EEXIST) when the name is taken, by anything.
     void CreateNew(const std::string& path, std::uint32_t permissions);
+    // Creates a new file named prefix followed by six letters and digits that no name in its
+    // folder has, open for writing, as CreateNew does, and returns its name. Throws naming the
+    // prefix.
+    std::string CreateUnique(const std::string& prefix, std::uint32_t permissions);
     // What the open file is (its status, not its name's). Throws.
     FileIdentity Identity() const;
     // Takes the exclusive lock every split takes on its source (advisory, released by Close);

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/File.h"
@@ -30,6 +34,22 @@ struct timespec ToTimespec(const FileTime& t) {
     result.tv_sec = static_cast<time_t>(t.seconds);
     result.tv_nsec = t.nanoseconds;
     return result;
+}
+
+// The process's umask, read where the system shows it (Linux's /proc/self/status), since asking
+// umask(2) changes it for every thread at once. Where it cannot be read, group and others get
+// nothing.
+mode_t CreationMask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("Umask:")) continue;
+        std::string_view digits = std::string_view(line).substr(6);
+        while (digits.starts_with('\t') || digits.starts_with(' ')) digits.remove_prefix(1);
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 8);
+        if (error == std::errc{} && value <= 0777) return static_cast<mode_t>(value);
+    }
+    return S_IRWXG | S_IRWXO;
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -120,6 +140,24 @@ void CFile::CreateNew(const std::string& path, std::uint32_t permissions) {
     m_fd = sys::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      static_cast<mode_t>(permissions & 07777));
     if (m_fd < 0) CFileException::ThrowOsError(errno, path);
+}
+
+std::string CFile::CreateUnique(const std::string& prefix, std::uint32_t permissions) {
+    Abort();
+    std::string name = prefix + "XXXXXX";
+    m_fd = sys::CreateUnique(name.data(), O_CLOEXEC);
+    if (m_fd < 0) CFileException::ThrowOsError(errno, prefix);
+    m_path = name;
+    // The file starts private to its owner: it gets the bits asked for, less the umask, as a
+    // file made by CreateNew would.
+    const mode_t wanted = static_cast<mode_t>(permissions & 07777) & ~CreationMask();
+    if (wanted != (S_IRUSR | S_IWUSR) && sys::FChmod(static_cast<int>(m_fd), wanted) != 0) {
+        const int error = errno;
+        Abort();
+        sys::Unlink(name.c_str());
+        CFileException::ThrowOsError(error, prefix);
+    }
+    return name;
 }
 
 FileIdentity CFile::Identity() const {

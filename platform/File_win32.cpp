@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/File.h"
@@ -256,6 +258,24 @@ void CFile::CreateNew(const std::string& path, std::uint32_t) {
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) win32::ThrowLastError(path);
     m_fd = reinterpret_cast<std::intptr_t>(handle);
+}
+
+std::string CFile::CreateUnique(const std::string& prefix, std::uint32_t permissions) {
+    // The system has no call that makes a fresh name: six letters and digits from its random
+    // source, tried until one is free.
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        try {
+            CreateNew(name, permissions);
+            return name;
+        } catch (const CFileException& failure) {
+            if (failure.m_lOsError != EEXIST || attempt == 100)
+                throw CFileException(failure.m_cause, failure.m_lOsError, prefix);
+        }
+    }
 }
 
 FileIdentity CFile::Identity() const {

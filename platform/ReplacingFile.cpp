@@ -1,27 +1,18 @@
 #include "platform/ReplacingFile.h"
 
 #include <cerrno>
-#include <chrono>
-#include <random>
 
 #include "platform/Runtime.h"
 
 namespace vorel {
 
-std::string TemporaryNameBeside(const std::string& target) {
-    static thread_local std::mt19937_64 random(
-        std::random_device{}() ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix = ".";
-    for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-
+std::string TemporaryPrefixBeside(const std::string& target) {
     std::string drive, dir, fname, ext;
     crt::_splitpath(target, &drive, &dir, &fname, &ext);
     dir.insert(0, drive);
-    std::string name = dir + "." + fname + ext + suffix;
-    if (!crt::PathFits(name)) name = dir + ".vorel" + suffix;
-    return name;
+    std::string prefix = dir + "." + fname + ext + ".";
+    if (!crt::PathFits(prefix + "XXXXXX")) prefix = dir + ".vorel.";
+    return prefix;
 }
 
 std::vector<std::string> ClaimedNamesBeside(const std::string& target) {
@@ -49,17 +40,10 @@ ReplacingFile::ReplacingFile(std::string target, std::uint32_t permissions, Nami
         }
         // Every claimed name is held by a run under way, or by something that is not ours.
     }
-    for (int attempt = 0;; ++attempt) {
-        m_temporary = TemporaryNameBeside(m_target);
-        try {
-            m_file.CreateNew(m_temporary, permissions);
-            return;
-        } catch (const CFileException& failure) {
-            if (failure.m_lOsError != EEXIST || attempt == 100) {
-                m_temporary.clear();
-                throw CFileException(failure.m_cause, failure.m_lOsError, m_target);
-            }
-        }
+    try {
+        m_temporary = m_file.CreateUnique(TemporaryPrefixBeside(m_target), permissions);
+    } catch (const CFileException& failure) {
+        throw CFileException(failure.m_cause, failure.m_lOsError, m_target);
     }
 }
 

@@ -70,10 +70,10 @@ private:
     std::vector<std::string> m_removedLeftovers;
 };
 
-// A name in target's folder that nothing has, for a file that will be renamed to target:
-// "." + target's name + "." + six random letters and digits, or ".vorel." + six where that
-// would be too long. Pure; the caller creates it exclusively and tries another when it is taken.
-std::string TemporaryNameBeside(const std::string& target);
+// The start of a fresh name in target's folder for a file that will be renamed to target, to
+// which CFile::CreateUnique adds six letters and digits: "." + target's name + ".", or ".vorel."
+// where that name would be too long. Pure.
+std::string TemporaryPrefixBeside(const std::string& target);
 
 // The claimed temporary names beside target, in the order they are tried: "." + target's name +
 // ".vorel-" + slot, or ".vorel-" + slot where that would be too long. Pure.

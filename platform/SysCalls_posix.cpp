@@ -91,6 +91,14 @@ int HoldName(const char* path) {
 
 int AnyThreadStarts() { return 0; }
 
+int CreateUniqueRetrying(char* pathTemplate, int flags) {
+    int fd;
+    do {
+        fd = ::mkostemp(pathTemplate, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 const SysCalls kPosixCalls = {
@@ -121,6 +129,7 @@ const SysCalls kPosixCalls = {
     .statFs = ::statvfs,
     .hold = HoldName,
     .threadStart = AnyThreadStarts,
+    .createUnique = CreateUniqueRetrying,
 };
 
 }  // namespace vorel::sys

@@ -56,6 +56,11 @@ struct SysCalls {
     // with as the system's would (EAGAIN: no thread to spare). The plain table always says 0,
     // for the system answers in the thread's constructor itself.
     int (*threadStart)();
+    // Creates and opens, for reading and writing with mode 0600, a file that did not exist: the
+    // path pathTemplate with its last six characters ("XXXXXX") replaced by letters and digits
+    // that no name in its folder has, written back into pathTemplate (mkostemp). flags may add
+    // O_CLOEXEC.
+    int (*createUnique)(char* pathTemplate, int flags);
 };
 
 // The plain system calls, each reporting failure by -1 and errno as the system does.
@@ -100,5 +105,6 @@ inline ssize_t CopyFileRange(int fdIn, off_t* offsetIn, int fdOut, size_t count)
 inline int StatFs(const char* path, struct statvfs* info) { return Calls().statFs(path, info); }
 inline int Hold(const char* path) { return Calls().hold(path); }
 inline int ThreadStart() { return Calls().threadStart(); }
+inline int CreateUnique(char* pathTemplate, int flags) { return Calls().createUnique(pathTemplate, flags); }
 
 }  // namespace vorel::sys

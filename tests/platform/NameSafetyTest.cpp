@@ -235,11 +235,61 @@ TEST(ReplacingFile, TargetHoldsTheOldBytesUntilCommitAndNoTemporaryIsLeft) {
 
 TEST(ReplacingFile, TemporaryNamesStayWithinTheNameLimit) {
     const std::string longName(250, 'n');
-    const std::string name = TemporaryNameBeside("/some/dir/" + longName + ".bat");
-    EXPECT_TRUE(name.starts_with("/some/dir/.vorel.")) << name;
-    const std::string plain = TemporaryNameBeside("/some/dir/x.bat");
-    EXPECT_TRUE(plain.starts_with("/some/dir/.x.bat.")) << plain;
-    EXPECT_NE(plain, TemporaryNameBeside("/some/dir/x.bat"));
+    EXPECT_EQ(TemporaryPrefixBeside("/some/dir/" + longName + ".bat"), "/some/dir/.vorel.");
+    EXPECT_EQ(TemporaryPrefixBeside("/some/dir/" + std::string(243, 'n') + ".bat"),
+              "/some/dir/." + std::string(243, 'n') + ".bat.") << "the longest name that fits with its six";
+    EXPECT_EQ(TemporaryPrefixBeside("/some/dir/" + std::string(244, 'n') + ".bat"), "/some/dir/.vorel.");
+    EXPECT_EQ(TemporaryPrefixBeside("/some/dir/x.bat"), "/some/dir/.x.bat.");
+    EXPECT_EQ(TemporaryPrefixBeside("x.bat"), ".x.bat.");
+}
+
+// Fresh names for one prefix, each created anew beside the ones before it, with the bits asked
+// for less the umask, as CreateNew gives them.
+TEST(CreateUnique, MakesAFreshNameWithTheBitsCreateNewGives) {
+    TempDir dir;
+    const struct {
+        mode_t umask;
+        std::uint32_t permissions;
+        mode_t mode;
+    } cases[] = {{022, 0644, 0644}, {027, 0666, 0640}, {077, 0644, 0600}, {0, 0666, 0666},
+                 {022, 0600, 0600}, {022, 0400, 0400}};
+    std::set<std::string> made;
+    for (const auto& c : cases) {
+        const mode_t before = ::umask(c.umask);
+        CFile file;
+        const std::string name = file.CreateUnique(dir / ".x.bat.", c.permissions);
+        ::umask(before);
+        file.Write("abc", 3);
+        file.Close();
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(name.starts_with(dir / ".x.bat.")) << name;
+        EXPECT_EQ(name.size(), (dir / ".x.bat.").size() + 6);
+        EXPECT_TRUE(made.insert(name).second) << "a name given twice";
+        EXPECT_EQ(ReadFile(name), "abc");
+        EXPECT_EQ(ModeOf(name), c.mode) << std::oct << c.umask << " " << c.permissions;
+    }
+}
+
+TEST(CreateUnique, AFailureNamesThePrefixAndLeavesNothing) {
+    TempDir dir;
+    CFile file;
+    try {
+        file.CreateUnique(dir / "missing/.x.bat.", 0644);
+        ADD_FAILURE() << "a file was made in a missing folder";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_lOsError, ENOENT);
+        EXPECT_EQ(failure.m_strFileName, dir / "missing/.x.bat.");
+    }
+    fault::Scope faults;
+    fault::Install({.op = fault::Op::Chmod, .error = EPERM});
+    try {
+        file.CreateUnique(dir / ".x.bat.", 0644);
+        ADD_FAILURE() << "the failed change of its bits went unnoticed";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_lOsError, EPERM);
+    }
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(Names(dir.path()).empty());
 }
 
 }  // namespace
