@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "Version.h"
 #include "app/DialogUnits.h"
@@ -64,6 +65,17 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(units.Rect(13, 59, 89, 5));
+
+    // A translation longer than the Japanese widens its text, the icon beside the first text and
+    // the OK button below them move right, and the box widens by as much.
+    const int firstGrown = WidthLacking(*firstText);
+    const int secondGrown = WidthLacking(*secondText);
+    firstText->resize(firstText->width() + firstGrown, firstText->height());
+    iconLabel->move(iconLabel->pos() + QPoint(firstGrown, 0));
+    secondText->resize(secondText->width() + secondGrown, secondText->height());
+    const int grown = std::max(firstGrown, secondGrown);
+    okButton->move(okButton->pos() + QPoint(grown, 0));
+    setFixedSize(width() + grown, height());
 }
 
 CAboutDlg::~CAboutDlg() = default;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
+#include <algorithm>
 #include <QStringList>
 
 #include "app/ProgramImages.h"
@@ -57,6 +59,13 @@ DialogUnits SetUpFromTemplate(QDialog& dialog, const QString& caption, int width
     const DialogUnits units(dialog.font());
     dialog.setFixedSize(units.Size(width, height));
     return units;
+}
+
+int WidthLacking(const QLabel& label) {
+    const QRect inside = label.contentsRect();
+    const int flags = static_cast<int>(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label.fontMetrics().boundingRect(inside, flags, label.text());
+    return std::max(0, needed.width() - inside.width());
 }
 
 }  // namespace vorel

@@ -3,6 +3,7 @@
 #include <QRect>
 
 class QDialog;
+class QLabel;
 class QString;
 
 namespace vorel {
@@ -37,5 +38,10 @@ private:
 // dialog units in which the template places its controls.
 DialogUnits SetUpFromTemplate(QDialog& dialog, const QString& caption, int width, int height,
                               Qt::WindowType kind = Qt::Dialog);
+
+// How many pixels wider label must be to show the whole of its text; 0 when the text fits. The
+// templates were drawn for the Japanese texts: a longer translation widens its control, and what
+// stands to its right moves along; a control is never made narrower than its template.
+int WidthLacking(const QLabel& label);
 
 }  // namespace vorel

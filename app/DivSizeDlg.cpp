@@ -124,13 +124,19 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
 
     sizeEdit = new QLineEdit(this);
     sizeEdit->setGeometry(units.Rect(62, 87, 60, 14));
+    // The edit stands right of the free-size button: a longer text of that button pushes it, and
+    // all that stands to its right, further right.
+    const int pushed =
+        std::max(0, m_radios->button(IDC_RADIO_FREE)->geometry().right() + 1 - sizeEdit->x());
+    sizeEdit->move(sizeEdit->x() + pushed, sizeEdit->y());
     sizeEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // What is typed or pasted is cut to what fits; the dialog itself never puts in more.
     sizeEdit->setMaxLength(kSizeEditLimit);
     // Every digit of the largest size shows: the edit grows to the right, and what stands to its
     // right (the unit, the group's right edge, OK and Cancel, the dialog's edge) moves along.
-    const int grown = std::max(0, WidthForAllDigits(*sizeEdit) - sizeEdit->width());
-    sizeEdit->resize(sizeEdit->width() + grown, sizeEdit->height());
+    const int widened = std::max(0, WidthForAllDigits(*sizeEdit) - sizeEdit->width());
+    sizeEdit->resize(sizeEdit->width() + widened, sizeEdit->height());
+    const int grown = pushed + widened;
     m_controls[IDC_SIZE_EDIT] = sizeEdit;
     connect(sizeEdit, &QLineEdit::textChanged, this, &CDivSizeDlg::OnChangeSizeEdit);
 

@@ -2,10 +2,19 @@
 // with their English texts, and the window's own words (menus, dialogs) from the catalogue.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 
+#include "app/AboutDlg.h"
+#include "app/DialogUnits.h"
 #include "app/DivSizeDlg.h"
 #include "app/PopupMenu.h"
 #include "app/SplitProgressDlg.h"
@@ -86,6 +95,110 @@ TEST_F(EnglishWindow, MenusAndDialogsTakeTheirWordsFromTheCatalogue) {
     EXPECT_EQ(progress.windowTitle().toStdString(), "Splitting…");
     progress.SetJoining();
     EXPECT_EQ(progress.windowTitle().toStdString(), "Restoring…");
+}
+
+// What is wrong with the look of dialog: a label, button or radio whose text needs more room
+// than its control has, a control beyond the dialog's edge, or two controls over each other
+// (the group box surrounds its buttons and is left out of that).
+std::vector<std::string> Clipped(const QWidget& dialog) {
+    std::vector<std::string> faults;
+    const auto name = [](const QWidget* control) {
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const auto* button = qobject_cast<const QAbstractButton*>(control);
+        const QString text = label != nullptr ? label->text() : button != nullptr ? button->text() : QString();
+        return std::string(control->metaObject()->className()) + " \"" + text.toStdString() + "\"";
+    };
+    std::vector<const QWidget*> controls;
+    for (const QWidget* control : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden() && control->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+        if (!dialog.rect().contains(control->geometry()))
+            faults.push_back(name(control) + " goes beyond the dialog");
+        if (qobject_cast<const QGroupBox*>(control) == nullptr) controls.push_back(control);
+        if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            if (label->text().isEmpty()) continue;
+            const QRect inside = label->contentsRect();
+            const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect needed = label->fontMetrics().boundingRect(inside, flags, label->text());
+            if (needed.width() > inside.width() || needed.height() > inside.height())
+                faults.push_back(name(control) + " needs " + std::to_string(needed.width()) + "x" +
+                                 std::to_string(needed.height()) + " in " + std::to_string(inside.width()) +
+                                 "x" + std::to_string(inside.height()));
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            // The text's room as the style draws it: inside the frame of a push button, beside
+            // the indicator of a radio button or a check box.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QStyle::SubElement contents = qobject_cast<const QPushButton*>(button) != nullptr
+                                                    ? QStyle::SE_PushButtonContents
+                                                    : qobject_cast<const QRadioButton*>(button) != nullptr
+                                                          ? QStyle::SE_RadioButtonContents
+                                                          : QStyle::SE_CheckBoxContents;
+            const QRect room = button->style()->subElementRect(contents, &option, button);
+            const QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+            if (needed.width() > room.width() || needed.height() > room.height())
+                faults.push_back(name(control) + " needs " + std::to_string(needed.width()) + " in " +
+                                 std::to_string(room.width()));
+        }
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                faults.push_back(name(controls[i]) + " overlaps " + name(controls[j]));
+    return faults;
+}
+
+// Each dialog in each of the states it shows text in, with the control the state shows.
+struct DialogState {
+    const char* name;
+    std::function<std::vector<std::string>()> faults;
+};
+
+std::vector<DialogState> DialogStates() {
+    const auto progress = [](const std::function<void(CSplitProgressDlg&)>& show) {
+        return [show] {
+            CSplitProgressDlg box;
+            show(box);
+            return Clipped(box);
+        };
+    };
+    return {
+        {"settings", [] { CDivSizeDlg dialog; dialog.OnInitDialog(); return Clipped(dialog); }},
+        {"version", [] { CAboutDlg box; return Clipped(box); }},
+        {"progress of a split", progress([](CSplitProgressDlg& box) { box.ShowFile(11, 12, "holiday-video.mp4"); })},
+        {"progress of a join", progress([](CSplitProgressDlg& box) { box.SetJoining(); box.ShowFile(0, 1, "holiday-video.mp4"); })},
+        {"split stopping", progress([](CSplitProgressDlg& box) { box.ShowFile(0, 1, "a"); box.ShowStopping(); })},
+        {"join stopping", progress([](CSplitProgressDlg& box) { box.SetJoining(); box.ShowFile(0, 1, "a"); box.ShowStopping(); })},
+        {"finishing", progress([](CSplitProgressDlg& box) { box.ShowFile(0, 1, "a"); box.ShowFinishing(); })},
+    };
+}
+
+// Run offscreen with the other window tests, and again under LANG=en_US.UTF-8 offscreen and on
+// an X server (the fonts a locale gets may differ): every text fits in both languages.
+TEST(DialogsFit, EveryTextFitsItsControlInEitherLanguage) {
+    for (const language::Language shown : {language::Language::japanese, language::Language::english}) {
+        language::SetCurrent(shown);
+        for (const DialogState& state : DialogStates()) {
+            SCOPED_TRACE(std::string(state.name) + (shown == language::Language::english ? " in English" : " in Japanese"));
+            EXPECT_EQ(state.faults(), std::vector<std::string>{});
+        }
+    }
+    language::SetCurrent(language::Language::japanese);
+}
+
+// English may widen a dialog, never narrow it: each English box is at least its Japanese size.
+TEST(DialogsFit, EnglishNeverNarrowsADialog) {
+    language::SetCurrent(language::Language::japanese);
+    CAboutDlg japaneseVersion;
+    CDivSizeDlg japaneseSettings;
+    language::SetCurrent(language::Language::english);
+    CAboutDlg englishVersion;
+    CDivSizeDlg englishSettings;
+    language::SetCurrent(language::Language::japanese);
+    EXPECT_GE(englishVersion.width(), japaneseVersion.width());
+    EXPECT_EQ(englishVersion.height(), japaneseVersion.height());
+    EXPECT_GE(englishSettings.width(), japaneseSettings.width());
+    EXPECT_EQ(englishSettings.height(), japaneseSettings.height());
 }
 
 }  // namespace

@@ -11,6 +11,15 @@ vorel_add_test(vorel_window_tests WIDGETS
     ${CMAKE_CURRENT_LIST_DIR}/OutputGuardWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EnglishWindowTest.cpp
   LIBS vorel_ui)
+# The dialogs' texts fit under an English locale, offscreen and on an X server: the fonts a locale
+# gets may differ.
+add_test(NAME vorel_dialogs_fit_english COMMAND vorel_window_tests --gtest_filter=DialogsFit.*)
+set_tests_properties(vorel_dialogs_fit_english PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=en_US.UTF-8" TIMEOUT 120)
+add_test(NAME vorel_dialogs_fit_english_x
+  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:vorel_window_tests> --gtest_filter=DialogsFit.*)
+set_tests_properties(vorel_dialogs_fit_english_x PROPERTIES
+  LABELS xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=en_US.UTF-8" TIMEOUT 120)
 # The window and vorel-cli at once.
 target_compile_definitions(vorel_window_tests PRIVATE VOREL_CLI_PATH="$<TARGET_FILE:vorel-cli>")
 add_dependencies(vorel_window_tests vorel-cli)
