@@ -77,7 +77,7 @@ void SplitJob::WritePieces() {
         // Large pieces of a fresh split are copied several at a time once the first one shows
         // that the system copies them. Over old pieces they go one at a time: the old ones must
         // stay as they are until the copy reaches them.
-        unsigned threads = !m_oldPieces && divSize >= kTogetherPieceSize ? PieceCrew::ThreadsHere() : 0;
+        unsigned threads = !m_oldPieces && PieceSize(0) >= kTogetherPieceSize ? PieceCrew::ThreadsHere() : 0;
         for (int index = 0; index < pieceCount;) {
             if (index > 0 && threads > 0 && m_kernelCopy) {
                 const int next = WritePiecesTogether(index, threads, oldPieces);
@@ -348,8 +348,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
 }
 
 std::int64_t SplitJob::PieceSize(int index) const {
-    if (index + 1 < pieceCount) return divSize;
-    return static_cast<std::int64_t>(sourceSize - static_cast<std::uint64_t>(index) * static_cast<std::uint64_t>(divSize));
+    return static_cast<std::int64_t>(m_plan.pieces[static_cast<std::size_t>(index)].size);
 }
 
 void SplitJob::RemoveWrittenPieces(std::size_t from) noexcept {

@@ -18,6 +18,7 @@
 #include "split/Limits.h"
 #include "split/PieceFormat.h"
 #include "split/Progress.h"
+#include "split/SourcePlan.h"
 #include "split/SplitOutcome.h"
 
 namespace vorel {
@@ -225,7 +226,7 @@ private:
     // copying and the rest goes one at a time. A failure ends the run as a single copy's would:
     // the pieces before the failed one complete, none after it.
     int WritePiecesTogether(int first, unsigned threads, FileRemover& oldPieces);
-    // Bytes in piece index: divSize, or what is left for the last.
+    // Bytes in piece index, as the plan has them.
     std::int64_t PieceSize(int index) const;
     // How this run's outputs are told apart: the folder and the name without regard to case.
     std::string OutputKey(const std::string& folderKey, const std::string& path) const;
@@ -249,6 +250,7 @@ private:
     // Where the buffer copy's next read of sourceFile starts without a seek.
     std::uint64_t m_sourcePosition = 0;
     KernelCopyPace m_kernelPace;  // of the pieces copied one at a time, from one to the next
+    SourcePlan m_plan;                       // of the current source, by CheckSourceSize
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
     NameLock m_outputLock;                   // held from the checks of a source's outputs to its script

@@ -14,6 +14,7 @@
 #include "split/ChecksumFile.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
+#include "split/SourcePlan.h"
 #include "split/SplitJob.h"
 
 namespace vorel {
@@ -301,53 +302,25 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
 }
 
 Verdict SplitJob::CheckSourceSize() {
-    std::string drive;
-    crt::_splitpath(sourcePath, &drive, &sourceDir, &sourceTitle, &sourceExt);
-    sourceDir.insert(0, drive);
-    const std::string name = sourceTitle + sourceExt;
-    auto refuse = [&](const std::string& body) {
-        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, name, body);
+    std::variant<SourcePlan, Refusal> planned = PlanSource(sourcePath, {divSize, m_format, outputDir});
+    if (const Refusal* refusal = std::get_if<Refusal>(&planned)) {
+        m_plan = {};
+        sourceSize = refusal->size;
+        std::string drive;
+        crt::_splitpath(sourcePath, &drive, &sourceDir, &sourceTitle, &sourceExt);
+        sourceDir.insert(0, drive);
+        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, RefusalText(*refusal));
         return Verdict::refused;
-    };
-
-    // The source's own status is what its pieces receive. A missing source is never created.
-    if (!CFile::GetStatus(sourcePath, fileStatus)) return refuse(messages::Tr(messages::kSourceMissing));
-    if (fileStatus.m_attribute & CFile::directory) return refuse(messages::Tr(messages::kSourceIsDirectory));
-    // A FIFO, device or socket is never opened for data: it could wait for ever, or answer a
-    // read with something other than a file's bytes.
-    FileIdentity named;
-    if (CFile::GetIdentity(sourcePath, named, CFile::Links::follow) && named.kind != FileIdentity::regular)
-        return refuse(messages::Tr(messages::kSourceNotRegular));
-
-    if (RefuseSourceName()) return Verdict::refused;
-
-    {
-        CFile measure;
-        measure.OpenToRead(sourcePath);
-        m_source = measure.Identity();
-        measure.Close();
     }
-    // What the system makes up as it is read (/proc, /sys), and what only reaches a file
-    // through the device folder (/dev/stdin), has no folder of its own to hold the pieces.
-    if (m_source.kind != FileIdentity::regular || m_source.generated ||
-        CFile::IsSystemFolder(sourceDir.empty() ? "." : sourceDir))
-        return refuse(messages::Tr(messages::kSourceNotRegular));
-    const std::uint64_t length = m_source.size;
-
-    // The arithmetic is unsigned 64-bit: a file holds at most 2^63 - 1 bytes, so the piece
-    // count and the minimum divide size fit an int64_t as well.
-    sourceSize = length;
-    const auto maxPieces = static_cast<std::uint64_t>(m_format->MaxPieces());
-    const std::uint64_t minDivSize = DivideRoundingUp(sourceSize, maxPieces);
-    const std::uint64_t count = DivideRoundingUp(sourceSize, static_cast<std::uint64_t>(divSize));
-    pieceCount = static_cast<std::int64_t>(count);
-
-    if (m_format->IsOwnOutput(sourceTitle, sourceExt, static_cast<int>(std::min(count, maxPieces))))
-        return refuse(messages::Tr(messages::kNameIsOwnPiece));
-
-    if (count <= 1) return refuse(messages::Tr(messages::kNoSplit));
-    if (static_cast<std::uint64_t>(divSize) >= minDivSize) return Verdict::proceed;
-    return refuse(messages::Format(messages::kTooManyPieces, minDivSize));
+    m_plan = std::move(std::get<SourcePlan>(planned));
+    sourceDir = m_plan.dir;
+    sourceTitle = m_plan.title;
+    sourceExt = m_plan.ext;
+    fileStatus = m_plan.status;
+    m_source = m_plan.identity;
+    sourceSize = m_plan.size;
+    pieceCount = static_cast<std::int64_t>(m_plan.pieces.size());
+    return Verdict::proceed;
 }
 
 Verdict SplitJob::CheckFreeSpace() {
@@ -359,13 +332,10 @@ Verdict SplitJob::CheckFreeSpace() {
     // Every file takes whole blocks. Sizes stay below 2^63, so these sums cannot overflow.
     const std::uint64_t block = space->blockSize != 0 ? space->blockSize : 1;
     auto room = [block](std::uint64_t bytes) { return DivideRoundingUp(bytes, block) * block; };
-    const auto count = static_cast<std::uint64_t>(pieceCount);
-    const auto pieceSize = static_cast<std::uint64_t>(divSize);
-    const auto lastSize = static_cast<std::uint64_t>(PieceSize(static_cast<int>(pieceCount) - 1));
     const std::optional<std::string> script =
         m_format->RejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
-    std::uint64_t needed =
-        (count - 1) * room(pieceSize) + room(lastSize) + room(script ? script->size() : 0);
+    std::uint64_t needed = room(script ? script->size() : 0);
+    for (const PlannedPiece& piece : m_plan.pieces) needed += room(piece.size);
     // The checksum file's length does not depend on the digests.
     const bool checksum = writeChecksum && crt::PathFits(ChecksumFileName());
     if (checksum) {

@@ -352,6 +352,51 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
                                                 "two.c00", "two.c01", "two.bat", "two.sha256"}));
 }
 
+// The plan is a value: each piece's offset and size and every output's name, or the refusal's
+// reason with what its message needs; nothing is shown and nothing written.
+TEST_F(SplitRun, PlanSourceReturnsThePiecesOrTheRefusal) {
+    const std::string source = Source("data.zip", 25);
+    const auto planned = PlanSource(source, {10, &DefaultPieceFormat(), ""});
+    const SourcePlan* plan = std::get_if<SourcePlan>(&planned);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->size, 25u);
+    ASSERT_EQ(plan->pieces.size(), 3u);
+    const std::uint64_t offsets[] = {0, 10, 20}, sizes[] = {10, 10, 5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(plan->pieces[i].offset, offsets[i]);
+        EXPECT_EQ(plan->pieces[i].size, sizes[i]);
+    }
+    EXPECT_EQ(plan->pieceNames, (std::vector<std::string>{dir / "data.c00", dir / "data.c01", dir / "data.c02"}));
+    EXPECT_EQ(plan->scriptName, dir / "data.bat");
+    EXPECT_EQ(plan->checksumName, dir / "data.sha256");
+    const auto elsewhere = PlanSource(source, {10, &DefaultPieceFormat(), "/tmp/out/"});
+    EXPECT_EQ(std::get<SourcePlan>(elsewhere).pieceNames.back(), "/tmp/out/data.c02");
+
+    const struct {
+        const char* name;
+        std::string path;
+        std::int64_t divSize;
+        Refusal::Reason reason;
+    } refusals[] = {
+        {"missing", dir / "gone.zip", 10, Refusal::Reason::sourceMissing},
+        {"a folder", dir.path().string(), 10, Refusal::Reason::sourceIsDirectory},
+        {"one piece", source, 25, Refusal::Reason::noSplit},
+        {"its own piece", Source("data.c01", 25), 10, Refusal::Reason::nameIsOwnPiece},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        const auto refused = PlanSource(c.path, {c.divSize, &DefaultPieceFormat(), ""});
+        ASSERT_TRUE(std::holds_alternative<Refusal>(refused));
+        EXPECT_EQ(std::get<Refusal>(refused).reason, c.reason);
+    }
+    const auto tooMany = PlanSource(Source("big.zip", 1001), {10, &DefaultPieceFormat(), ""});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(tooMany));
+    EXPECT_EQ(std::get<Refusal>(tooMany).reason, Refusal::Reason::tooManyPieces);
+    EXPECT_EQ(std::get<Refusal>(tooMany).minDivSize, 11u);
+    EXPECT_EQ(RefusalText(std::get<Refusal>(tooMany)), TooManyText("big.zip", "11").substr(std::string("big.zipについて。\r\n\r\n").size()));
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
 // Stops when asked once the run has started its nth file.
 class StopInFile : public SplitProgress {
 public:
