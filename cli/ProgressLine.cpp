@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Runtime.h"
+#include "platform/TextWidth.h"
 #include "split/Messages.h"
 
 namespace vorel::cli {
@@ -21,19 +22,9 @@ struct Glyph {
     int width;
 };
 
-// The East Asian wide and full-width ranges: two columns on a terminal.
-bool IsWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-           (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-// Splits text into glyphs. A control character or a byte that is not UTF-8 shows as '?': a
-// name must not move the cursor or change the terminal's state.
+// Splits text into glyphs, each a character with the marks that join it. A control character,
+// a code point with no character or a byte that is not UTF-8 shows as '?': a name must not move
+// the cursor or change the terminal's state.
 std::vector<Glyph> Glyphs(const std::string& text) {
     std::vector<Glyph> glyphs;
     for (std::size_t i = 0; i < text.size();) {
@@ -52,10 +43,14 @@ std::vector<Glyph> Glyphs(const std::string& text) {
             ++i;
             continue;
         }
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);  // an overlong NUL too
+        const int columns = control ? -1 : TerminalColumns(code);
+        if (columns < 0) {
             glyphs.push_back({"?", 1});
+        } else if (columns == 0 && !glyphs.empty()) {
+            glyphs.back().bytes += text.substr(i, length);  // a mark stays with what it marks
         } else {
-            glyphs.push_back({text.substr(i, length), IsWide(code) ? 2 : 1});
+            glyphs.push_back({text.substr(i, length), columns});
         }
         i += length;
     }

@@ -34,7 +34,17 @@ TEST(ProgressOptions, LastOneGivenCountsAndNoneLeavesItToTheTerminal) {
     EXPECT_EQ(std::get<UsageError>(bad).message, "option '--progress' takes no value");
 }
 
+std::string Times(int count, const std::string& text) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+}
+
 TEST(FormatProgressLine, FiguresAndNamesThatFitTheWidth) {
+    const std::string robot = "\xF0\x9F\xA4\x96", crab = "\xF0\x9F\xA6\x80", rocket = "\xF0\x9F\x9A\x80";
+    const std::string accented = "e\xCC\x81";  // e and a combining acute accent
+    const std::string fullWidthAB = "\xEF\xBC\xA1\xEF\xBC\xA2";
+    const std::string halfWidthKana = "\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBD\xB3\xEF\xBD\xB4\xEF\xBD\xB5";
     struct Case {
         const char* label;
         std::string name;
@@ -58,6 +68,15 @@ TEST(FormatProgressLine, FiguresAndNamesThatFitTheWidth) {
          "日本...前.zip   50%  0.0 MB/s  0:01 left"},
         {"control characters are not sent", "a\x1b[2Jb\n.zip", 0, 1, 1, 2, 1.0, 79,
          "a?[2Jb?.zip   50%  0.0 MB/s  0:01 left"},
+        {"neither are a NUL written long, a line separator nor what is no character",
+         "a\xC0\x80" "b\xE2\x80\xA8" "c\xF4\x90\x80\x80\xEF\xBF\xBF.zip", 0, 1, 1, 2, 1.0, 79,
+         "a?b?c??.zip   50%  0.0 MB/s  0:01 left"},
+        {"emoji beyond the first block take two columns", robot + crab + rocket + "abcdefg.zip", 0, 1, 1, 2, 1.0,
+         40, robot + crab + "...fg.zip   50%  0.0 MB/s  0:01 left"},
+        {"a combining mark takes none and stays with its letter", Times(10, accented) + ".zip", 0, 1, 1, 2, 1.0,
+         40, Times(5, accented) + "..." + accented + ".zip   50%  0.0 MB/s  0:01 left"},
+        {"full-width forms take two columns, half-width ones one", fullWidthAB + halfWidthKana + ".zip", 0, 1, 1,
+         2, 1.0, 40, fullWidthAB + halfWidthKana + ".zip   50%  0.0 MB/s  0:01 left"},
         {"too narrow for the figures", "a.zip", 0, 1, 1, 2, 1.0, 10, "   50%  0."},
     };
     for (const Case& c : cases) {
