@@ -8,6 +8,8 @@
 //   VOREL_TEST_MESSAGE_LOG=FILE              the boxes answer themselves and are logged there;
 //                                            without it they are shown
 //
+// It speaks the language the locale asks for, as the program does.
+//
 // "--at-once FILE..." splits the files as `vorel FILE...` does, without the window, and ends with
 // that exit status.
 #include <QApplication>
@@ -25,8 +27,10 @@
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "fixtures/FaultsFromEnvironment.h"
+#include "platform/Language.h"
 
 int main(int argc, char** argv) {
+    vorel::language::SetCurrent(vorel::language::UserLanguage());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
     QApplication::setDesktopFileName(QStringLiteral("vorel"));
