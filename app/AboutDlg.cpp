@@ -80,6 +80,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
 CAboutDlg::~CAboutDlg() = default;
 
-int CAboutDlg::DoModal() { return RunModal(*this) == QDialog::Accepted ? IDOK : IDCANCEL; }
+Answer CAboutDlg::DoModal() { return RunModal(*this) == QDialog::Accepted ? Answer::ok : Answer::cancel; }
 
 }  // namespace vorel

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "platform/MessageService.h"
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -15,8 +17,8 @@ public:
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;
 
-    // Runs the box modally; IDOK for OK or Enter, IDCANCEL for Esc or the close box.
-    int DoModal();
+    // Runs the box modally; Answer::ok for OK or Enter, Answer::cancel for Esc or the close box.
+    Answer DoModal();
 
     QPushButton* okButton;
     QLabel* firstText;

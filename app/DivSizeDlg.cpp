@@ -87,8 +87,8 @@ std::int64_t PresetBytes(const RadioTemplate& radio) {
 
 }  // namespace
 
-int CDivSizeDlg::OwnedMessages::MessageBox(const std::string& text, const std::string& caption,
-                                           unsigned type) {
+Answer CDivSizeDlg::OwnedMessages::MessageBox(const std::string& text, const std::string& caption,
+                                           BoxType type) {
     return ShowMessageBox(m_owner, text, caption, type);
 }
 
@@ -167,9 +167,9 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
 
 CDivSizeDlg::~CDivSizeDlg() = default;
 
-int CDivSizeDlg::DoModal() {
+Answer CDivSizeDlg::DoModal() {
     if (OnInitDialog()) sizeEdit->setFocus();
-    return RunModal(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return RunModal(*this) == QDialog::Accepted ? Answer::ok : Answer::cancel;
 }
 
 BOOL CDivSizeDlg::OnInitDialog() {

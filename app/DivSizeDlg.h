@@ -13,7 +13,7 @@ class QLineEdit;
 namespace vorel {
 
 // The settings dialog: one of the presets or a free number of bytes. The caller sets
-// selectedSize, runs DoModal and reads selectedSize back when the result is IDOK.
+// selectedSize, runs DoModal and reads selectedSize back when the result is Answer::ok.
 class CDivSizeDlg : public QDialog {
     Q_OBJECT
 
@@ -21,9 +21,9 @@ public:
     explicit CDivSizeDlg(QWidget* parent = nullptr);
     ~CDivSizeDlg() override;
 
-    // Initialises the controls, then runs the dialog modally: IDOK when the user confirmed,
-    // IDCANCEL otherwise.
-    int DoModal();
+    // Initialises the controls, then runs the dialog modally: Answer::ok when the user confirmed,
+    // Answer::cancel otherwise.
+    Answer DoModal();
 
     // Checks the preset that equals selectedSize, or "自由" with the size in the edit when none
     // does. TRUE: the first control with a tab stop (the edit) takes the focus.
@@ -38,7 +38,7 @@ public:
     void OnRadioFree();
     // Every change of the edit's text: selectedSize is its lenient decimal value.
     void OnChangeSizeEdit();
-    // Ends the dialog with IDOK, or warns and stays open while selectedSize is below 1 or the
+    // Ends the dialog with OK, or warns and stays open while selectedSize is below 1 or the
     // text's number lies beyond the largest divide size.
     void OnOK();
 
@@ -57,8 +57,8 @@ private:
     class OwnedMessages : public MessageService {
     public:
         explicit OwnedMessages(QWidget* owner) : m_owner(owner) {}
-        int MessageBox(const std::string& text, const std::string& caption,
-                       unsigned type) override;
+        Answer MessageBox(const std::string& text, const std::string& caption,
+                       BoxType type) override;
 
     private:
         QWidget* m_owner;

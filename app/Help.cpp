@@ -35,8 +35,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 MessageService& HelpMessages() {
     if (CSplitDlg* main = AfxGetApp().m_pMainWnd) return *main;
     static struct Ownerless : MessageService {
-        int MessageBox(const std::string& text, const std::string& caption,
-                       unsigned type) override {
+        Answer MessageBox(const std::string& text, const std::string& caption,
+                       BoxType type) override {
             return ShowMessageBox(nullptr, text, caption, type);
         }
     } ownerless;

@@ -107,8 +107,8 @@ QString BreakLongLines(const QString& text, const std::function<int(const QStrin
 
 void SetMessageBoxService(MessageService* service) { boxService = service; }
 
-int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-                   unsigned type, QPointer<QDialog>* openBox) {
+Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   BoxType type, QPointer<QDialog>* openBox) {
     if (boxService != nullptr) return boxService->MessageBox(text, caption, type);
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -123,9 +123,9 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
                           UnwrappedTextWidth(owner));
     box.setText(body);
     box.setTextFormat(Qt::PlainText);
-    box.setIcon((type & MB_ICONMASK) == MB_ICONEXCLAMATION ? QMessageBox::Warning
+    box.setIcon(IconOf(type) == BoxType::iconExclamation ? QMessageBox::Warning
                                                            : QMessageBox::NoIcon);
-    const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+    const bool question = IsQuestion(type);
     if (question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -137,8 +137,8 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
     if (openBox != nullptr) *openBox = &box;
     const int pressed = box.exec();
     if (openBox != nullptr) *openBox = nullptr;
-    if (!question) return IDOK;
-    return pressed == QMessageBox::Yes ? IDYES : IDNO;
+    if (!question) return Answer::ok;
+    return pressed == QMessageBox::Yes ? Answer::yes : Answer::no;
 }
 
 }  // namespace vorel

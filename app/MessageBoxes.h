@@ -4,21 +4,22 @@
 #include <functional>
 #include <string>
 
+#include "platform/MessageService.h"
+
 class QDialog;
 class QWidget;
 
 namespace vorel {
 
-class MessageService;
-
 // A modal message box over owner, as the engine's message service asks for it: the caption and
 // text as given (CR LF line breaks shown as lines), the icon from the type's icon bits (the
-// exclamation for MB_ICONEXCLAMATION), OK or Yes/No buttons. Returns IDOK, IDYES or IDNO.
+// exclamation for BoxType::iconExclamation), OK or Yes/No buttons. Returns Answer::ok,
+// Answer::yes or Answer::no.
 // When a box service is set, every box goes there instead of the screen.
 // While the box is open, *openBox (when given) points to it, so that the caller can close it
-// with done(QMessageBox::No) once its question no longer stands; it then answers IDNO.
-int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-                   unsigned type, QPointer<QDialog>* openBox = nullptr);
+// with done(QMessageBox::No) once its question no longer stands; it then answers Answer::no.
+Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                   BoxType type, QPointer<QDialog>* openBox = nullptr);
 
 // text with every line wider than width (as widthOf measures it) broken where a reader expects a
 // line to break: by the Unicode line-breaking rules (at a space, which then goes; between Japanese

@@ -10,12 +10,12 @@ namespace vorel {
 
 std::vector<MenuItem> PopupMenuItems() {
     return {
-        {UiText("アイコン化(&Ｉ)"), ID_MENU_ICONIFY},
+        {UiText("アイコン化(&Ｉ)"), MenuId(Command::menuIconify)},
         {{}, 0, true},
-        {UiText("設定(&Ｓ)"), ID_MENU_SETTINGS},
-        {UiText("ヘルプ(&H)"), ID_HELP},
+        {UiText("設定(&Ｓ)"), MenuId(Command::menuSettings)},
+        {UiText("ヘルプ(&H)"), MenuId(Command::help)},
         {{}, 0, true},
-        {UiText("バージョン情報(&V)"), ID_MENU_VERSION},
+        {UiText("バージョン情報(&V)"), MenuId(Command::menuVersion)},
     };
 }
 

@@ -20,20 +20,33 @@ inline constexpr int IDC_RADIO_720KB = 1008;
 inline constexpr int IDC_RADIO_FREE = 1009;
 inline constexpr int IDC_SIZE_EDIT = 1010;
 
-inline constexpr int ID_HELP_HTML = 32771;
-inline constexpr int ID_MENU_SETTINGS = 32773;
-inline constexpr int ID_MENU_ICONIFY = 32774;
-inline constexpr int ID_MENU_VERSION = 32775;
-inline constexpr int ID_HELP = 57667;
+// The standard buttons of a dialog; a dialog that one of them ends ends with its id.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
-inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The commands the main window and the application handle: a menu entry's or a button's.
+enum class Command : int {
+    go = IDC_GO,  // the Go button's click
+    helpHtml = 32771,
+    menuSettings = 32773,
+    menuIconify = 32774,
+    menuVersion = 32775,
+    help = 57667,  // the application's standard help; its string is the help prompt
+};
 
-// System commands (the window's own system menu).
-inline constexpr unsigned SC_SIZE = 0xF000;
-inline constexpr unsigned SC_MOVE = 0xF010;
-inline constexpr unsigned SC_MINIMIZE = 0xF020;
-inline constexpr unsigned SC_CLOSE = 0xF060;
-inline constexpr unsigned SC_RESTORE = 0xF120;
+// The commands of the window's own system menu. The low four bits are the system's own.
+enum class SysCommand : unsigned {
+    aboutBox = 0x0010,  // the version entry the program adds
+    size = 0xF000,
+    move = 0xF010,
+    minimize = 0xF020,
+    close = 0xF060,
+    restore = 0xF120,
+};
+
+// The id a menu entry carries for a command.
+constexpr int MenuId(Command command) { return static_cast<int>(command); }
+constexpr int MenuId(SysCommand command) { return static_cast<int>(command); }
 
 // Help engine commands.
 inline constexpr unsigned HELP_QUIT = 2;

@@ -129,8 +129,8 @@ void CSplitApp::OnHelp() {
     OpenHelpDocument(document, startDir, HelpMessages());
 }
 
-bool CSplitApp::OnCmdMsg(int id) {
-    if (id == ID_HELP) {
+bool CSplitApp::OnCmdMsg(Command id) {
+    if (id == Command::help) {
         OnHelp();
         return true;
     }

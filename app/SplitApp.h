@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Resource.h"
 #include "platform/Types.h"
 
 namespace vorel {
@@ -43,9 +44,9 @@ public:
     std::string settingsDir;
     int exitStatus = 0;
 
-    // The application's command table: handles ID_HELP. false for a command it does not know.
-    bool OnCmdMsg(int id);
-    // The application's standard help (ID_HELP): opens help.html from startDir when it is
+    // The application's command table: handles Command::help. false for a command it does not know.
+    bool OnCmdMsg(Command id);
+    // The application's standard help (Command::help): opens help.html from startDir when it is
     // there, else the installed one; a clear warning when neither can be shown.
     void OnHelp();
 

@@ -80,7 +80,7 @@ CSplitDlg::CSplitDlg(QWidget* parent)
     // Nobody can click a hidden button: a click from a hidden Go came from a key that still
     // reached it, and must not run the last list again.
     connect(goButton, &CBitmapButton::clicked, this, [this] {
-        if (goButton->isVisible()) OnCommand(IDC_GO);
+        if (goButton->isVisible()) OnCommand(Command::go);
     });
 
     goPicture = new QLabel(this);
@@ -106,7 +106,7 @@ CSplitDlg::CSplitDlg(QWidget* parent)
 
 CSplitDlg::~CSplitDlg() = default;
 
-int CSplitDlg::ShowBox(const std::string& text, const std::string& caption, unsigned type) {
+Answer CSplitDlg::ShowBox(const std::string& text, const std::string& caption, BoxType type) {
     HideProgress();
     if (messageHook != nullptr) return messageHook->MessageBox(text, caption, type);
     // A split from the command line never shows the window: its boxes stand on their own.
@@ -117,29 +117,29 @@ void CSplitDlg::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const CFileException& failure) {
-        MessageBox(DescribeFileFailure(failure), kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(DescribeFileFailure(failure), kFileFailureCaption, BoxType::ok | BoxType::iconExclamation);
     } catch (const std::exception& failure) {
         // Nothing else is expected here, but no exception may leave through the event loop.
         MessageBox(messages::Format(messages::kCannotContinue, failure.what()),
-                   kFileFailureCaption, MB_OK | MB_ICONEXCLAMATION);
+                   kFileFailureCaption, BoxType::ok | BoxType::iconExclamation);
     }
 }
 
-bool CSplitDlg::OnCommand(int id) {
+bool CSplitDlg::OnCommand(Command id) {
     switch (id) {
-    case IDC_GO:
+    case Command::go:
         Dispatch([this] { OnGo(); });
         return true;
-    case ID_HELP_HTML:
+    case Command::helpHtml:
         Dispatch([this] { OnHelpHtml(); });
         return true;
-    case ID_MENU_SETTINGS:
+    case Command::menuSettings:
         Dispatch([this] { OnMenuSettings(); });
         return true;
-    case ID_MENU_ICONIFY:
+    case Command::menuIconify:
         Dispatch([this] { OnMenuIconify(); });
         return true;
-    case ID_MENU_VERSION:
+    case Command::menuVersion:
         Dispatch([this] { OnMenuVersion(); });
         return true;
     default: {

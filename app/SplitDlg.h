@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Resource.h"
 #include "platform/MessageService.h"
 #include "split/Join.h"
 #include "split/SplitJob.h"
@@ -44,15 +45,15 @@ public:
     explicit CSplitDlg(QWidget* parent = nullptr);
     ~CSplitDlg() override;
 
-    // Modal box over this window: warning icon, OK or Yes/No; IDYES/IDNO/IDOK as pressed.
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+    // Modal box over this window: warning icon, OK or Yes/No; Answer::yes/Answer::no/Answer::ok as pressed.
+    Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
 
     // Runs one handler; a file failure it raises is reported in a box naming the file and the
     // reason, and the window stays open.
     void Dispatch(const std::function<void()>& handler);
     // The command table: a command id goes to its handler (through Dispatch); ids the window
     // does not handle go to the application object. false when nobody handles the id.
-    bool OnCommand(int id);
+    bool OnCommand(Command id);
 
     // --- start-up, Go button, painting, closing, drops (SplitDlg.cpp, DropIntake.cpp) ---
     // Initialises the window, runs it modally and destroys it; the result the run ended with.
@@ -89,7 +90,7 @@ public:
 
     // --- menus, settings, version box, help document (SplitDlgMenus.cpp) ---
     void OnRButtonUp(unsigned flags, const QPoint& point);
-    void OnSysCommand(unsigned id, long long lParam);
+    void OnSysCommand(SysCommand id, long long lParam);
     void OnMenuIconify();
     void OnMenuVersion();
     void OnHelpHtml();
@@ -143,11 +144,11 @@ private:
     // Escape or the close button of the progress box: asks, and stops the run on Yes.
     void OnProgressClosed();
     // Asks question (Yes/No) over the window while the run goes on; a run that ends meanwhile
-    // closes it, and the answer is then IDNO. The progress box comes back after a No.
-    int AskAboutTheRun(const char* question);
+    // closes it, and the answer is then Answer::no. The progress box comes back after a No.
+    Answer AskAboutTheRun(const char* question);
     // Hides the progress box, so that a message box never competes with it.
     void HideProgress();
-    int ShowBox(const std::string& text, const std::string& caption, unsigned type);
+    Answer ShowBox(const std::string& text, const std::string& caption, BoxType type);
 
     bool m_splitting = false;
     bool m_workEnded = false;  // the worker of the current run has ended

@@ -26,7 +26,7 @@ void CSplitDlg::OnRButtonUp(unsigned, const QPoint& point) {
     const int id = CommandId(TrackPopupMenu(*popup, mapToGlobal(point)));
     // The chosen command arrives once this handler has returned, as if the menu had posted it.
     if (id != 0) {
-        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, id] { OnCommand(static_cast<Command>(id)); }, Qt::QueuedConnection);
     }
 }
 
@@ -35,31 +35,31 @@ void CSplitDlg::ShowSystemMenu() {
         MakeMenu(SystemMenuItems(LoadResourceString(IDS_ABOUTBOX), isMinimized()), this));
     const int id = CommandId(TrackPopupMenu(*menu, mapToGlobal(QPoint(0, 0))));
     if (id != 0) {
-        const auto command = static_cast<unsigned>(id);
+        const auto command = static_cast<SysCommand>(id);
         QMetaObject::invokeMethod(
             this, [this, command] { Dispatch([this, command] { OnSysCommand(command, 0); }); },
             Qt::QueuedConnection);
     }
 }
 
-void CSplitDlg::OnSysCommand(unsigned id, long long) {
+void CSplitDlg::OnSysCommand(SysCommand id, long long) {
     // The low four bits of a system command are the system's own.
-    const unsigned command = id & 0xFFF0;
-    if (command == IDM_ABOUTBOX) {
+    const auto command = static_cast<SysCommand>(static_cast<unsigned>(id) & 0xFFF0u);
+    if (command == SysCommand::aboutBox) {
         OnMenuVersion();
         return;
     }
     switch (command) {
-        case SC_RESTORE:
+        case SysCommand::restore:
             showNormal();
             break;
-        case SC_MOVE:
+        case SysCommand::move:
             if (QWindow* window = windowHandle()) window->startSystemMove();
             break;
-        case SC_MINIMIZE:
+        case SysCommand::minimize:
             showMinimized();
             break;
-        case SC_CLOSE:
+        case SysCommand::close:
             close();
             break;
         default:
@@ -85,7 +85,7 @@ void CSplitDlg::OnHelpHtml() {
 void CSplitDlg::OnMenuSettings() {
     CDivSizeDlg dialog(this);
     dialog.selectedSize = job.divSize;
-    if (dialog.DoModal() == IDOK) {
+    if (dialog.DoModal() == Answer::ok) {
         job.divSize = dialog.selectedSize;
         SaveDivSize(job.divSize, {job.startDir, job.settingsDir});
     }

@@ -188,15 +188,15 @@ void CSplitDlg::OnWorkEnded() {
     if (m_openQuestion) m_openQuestion->done(QMessageBox::No);
 }
 
-int CSplitDlg::AskAboutTheRun(const char* question) {
+Answer CSplitDlg::AskAboutTheRun(const char* question) {
     const bool progressShown = progressDialog->isVisible();
     HideProgress();
-    const int answer = messageHook != nullptr
+    const Answer answer = messageHook != nullptr
                            ? messageHook->MessageBox(question, messages::Tr(messages::kWarningCaption), messages::kQuestionType)
                            : ShowMessageBox(isVisible() ? this : nullptr, question, messages::Tr(messages::kWarningCaption),
                                             messages::kQuestionType, &m_openQuestion);
     m_openQuestion = nullptr;
-    if (answer != IDYES && m_splitting && !m_workEnded) {
+    if (answer != Answer::yes && m_splitting && !m_workEnded) {
         // The run goes on: its box comes back as it was, or after its usual delay.
         m_progressDelay->start(progressShown ? 0 : kProgressDelayMs);
     }
@@ -205,8 +205,8 @@ int CSplitDlg::AskAboutTheRun(const char* question) {
 
 void CSplitDlg::OnProgressClosed() {
     if (!m_splitting || m_workEnded || m_stopRequested) return;
-    const int answer = AskAboutTheRun(m_joining ? messages::Tr(messages::kStopJoinQuestion) : messages::Tr(messages::kStopSplitQuestion));
-    if (answer == IDYES && m_splitting && !m_workEnded) RequestStop();
+    const Answer answer = AskAboutTheRun(m_joining ? messages::Tr(messages::kStopJoinQuestion) : messages::Tr(messages::kStopSplitQuestion));
+    if (answer == Answer::yes && m_splitting && !m_workEnded) RequestStop();
 }
 
 void CSplitDlg::OnBytesDone(std::uint64_t done, std::uint64_t size) {
@@ -219,19 +219,19 @@ void CSplitDlg::HideProgress() {
     progressDialog->hide();
 }
 
-int CSplitDlg::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
+Answer CSplitDlg::MessageBox(const std::string& text, const std::string& caption, BoxType type) {
     if (QThread::currentThread() != thread()) {
         // Asked by the worker: the box is shown by the window's thread, and the worker waits,
         // unless the program leaves first: then the box is never shown, and the answer is No.
         struct Reply {
-            int answer = IDOK;
+            Answer answer = Answer::ok;
             bool given = false;
         };
         auto reply = std::make_shared<Reply>();
         QMetaObject::invokeMethod(
             this,
             [this, reply, text, caption, type] {
-                const int answer = ShowBox(text, caption, type);
+                const Answer answer = ShowBox(text, caption, type);
                 std::lock_guard lock(m_workerLock);
                 reply->answer = answer;
                 reply->given = true;
@@ -241,7 +241,7 @@ int CSplitDlg::MessageBox(const std::string& text, const std::string& caption, u
         std::unique_lock lock(m_workerLock);
         m_workerChanged.wait(lock, [&] { return reply->given || m_leaving; });
         if (reply->given) return reply->answer;
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+        return IsQuestion(type) ? Answer::no : Answer::ok;
     }
     return ShowBox(text, caption, type);
 }
@@ -254,8 +254,8 @@ void CSplitDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_closeWhenStopped) return;
-    const int answer = AskAboutTheRun(messages::Tr(messages::kStopQuestion));
-    if (answer != IDYES) return;
+    const Answer answer = AskAboutTheRun(messages::Tr(messages::kStopQuestion));
+    if (answer != Answer::yes) return;
     if (!m_splitting) {
         // The run ended while the question was open.
         OnClose();

@@ -7,7 +7,7 @@ namespace vorel {
 std::string LoadResourceString(int id) {
     switch (id) {
         case IDS_ABOUTBOX: return language::Tr(kAboutBoxItemText);
-        case ID_HELP: return language::Tr(kHelpPrompt);
+        case MenuId(Command::help): return language::Tr(kHelpPrompt);
         default: return {};
     }
 }

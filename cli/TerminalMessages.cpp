@@ -126,31 +126,31 @@ std::string TerminalMessages::ForOut(const std::string& text) const {
     return m_escapeOut ? EscapedForTerminal(text) : text;
 }
 
-int TerminalMessages::Show(const Box& box) {
+Answer TerminalMessages::Show(const Box& box) {
     const std::string name = ShownName(box.file);
     switch (box.kind) {
     case BoxKind::done: {
         ++m_completions;
-        if (m_quiet) return IDOK;
+        if (m_quiet) return Answer::ok;
         ClearProgress();
         m_out << "vorel-cli: " << ForOut(name + ": " + DescribeOutputs(box.outputs, box.pieces)) << '\n'
               << std::flush;
-        return IDOK;
+        return Answer::ok;
     }
     case BoxKind::question:
         return AnswerQuestion(box);
     case BoxKind::refusal:
     case BoxKind::notice:
         ComplainAbout(box.file, box.reason);
-        return IDOK;
+        return Answer::ok;
     }
     return MessageBox(box.text, box.caption, box.type);
 }
 
-int TerminalMessages::MessageBox(const std::string& text, const std::string& caption,
-                                 unsigned type) {
+Answer TerminalMessages::MessageBox(const std::string& text, const std::string& caption,
+                                 BoxType type) {
     ClearProgress();
-    if ((type & MB_TYPEMASK) == MB_YESNO) {
+    if (IsQuestion(type)) {
         Box question;
         question.kind = BoxKind::question;
         question.text = text;
@@ -161,13 +161,13 @@ int TerminalMessages::MessageBox(const std::string& text, const std::string& cap
     if (text.starts_with(messages::Tr(messages::kJoinDone)) || text.starts_with(messages::Tr(messages::kCheckGood)) ||
         text.starts_with(messages::Tr(messages::kJoinPiecesDeleted))) {
         if (!m_quiet) m_out << FormatBox(ForOut(text), caption) << std::flush;
-        return IDOK;
+        return Answer::ok;
     }
     m_err << FormatBox(ForErr(text), caption) << std::flush;
-    return IDOK;
+    return Answer::ok;
 }
 
-int TerminalMessages::AnswerQuestion(const Box& box) {
+Answer TerminalMessages::AnswerQuestion(const Box& box) {
     // A question of the split names its file on one line; any other is shown whole.
     const bool aboutFile = !box.file.empty();
     auto note = [&](const std::string& aboutText, const char* wholeText) {
@@ -178,10 +178,10 @@ int TerminalMessages::AnswerQuestion(const Box& box) {
     switch (m_policy) {
     case OverwriteAnswer::Yes:
         note(kAnsweredYes + existing, kAnsweredYesWhole);
-        return IDYES;
+        return Answer::yes;
     case OverwriteAnswer::No:
         note(kAnsweredNo + existing, kAnsweredNoWhole);
-        return IDNO;
+        return Answer::no;
     case OverwriteAnswer::Ask:
         break;
     }
@@ -191,7 +191,7 @@ int TerminalMessages::AnswerQuestion(const Box& box) {
         } else {
             Complain(kNotATerminalWhole);
         }
-        return IDNO;
+        return Answer::no;
     }
     ClearProgress();
     if (aboutFile) {
@@ -206,7 +206,7 @@ int TerminalMessages::AnswerQuestion(const Box& box) {
         m_err << '\n';  // end of input or a stop: the prompt's line is left open
         // Ctrl-C at the question stops the run; the engine hears it, and says so, at once.
         if (CaughtStopSignal() == 0) note(kNoAnswer, kNoAnswerWhole);
-        return IDNO;
+        return Answer::no;
     }
     auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     std::size_t first = 0;
@@ -215,8 +215,8 @@ int TerminalMessages::AnswerQuestion(const Box& box) {
     while (last > first && isBlank(reply[last - 1])) --last;
     const std::string_view word = std::string_view(reply).substr(first, last - first);
     return crt::EqualsIgnoringAsciiCase(word, "y") || crt::EqualsIgnoringAsciiCase(word, "yes")
-               ? IDYES
-               : IDNO;
+               ? Answer::yes
+               : Answer::no;
 }
 
 void TerminalMessages::ReportFailure(const CFileException& failure) {

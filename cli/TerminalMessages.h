@@ -22,8 +22,8 @@ public:
     TerminalMessages(std::ostream& out, std::ostream& err, std::istream& in, OverwriteAnswer policy,
                      bool inputIsTerminal);
 
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
-    int Show(const Box& box) override;
+    Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
+    Answer Show(const Box& box) override;
 
     // Reports a file failure: "vorel-cli: FILE: reason", and what was done about it.
     void ReportFailure(const CFileException& failure);
@@ -63,7 +63,7 @@ public:
     static std::string DescribeOutputs(const std::vector<std::string>& outputs, std::size_t pieces);
 
 private:
-    int AnswerQuestion(const Box& box);
+    Answer AnswerQuestion(const Box& box);
     void ClearProgress();
     std::string ForErr(const std::string& text) const;
     std::string ForOut(const std::string& text) const;

@@ -3,9 +3,32 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
-
 namespace vorel {
+
+// A box's buttons and icon, as the flags a message box takes: the buttons in the low four bits,
+// the icon in the next four. The engine shows 48 (OK, exclamation) and 52 (Yes/No, exclamation).
+enum class BoxType : unsigned {
+    ok = 0x00,
+    yesNo = 0x04,
+    iconExclamation = 0x30,
+};
+
+constexpr BoxType operator|(BoxType a, BoxType b) {
+    return static_cast<BoxType>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+// The buttons of a type: BoxType::ok or BoxType::yesNo.
+constexpr BoxType ButtonsOf(BoxType type) { return static_cast<BoxType>(static_cast<unsigned>(type) & 0x0Fu); }
+// The icon of a type: BoxType::iconExclamation, or BoxType::ok for none.
+constexpr BoxType IconOf(BoxType type) { return static_cast<BoxType>(static_cast<unsigned>(type) & 0xF0u); }
+constexpr bool IsQuestion(BoxType type) { return ButtonsOf(type) == BoxType::yesNo; }
+
+// The button that closed a box, by the number a dialog ends with.
+enum class Answer : int {
+    ok = 1,
+    cancel = 2,
+    yes = 6,
+    no = 7,
+};
 
 // What a box tells about a file.
 enum class BoxKind {
@@ -21,7 +44,7 @@ struct Box {
     std::string reason;   // the text after the opening that names the file
     std::string text;     // the whole text, as a window shows it
     std::string caption;
-    unsigned type = 0;
+    BoxType type = BoxType::ok;
     // done: the names written, without their folder: the pieces in order, then the checksum
     // file when one was written, then the script.
     std::vector<std::string> outputs;
@@ -32,12 +55,12 @@ struct Box {
 // as modal boxes, the CLI on the terminal, the tests record them.
 class MessageService {
 public:
-    // text and caption in the system encoding (UTF-8), line breaks as CR LF; type is MB_OK or
-    // MB_YESNO combined with an icon bit. Returns the button pressed: IDOK, IDYES or IDNO.
-    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+    // text and caption in the system encoding (UTF-8), line breaks as CR LF; type is OK or Yes/No
+    // combined with an icon. Returns the button pressed: Answer::ok, Answer::yes or Answer::no.
+    virtual Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) = 0;
     // A box with what it tells spelled out, for a front end that shows it otherwise (a terminal
     // line per file). By default it is shown as MessageBox shows its text.
-    virtual int Show(const Box& box) { return MessageBox(box.text, box.caption, box.type); }
+    virtual Answer Show(const Box& box) { return MessageBox(box.text, box.caption, box.type); }
 
 protected:
     ~MessageService() = default;

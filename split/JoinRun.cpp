@@ -138,13 +138,13 @@ public:
                 return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinTargetIsDirectory), m_target,
                                                                              messages::Tr(messages::kJoinCannotRestore))));
             m_targetExisted = true;
-            const int answer = m_messages.MessageBox(
+            const Answer answer = m_messages.MessageBox(
                 messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinOverwrite), m_target,
                                                                  messages::Tr(messages::kJoinOverwriteClosing))),
                 messages::Tr(messages::kWarningCaption), messages::kQuestionType);
             // A stop asked while the question waited (a signal ends a terminal's wait for its answer).
             if (StopAsked()) return Stopped();
-            if (answer == IDNO) return JoinOutcome::declined;
+            if (answer == Answer::no) return JoinOutcome::declined;
             CFile::CheckMayReplace(m_target);
         }
         if (StopAsked()) return Stopped();

@@ -24,8 +24,8 @@ using language::Tr;
 inline constexpr const char* kWarningCaption = N_("警告");
 // The caption of a completion: the same "警告" in Japanese, the program's name in English.
 inline constexpr InContext kDoneCaption = NC_("caption of a completion", "警告");
-inline constexpr unsigned kWarningType = MB_OK | MB_ICONEXCLAMATION;      // 48
-inline constexpr unsigned kQuestionType = MB_YESNO | MB_ICONEXCLAMATION;  // 52
+inline constexpr BoxType kWarningType = BoxType::ok | BoxType::iconExclamation;      // 48
+inline constexpr BoxType kQuestionType = BoxType::yesNo | BoxType::iconExclamation;  // 52
 
 // Every message about a file: its name, then the body.
 inline constexpr const char* kAboutFile = N_("{name}について。\r\n\r\n{body}");
@@ -276,7 +276,7 @@ inline std::string NoProgramFor(const std::string& path) { return AboutFile(path
 // Shows a warning box ("警告") about the file at path, called name in its text: name +
 // "について。\r\n\r\n" + reason. A question has Yes and No, the rest OK; returns the button.
 // outputs: a question's first existing output.
-inline int ShowAbout(MessageService& messages, BoxKind kind, const std::string& path,
+inline Answer ShowAbout(MessageService& messages, BoxKind kind, const std::string& path,
                      const std::string& name, const std::string& reason,
                      std::vector<std::string> outputs = {}) {
     Box box;

@@ -384,10 +384,10 @@ Verdict SplitJob::NamePieces() {
                             messages::Format(messages::kOtherSourcesPieces, OutputDir() + other));
     }
 
-    const int answer = messages::ShowAbout(
+    const Answer answer = messages::ShowAbout(
         m_messages, BoxKind::question, sourcePath, sourceTitle + sourceExt,
         messages::Format(messages::kOverwrite, existing), {existing});
-    return answer == IDNO ? Verdict::declined : Verdict::proceed;
+    return answer == Answer::no ? Verdict::declined : Verdict::proceed;
 }
 
 void SplitJob::RecordEarlierSet() {

@@ -186,7 +186,7 @@ TEST(ProgramIconOnEveryWindow, WindowDialogsProgressBoxAndMessageBoxes) {
             carried = carries(*box);
             box->close();
         });
-        ShowMessageBox(owner, "text", "警告", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(owner, "text", "警告", BoxType::ok | BoxType::iconExclamation);
         EXPECT_TRUE(carried) << (owner != nullptr ? "a box over the window" : "a box on its own");
     }
 }

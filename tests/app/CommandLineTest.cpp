@@ -135,19 +135,19 @@ TEST_F(SplitAtOnceTest, ACommandLineWithNoFileToSplitIsToldSo) {
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, messages::kNothingToSplit);
     EXPECT_EQ(messages.boxes[0].caption, "警告");
-    EXPECT_EQ(messages.boxes[0].type, 48u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{48});
     EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(SplitAtOnceTest, ExistingPiecesAreAskedAboutAndADeclinedFileIsLeftAsItWas) {
     File("a.bin", PatternBytes(2500, 1));
     File("a.c00", "old");
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
 
     dlg->SplitAtOnce({"a.bin"});
 
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+    EXPECT_TRUE(IsQuestion(messages.boxes[0].type));
     EXPECT_EQ(ReadFile(dir / "a.c00"), "old");
     EXPECT_FALSE(std::filesystem::exists(dir / "a.bat"));
 }

@@ -257,7 +257,7 @@ TEST_P(SettingsCommand, ActionsLeadToTheSizeTheModeAndTheFile) {
         ASSERT_EQ(dialogBoxes.boxes.size(), 1u);
         EXPECT_EQ(dialogBoxes.boxes[0].text, row.warned);
         EXPECT_EQ(dialogBoxes.boxes[0].caption, "警告");
-        EXPECT_EQ(dialogBoxes.boxes[0].type, 0x30u);
+        EXPECT_EQ(dialogBoxes.boxes[0].type, BoxType{0x30});
     } else {
         EXPECT_TRUE(dialogBoxes.boxes.empty());
     }
@@ -382,7 +382,7 @@ TEST_F(MainWindowTest, FailedSaveIsReportedAndTheChosenSizeStays) {
         QTest::mouseClick(dialog.GetDlgItem(IDC_RADIO_720KB), Qt::LeftButton);
         QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
     });
-    window->OnCommand(ID_MENU_SETTINGS);
+    window->OnCommand(Command::menuSettings);
     EXPECT_EQ(window->job.divSize, 730112);
     ASSERT_EQ(boxes.boxes.size(), 1u) << "the window reports the failed save";
     EXPECT_NE(boxes.boxes[0].text.find("dvs.x"), std::string::npos) << boxes.boxes[0].text;
@@ -394,11 +394,11 @@ TEST(MessageBoxService, TakesTheBoxesOfTheWindowTheSettingsDialogAndHelp) {
     SetMessageBoxService(&service);
     {
         CSplitDlg window;
-        window.MessageBox("window", "警告", MB_OK | MB_ICONEXCLAMATION);
+        window.MessageBox("window", "警告", BoxType::ok | BoxType::iconExclamation);
         CDivSizeDlg dialog(&window);
         dialog.selectedSize = 0;
         dialog.OnOK();  // the refusal of a size below 1
-        HelpMessages().MessageBox("help", "警告", MB_OK);  // no main window: standing alone
+        HelpMessages().MessageBox("help", "警告", BoxType::ok);  // no main window: standing alone
     }
     SetMessageBoxService(nullptr);
     ASSERT_EQ(service.boxes.size(), 3u);
@@ -418,7 +418,7 @@ TEST(DivSizeDlgFocus, TheEditTakesTheFirstFocusAndFreeSelectsItsText) {
         QTest::mouseClick(dialog.GetDlgItem(IDC_RADIO_FREE), Qt::LeftButton);
         selected = dialog.sizeEdit->selectedText();
     });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.DoModal(), Answer::cancel);
     EXPECT_EQ(firstFocus, dialog.sizeEdit);
     EXPECT_EQ(dialog.focusWidget(), dialog.sizeEdit);
     EXPECT_EQ(selected.toStdString(), "5000");

@@ -118,7 +118,7 @@ TEST_F(DropTest, FolderAfterAFileDropLeavesTheGoButtonShownAndGoThenOnlyHidesIt)
     EXPECT_TRUE(Listed().empty());
     EXPECT_TRUE(GoShown());
 
-    dlg->OnCommand(IDC_GO);
+    dlg->OnCommand(Command::go);
     EXPECT_FALSE(GoShown());
     EXPECT_TRUE(PictureShown());
     EXPECT_TRUE(messages.boxes.empty());
@@ -164,7 +164,7 @@ TEST_F(ManyFilesTest, MoreFilesKeepTheFirstNineHundredNinetyNineAndWarnHowManyAr
               "最初の 999 個を登録し、残りの 3 個は登録しませんでした。");
     EXPECT_NE(messages.boxes[0].text.find(" 3 "), std::string::npos) << messages.boxes[0].text;
     EXPECT_EQ(messages.boxes[0].caption, "警告");
-    EXPECT_EQ(messages.boxes[0].type, 48u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{48});
 }
 
 TEST_F(ManyFilesTest, TheDropIsTakenOnceTheDragHasEnded) {

@@ -56,15 +56,15 @@ TEST_F(EnglishWindow, ASplitIsTheProgramsCompletionAndTheOverwriteQuestionAWarni
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, "The file has been split.");
     EXPECT_EQ(messages.boxes[0].caption, "Vorel");
-    EXPECT_EQ(messages.boxes[0].type, 48u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{48});
 
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
     SplitA();
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[1].text, "a.txt:\r\n\r\nSome of the pieces already exist\r\n(" + (dir / "a.c00") +
                                           " and perhaps others)\r\n\r\nOverwrite them?");
     EXPECT_EQ(messages.boxes[1].caption, "Warning");
-    EXPECT_EQ(messages.boxes[1].type, 52u);
+    EXPECT_EQ(messages.boxes[1].type, BoxType{52});
 }
 
 TEST_F(EnglishWindow, ARefusalAndAFailureSayWhyInEnglish) {
@@ -188,7 +188,7 @@ std::vector<DialogState> DialogStates() {
         });
         std::string text = messages::Tr(messages::kOverwrite);
         text.replace(text.find("{}"), 2, "/home/aiko/documents/holiday-video.c00");
-        ShowMessageBox(&owner, text, messages::Tr(messages::kWarningCaption), MB_YESNO | MB_ICONEXCLAMATION);
+        ShowMessageBox(&owner, text, messages::Tr(messages::kWarningCaption), BoxType::yesNo | BoxType::iconExclamation);
         return faults;
     };
     return {

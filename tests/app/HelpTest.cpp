@@ -83,13 +83,13 @@ TEST(Help, DefaultEngineKeepsTheQuitRequest) {
 
 TEST_F(MainWindowTest, HelpCommandOpensTheStartDirectorysDocument) {
     WriteFile(dir / "help.html", "<html></html>");
-    EXPECT_TRUE(AfxGetApp().OnCmdMsg(ID_HELP));
+    EXPECT_TRUE(AfxGetApp().OnCmdMsg(Command::help));
     EXPECT_EQ(opener_->paths, std::vector<std::string>{dir / "help.html"});
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(MainWindowTest, HelpCommandFallsBackToTheInstalledDocument) {
-    AfxGetApp().OnCmdMsg(ID_HELP);
+    AfxGetApp().OnCmdMsg(Command::help);
     EXPECT_EQ(opener_->paths,
               std::vector<std::string>{VOREL_BINARY_DIR "/tests/share/vorel/help.html"});
     EXPECT_TRUE(boxes.boxes.empty());
@@ -98,16 +98,16 @@ TEST_F(MainWindowTest, HelpCommandFallsBackToTheInstalledDocument) {
 TEST_F(MainWindowTest, DocumentThatNothingOpensIsWarnedAbout) {
     WriteFile(dir / "help.html", "<html></html>");
     opener_->succeed = false;
-    AfxGetApp().OnCmdMsg(ID_HELP);
+    AfxGetApp().OnCmdMsg(Command::help);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "警告");
-    EXPECT_EQ(boxes.boxes[0].type, 0x30u);
+    EXPECT_EQ(boxes.boxes[0].type, BoxType{0x30});
     EXPECT_NE(boxes.boxes[0].text.find("開くプログラムが見つかりません"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, HelpHtmlOpensTheBareNameInTheStartDirectory) {
     WriteFile(dir / "help.html", "<html></html>");
-    window->OnCommand(ID_HELP_HTML);
+    window->OnCommand(Command::helpHtml);
     EXPECT_EQ(opener_->paths, std::vector<std::string>{"help.html"});
     ASSERT_EQ(opener_->cwdAtOpen.size(), 1u);
     EXPECT_TRUE(std::filesystem::equivalent(opener_->cwdAtOpen[0], dir.path()));
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, HelpHtmlOpensTheBareNameInTheStartDirectory) {
 }
 
 TEST_F(MainWindowTest, HelpHtmlMissingFromTheStartDirectoryIsWarnedAbout) {
-    window->OnCommand(ID_HELP_HTML);
+    window->OnCommand(Command::helpHtml);
     EXPECT_TRUE(opener_->paths.empty());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "警告");

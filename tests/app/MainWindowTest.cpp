@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, GoSplitsTheListedFilesAndHidesTheButton) {
     for (const auto& box : messages.boxes) {
         EXPECT_EQ(box.text, "ファイルの分割が終了しました。");
         EXPECT_EQ(box.caption, "警告");
-        EXPECT_EQ(box.type, 48u);
+        EXPECT_EQ(box.type, BoxType{48});
     }
     EXPECT_FALSE(GoShown());
     EXPECT_TRUE(PictureShown());
@@ -229,8 +229,8 @@ TEST_F(MainWindowTest, CommandsTheWindowDoesNotHandleGoToTheApplication) {
     dlg->OnInitDialog();
     File("help.html", "<html></html>");
 
-    EXPECT_TRUE(dlg->OnCommand(ID_HELP));
-    EXPECT_FALSE(dlg->OnCommand(4242));
+    EXPECT_TRUE(dlg->OnCommand(Command::help));
+    EXPECT_FALSE(dlg->OnCommand(static_cast<Command>(4242)));
     AfxGetApp().SetDocumentOpener(nullptr);
 
     ASSERT_EQ(opened.size(), 1u);

@@ -55,9 +55,9 @@ TEST(PopupMenu, OffersItsSixPositionsWithTheirCommands) {
     QWidget owner;
     const std::unique_ptr<QMenu> menu(MakeMenu(PopupMenuItems(), &owner));
     const std::vector<Entry> expected = {
-        {"アイコン化(&Ｉ)", ID_MENU_ICONIFY}, {"", 0},
-        {"設定(&Ｓ)", ID_MENU_SETTINGS},      {"ヘルプ(&H)", ID_HELP},
-        {"", 0},                              {"バージョン情報(&V)", ID_MENU_VERSION},
+        {"アイコン化(&Ｉ)", MenuId(Command::menuIconify)}, {"", 0},
+        {"設定(&Ｓ)", MenuId(Command::menuSettings)}, {"ヘルプ(&H)", MenuId(Command::help)},
+        {"", 0},                                     {"バージョン情報(&V)", MenuId(Command::menuVersion)},
     };
     EXPECT_EQ(Entries(*menu), expected);
     EXPECT_EQ(menu->defaultAction(), nullptr);
@@ -81,7 +81,8 @@ TEST_P(SystemMenuEntries, AreTheDesktopsFourThenTheVersionEntry) {
     EXPECT_EQ(Entries(*menu), GetParam().expected);
 }
 
-const int kRestore = SC_RESTORE, kMove = SC_MOVE, kMinimize = SC_MINIMIZE, kClose = SC_CLOSE;
+const int kRestore = MenuId(SysCommand::restore), kMove = MenuId(SysCommand::move),
+          kMinimize = MenuId(SysCommand::minimize), kClose = MenuId(SysCommand::close);
 
 INSTANTIATE_TEST_SUITE_P(
     SystemMenu, SystemMenuEntries,
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StringTable, HoldsTheVersionEntryAndTheHelpPrompt) {
     EXPECT_EQ(LoadResourceString(IDS_ABOUTBOX), "ﾊﾞｰｼﾞｮﾝ情報(Vorel) (&A)...");
-    EXPECT_EQ(LoadResourceString(ID_HELP), "ヘルプ情報\nヘルプ情報");
+    EXPECT_EQ(LoadResourceString(MenuId(Command::help)), "ヘルプ情報\nヘルプ情報");
     EXPECT_EQ(LoadResourceString(IDD_DIVSIZE), "");
 }
 
@@ -182,17 +183,17 @@ TEST_P(PopupCommand, ReachesItsHandlerAfterTheClickHandlerReturned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, PopupCommand,
-    ::testing::Values(PopupRow{"Iconify", ID_MENU_ICONIFY, {}, false, true},
-                      PopupRow{"Settings", ID_MENU_SETTINGS, {"vorel::CDivSizeDlg"}, false, false},
-                      PopupRow{"HelpGoesToTheApplication", ID_HELP, {}, true, false},
-                      PopupRow{"Version", ID_MENU_VERSION, {"vorel::CAboutDlg"}, false, false},
+    ::testing::Values(PopupRow{"Iconify", MenuId(Command::menuIconify), {}, false, true},
+                      PopupRow{"Settings", MenuId(Command::menuSettings), {"vorel::CDivSizeDlg"}, false, false},
+                      PopupRow{"HelpGoesToTheApplication", MenuId(Command::help), {}, true, false},
+                      PopupRow{"Version", MenuId(Command::menuVersion), {"vorel::CAboutDlg"}, false, false},
                       PopupRow{"ClosedWithoutAChoice", 0, {}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, HelpIsHandledByTheApplicationNotTheWindow) {
-    EXPECT_TRUE(AfxGetApp().OnCmdMsg(ID_HELP));
+    EXPECT_TRUE(AfxGetApp().OnCmdMsg(Command::help));
     EXPECT_EQ(opener_->paths, std::vector<std::string>{dir / "help.html"});
-    EXPECT_FALSE(AfxGetApp().OnCmdMsg(ID_MENU_VERSION)) << "the window's commands stay the window's";
+    EXPECT_FALSE(AfxGetApp().OnCmdMsg(Command::menuVersion)) << "the window's commands stay the window's";
     EXPECT_TRUE(dialogs.empty());
 }
 
@@ -206,11 +207,11 @@ struct SysCommandRow {
 
 void PrintTo(const SysCommandRow& row, std::ostream* out) { *out << row.name; }
 
-class SysCommand : public CommandTest, public ::testing::WithParamInterface<SysCommandRow> {};
+class SystemCommand : public CommandTest, public ::testing::WithParamInterface<SysCommandRow> {};
 
-TEST_P(SysCommand, LowFourBitsAreIgnored) {
+TEST_P(SystemCommand, LowFourBitsAreIgnored) {
     const SysCommandRow& row = GetParam();
-    window->OnSysCommand(row.id, 0);
+    window->OnSysCommand(static_cast<SysCommand>(row.id), 0);
     EXPECT_EQ(dialogs, row.versionBox ? std::vector<std::string>{"vorel::CAboutDlg"}
                                       : std::vector<std::string>{});
     EXPECT_EQ(window->isMinimized(), row.minimized);
@@ -218,28 +219,28 @@ TEST_P(SysCommand, LowFourBitsAreIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Menus, SysCommand,
+    Menus, SystemCommand,
     ::testing::Values(SysCommandRow{"AboutBox", 0x0010, true, false, false},
                       SysCommandRow{"AboutBoxLowBitsSet", 0x0011, true, false, false},
                       SysCommandRow{"AboutBoxAllLowBits", 0x001F, true, false, false},
                       SysCommandRow{"JustBelow", 0x000F, false, false, false},
                       SysCommandRow{"JustAbove", 0x0020, false, false, false},
-                      SysCommandRow{"Minimize", SC_MINIMIZE, false, true, false},
-                      SysCommandRow{"MinimizeLowBitsSet", SC_MINIMIZE | 0x3, false, true, false},
-                      SysCommandRow{"Close", SC_CLOSE, false, false, true},
-                      SysCommandRow{"Move", SC_MOVE, false, false, false}),
+                      SysCommandRow{"Minimize", MenuId(SysCommand::minimize), false, true, false},
+                      SysCommandRow{"MinimizeLowBitsSet", MenuId(SysCommand::minimize) | 0x3, false, true, false},
+                      SysCommandRow{"Close", MenuId(SysCommand::close), false, false, true},
+                      SysCommandRow{"Move", MenuId(SysCommand::move), false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, CloseEndsTheModalRunWithOk) {
-    window->OnSysCommand(SC_CLOSE, 0);
+    window->OnSysCommand(SysCommand::close, 0);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), IDOK);
 }
 
 TEST_F(CommandTest, RestoreShowsTheMinimizedWindowAgain) {
-    window->OnSysCommand(SC_MINIMIZE, 0);
+    window->OnSysCommand(SysCommand::minimize, 0);
     ASSERT_TRUE(window->isMinimized());
-    window->OnSysCommand(SC_RESTORE, 0);
+    window->OnSysCommand(SysCommand::restore, 0);
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
 }
@@ -250,7 +251,7 @@ TEST_F(CommandTest, SystemMenuOpensAtTheTopLeftAndItsVersionEntryShowsTheBox) {
     ScopedPopupChooser chooser([&](QMenu& menu, const QPoint& at) {
         shownAt = at;
         offered = Entries(menu);
-        return ActionFor(menu, IDM_ABOUTBOX);
+        return ActionFor(menu, MenuId(SysCommand::aboutBox));
     });
     window->ShowSystemMenu();
     EXPECT_EQ(shownAt, window->mapToGlobal(QPoint(0, 0)));
@@ -266,7 +267,7 @@ TEST_F(CommandTest, IconifyMinimizesAndRestoringKeepsTheListAndTheGoButton) {
     window->ShowGoButton(1);
     const auto listBefore = window->job.fileList;
 
-    window->OnCommand(ID_MENU_ICONIFY);
+    window->OnCommand(Command::menuIconify);
     EXPECT_TRUE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
 

@@ -108,7 +108,7 @@ TEST(MessageBoxOnScreen, LongLinesBreakBetweenWordsAndTheBoxWrapsNothingItself) 
         box->accept();
     });
 
-    ShowMessageBox(&owner, text, messages::kWarningCaption, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(&owner, text, messages::kWarningCaption, BoxType::ok | BoxType::iconExclamation);
 
     EXPECT_FALSE(wrapped) << "the box wrapped a line itself: " << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("置いてください。"))) << shown.toStdString();

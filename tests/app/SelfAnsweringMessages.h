@@ -15,14 +15,14 @@ class SelfAnsweringMessages : public MessageService {
 public:
     explicit SelfAnsweringMessages(std::string logPath) : m_logPath(std::move(logPath)) {}
 
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override {
         std::ofstream log(m_logPath, std::ios::app | std::ios::binary);
-        log << "caption: " << caption << "\ntype: " << type << '\n';
+        log << "caption: " << caption << "\ntype: " << static_cast<unsigned>(type) << '\n';
         for (char c : text) {
             if (c != '\r') log << c;
         }
         log << "\n--\n";
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+        return IsQuestion(type) ? Answer::yes : Answer::ok;
     }
 
 private:

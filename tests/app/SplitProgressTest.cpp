@@ -42,7 +42,7 @@ class BoxWatcher : public MessageService {
 public:
     BoxWatcher(RecordingMessages& inner, const CSplitProgressDlg& progress)
         : m_inner(inner), m_progress(progress) {}
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override {
         progressShownAtBox.push_back(m_progress.isVisible());
         return m_inner.MessageBox(text, caption, type);
     }
@@ -175,7 +175,7 @@ TEST_F(SplitProgressTest, DropsPopupAndGoAreRefusedWhileTheSplitRuns) {
 
         QTest::mouseClick(dlg.get(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
         QTest::mouseClick(dlg->goButton, Qt::LeftButton);
-        dlg->OnCommand(IDC_GO);
+        dlg->OnCommand(Command::go);
     });
 
     PressGo();
@@ -193,7 +193,7 @@ TEST_F(SplitProgressTest, DropsPopupAndGoAreRefusedWhileTheSplitRuns) {
 TEST_F(SplitProgressTest, CloseDuringTheSplitAsksFirstAndNoLetsItGoOn) {
     const std::string slow = SlowSource("slow.bin", 2'000'000, 300);
     Drop(*dlg, *DropOf({slow}));
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
     At(200, [&] { dlg->close(); });
 
     PressGo();
@@ -201,7 +201,7 @@ TEST_F(SplitProgressTest, CloseDuringTheSplitAsksFirstAndNoLetsItGoOn) {
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].text, "ファイルの分割中です。\r\n分割を中止して終了しますか ？");
     EXPECT_EQ(messages.boxes[0].caption, "警告");
-    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{52});
     EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(std::filesystem::exists(dir / "slow.bat"));
@@ -237,7 +237,7 @@ TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopp
               "このファイルの構成ファイルは削除し、復元用バッチファイルは作っていません。\r\n"
               "残りの 1 個のファイルは分割していません。");
     EXPECT_EQ(messages.boxes[1].caption, "警告");
-    EXPECT_EQ(messages.boxes[1].type, 48u);
+    EXPECT_EQ(messages.boxes[1].type, BoxType{48});
     EXPECT_EQ(NamesStarting(dir.path(), "slow."), std::vector<std::string>{"slow.bin"});
     EXPECT_EQ(NamesStarting(dir.path(), "later."), std::vector<std::string>{"later.bin"});
     EXPECT_EQ(ReadFile(dir / "first.c00") + ReadFile(dir / "first.c01"), PatternBytes(1'500'000, 1));
@@ -270,7 +270,7 @@ TEST_F(SplitProgressTest, CancelOverAnEarlierSplitRemovesTheOldPiecesItHadNotRea
     PressGo();
 
     ASSERT_EQ(messages.boxes.size(), 2u) << "the question about the old pieces, then the stop";
-    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{52});
     EXPECT_EQ(messages.boxes[1].text, messages::SplitStoppedReport("slow.bin", 0));
     EXPECT_EQ(NamesStarting(dir.path(), "slow."), (std::vector<std::string>{"slow.bin", "slow.c40"}));
     EXPECT_EQ(ReadFile(dir / "slow.c40"), "not of that set");
@@ -279,14 +279,14 @@ TEST_F(SplitProgressTest, CancelOverAnEarlierSplitRemovesTheOldPiecesItHadNotRea
 TEST_F(SplitProgressTest, CloseDuringTheSplitWithYesStopsItAndEnds) {
     const std::string slow = SlowSource("slow.bin", 6'000'000, 300);
     Drop(*dlg, *DropOf({slow}));
-    messages.answers = {IDYES};
+    messages.answers = {Answer::yes};
     dlg->setResult(-1);
     At(300, [&] { dlg->close(); });
 
     PressGo();
 
     ASSERT_EQ(messages.boxes.size(), 1u) << "the question, and no report of the stop it asked for";
-    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{52});
     EXPECT_EQ(NamesStarting(dir.path(), "slow."), std::vector<std::string>{"slow.bin"});
     EXPECT_EQ(dlg->result(), IDOK);
     EXPECT_FALSE(dlg->isVisible());
@@ -298,15 +298,15 @@ TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
     struct Case {
         const char* name;
         std::function<void(CSplitProgressDlg&)> act;
-        int answer;         // to the question, when one comes
+        Answer answer;      // to the question, when one comes
         bool asks, stops;
     } cases[] = {
-        {"Enter", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Return); }, IDYES, false, false},
-        {"Space", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Space); }, IDYES, false, false},
-        {"EscapeThenNo", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }, IDNO, true, false},
-        {"EscapeThenYes", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }, IDYES, true, true},
-        {"CloseButtonThenNo", [](CSplitProgressDlg& box) { box.close(); }, IDNO, true, false},
-        {"CloseButtonThenYes", [](CSplitProgressDlg& box) { box.close(); }, IDYES, true, true},
+        {"Enter", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Return); }, Answer::yes, false, false},
+        {"Space", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Space); }, Answer::yes, false, false},
+        {"EscapeThenNo", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }, Answer::no, true, false},
+        {"EscapeThenYes", [](CSplitProgressDlg& box) { QTest::keyClick(&box, Qt::Key_Escape); }, Answer::yes, true, true},
+        {"CloseButtonThenNo", [](CSplitProgressDlg& box) { box.close(); }, Answer::no, true, false},
+        {"CloseButtonThenYes", [](CSplitProgressDlg& box) { box.close(); }, Answer::yes, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +335,7 @@ TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
         expected.push_back(c.stops ? messages::SplitStoppedReport("slow.bin", 0) : messages::kSplitDone);
         EXPECT_EQ(texts, expected);
         if (c.asks) {
-            EXPECT_EQ(messages.boxes[0].type, 52u);
+            EXPECT_EQ(messages.boxes[0].type, BoxType{52});
         }
         EXPECT_EQ(std::filesystem::exists(dir / "slow.bat"), !c.stops);
         if (!c.stops) {

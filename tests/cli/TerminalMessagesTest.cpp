@@ -57,11 +57,11 @@ TEST(TerminalMessages, OneLinePerFileAndQuietShowsOnlyFailures) {
         SCOPED_TRACE(quiet ? "quiet" : "not quiet");
         Terminal t;
         t.messages.SetQuiet(quiet);
-        EXPECT_EQ(t.messages.Show(done), IDOK);
-        EXPECT_EQ(t.messages.Show(refusal), IDOK);
-        EXPECT_EQ(t.messages.Show(notice), IDOK);
+        EXPECT_EQ(t.messages.Show(done), Answer::ok);
+        EXPECT_EQ(t.messages.Show(refusal), Answer::ok);
+        EXPECT_EQ(t.messages.Show(notice), Answer::ok);
         t.messages.Note("a note");
-        EXPECT_EQ(t.messages.Show(done), IDOK);
+        EXPECT_EQ(t.messages.Show(done), Answer::ok);
 
         const std::string doneLine = "vorel-cli: a.zip: 3 pieces (a.c00–a.c02), a.sha256, a.bat\n";
         EXPECT_EQ(t.out.str(), quiet ? "" : doneLine + doneLine);
@@ -72,7 +72,7 @@ TEST(TerminalMessages, OneLinePerFileAndQuietShowsOnlyFailures) {
 
 TEST(TerminalMessages, ABoxOfNoKindIsShownWhole) {
     Terminal t;
-    t.messages.MessageBox("x.binについて。\r\n\r\n復元できません。", "警告", MB_OK | MB_ICONEXCLAMATION);
+    t.messages.MessageBox("x.binについて。\r\n\r\n復元できません。", "警告", BoxType::ok | BoxType::iconExclamation);
     EXPECT_EQ(t.err.str(), "警告: x.binについて。\n\n復元できません。\n");
     EXPECT_EQ(t.messages.Completions(), 0);
 }
@@ -104,7 +104,7 @@ struct QuestionCase {
     bool terminal;
     bool quiet;
     const char* input;
-    int answer;
+    Answer answer;
     std::string shown;  // on standard error
 };
 void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
@@ -113,22 +113,22 @@ const std::string kNotATerminal =
     "vorel-cli: a.zip: not split: standard input is not a terminal to ask on (give -y to overwrite)\n";
 
 const QuestionCase kQuestionCases[] = {
-    {"YesOption", OverwriteAnswer::Yes, true, false, "n\n", IDYES,
+    {"YesOption", OverwriteAnswer::Yes, true, false, "n\n", Answer::yes,
      "vorel-cli: a.zip: replacing the existing pieces (-y): /w/a.c00\n"},
-    {"YesOptionQuiet", OverwriteAnswer::Yes, true, true, "n\n", IDYES, ""},
-    {"NoOption", OverwriteAnswer::No, true, false, "y\n", IDNO,
+    {"YesOptionQuiet", OverwriteAnswer::Yes, true, true, "n\n", Answer::yes, ""},
+    {"NoOption", OverwriteAnswer::No, true, false, "y\n", Answer::no,
      "vorel-cli: a.zip: not split: the existing pieces are kept (-n): /w/a.c00\n"},
-    {"NoOptionQuiet", OverwriteAnswer::No, true, true, "y\n", IDNO, ""},
-    {"NotATerminal", OverwriteAnswer::Ask, false, false, "y\n", IDNO, kNotATerminal},
-    {"NotATerminalQuiet", OverwriteAnswer::Ask, false, true, "y\n", IDNO, kNotATerminal},
-    {"TypedY", OverwriteAnswer::Ask, true, false, "y\n", IDYES, kOverwriteLine},
-    {"TypedYesInCapitals", OverwriteAnswer::Ask, true, false, "  YES \n", IDYES, kOverwriteLine},
-    {"TypedYWithoutLineEnd", OverwriteAnswer::Ask, true, false, "y", IDYES, kOverwriteLine},
-    {"JustEnter", OverwriteAnswer::Ask, true, false, "\n", IDNO, kOverwriteLine},
-    {"TypedN", OverwriteAnswer::Ask, true, false, "n\n", IDNO, kOverwriteLine},
-    {"TypedSomethingElse", OverwriteAnswer::Ask, true, false, "yeah\n", IDNO, kOverwriteLine},
-    {"SpacedLetters", OverwriteAnswer::Ask, true, false, "y e s\n", IDNO, kOverwriteLine},
-    {"EndOfInput", OverwriteAnswer::Ask, true, false, "", IDNO,
+    {"NoOptionQuiet", OverwriteAnswer::No, true, true, "y\n", Answer::no, ""},
+    {"NotATerminal", OverwriteAnswer::Ask, false, false, "y\n", Answer::no, kNotATerminal},
+    {"NotATerminalQuiet", OverwriteAnswer::Ask, false, true, "y\n", Answer::no, kNotATerminal},
+    {"TypedY", OverwriteAnswer::Ask, true, false, "y\n", Answer::yes, kOverwriteLine},
+    {"TypedYesInCapitals", OverwriteAnswer::Ask, true, false, "  YES \n", Answer::yes, kOverwriteLine},
+    {"TypedYWithoutLineEnd", OverwriteAnswer::Ask, true, false, "y", Answer::yes, kOverwriteLine},
+    {"JustEnter", OverwriteAnswer::Ask, true, false, "\n", Answer::no, kOverwriteLine},
+    {"TypedN", OverwriteAnswer::Ask, true, false, "n\n", Answer::no, kOverwriteLine},
+    {"TypedSomethingElse", OverwriteAnswer::Ask, true, false, "yeah\n", Answer::no, kOverwriteLine},
+    {"SpacedLetters", OverwriteAnswer::Ask, true, false, "y e s\n", Answer::no, kOverwriteLine},
+    {"EndOfInput", OverwriteAnswer::Ask, true, false, "", Answer::no,
      kOverwriteLine + "\nvorel-cli: a.zip: no answer: not split\n"},
 };
 
@@ -151,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuestionTest, ::testing::ValuesIn(kQuestionCases
 TEST(TerminalMessages, EachQuestionReadsItsOwnLine) {
     Terminal t(OverwriteAnswer::Ask, true, "y\nn\nyes\n");
     const Box question = AboutA(BoxKind::question, kOverwrite, {"/w/a.c00"});
-    EXPECT_EQ(t.messages.Show(question), IDYES);
-    EXPECT_EQ(t.messages.Show(question), IDNO);
-    EXPECT_EQ(t.messages.Show(question), IDYES);
+    EXPECT_EQ(t.messages.Show(question), Answer::yes);
+    EXPECT_EQ(t.messages.Show(question), Answer::no);
+    EXPECT_EQ(t.messages.Show(question), Answer::yes);
     // A question of no known kind is shown whole before the prompt.
-    EXPECT_EQ(t.messages.MessageBox(messages::AboutFile("a.zip", kOverwrite), "警告", MB_YESNO | MB_ICONEXCLAMATION),
-              IDNO);
+    EXPECT_EQ(t.messages.MessageBox(messages::AboutFile("a.zip", kOverwrite), "警告", BoxType::yesNo | BoxType::iconExclamation),
+              Answer::no);
     EXPECT_TRUE(t.err.str().ends_with("警告: a.zipについて。\n\nすでに､構成ファイルの一部が存在しています｡\n(＜ /w/a.c00 など )\n\n"
                                       "上書きしますか ？\n[y/N] \nvorel-cli: no answer: no\n"))
         << t.err.str();
@@ -205,7 +205,7 @@ TEST(TerminalMessages, AMessageThatCouldNotBeWrittenIsReportedOnce) {
     Terminal t;
     EXPECT_FALSE(t.messages.ReportLostOutput());
     t.out.setstate(std::ios::badbit);  // as a write to a closed pipe leaves it
-    EXPECT_EQ(t.messages.Show(AboutA(BoxKind::done, messages::kSplitDone, {"a.c00", "a.c01", "a.bat"}, 2)), IDOK);
+    EXPECT_EQ(t.messages.Show(AboutA(BoxKind::done, messages::kSplitDone, {"a.c00", "a.c01", "a.bat"}, 2)), Answer::ok);
     EXPECT_EQ(t.messages.Completions(), 1) << "the file was split all the same";
     EXPECT_TRUE(t.messages.ReportLostOutput());
     EXPECT_TRUE(t.messages.ReportLostOutput());

@@ -199,7 +199,7 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
                       "big.binについて。\r\n\r\n分割先のディスクの空き容量が足りません。\r\n"
                       "分割には 606,208 バイトが必要ですが、空き容量は " +
                           messages::GroupedDigits(free) + " バイトです。\r\nこのファイルは分割できません。");
-            EXPECT_EQ(messages.boxes[0].type, 48u);
+            EXPECT_EQ(messages.boxes[0].type, BoxType{48});
             EXPECT_FALSE(fs::exists(disk / "big.c00"));
             EXPECT_FALSE(fs::exists(disk / "big.bat"));
         }

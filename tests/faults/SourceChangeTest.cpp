@@ -132,7 +132,7 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         }
         ASSERT_EQ(messages.boxes.size(), 2u) << "the first source's completion, then the question";
         EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
-        EXPECT_EQ(messages.boxes[1].type, 52u);
+        EXPECT_EQ(messages.boxes[1].type, BoxType{52});
         EXPECT_FALSE(job.sourceFile.IsOpen());
         ExpectStoppedCleanly(local.path(), change, before);
 

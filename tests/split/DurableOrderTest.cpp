@@ -27,10 +27,10 @@ using fault::Op;
 // Records, for every box, how many calls the file service had made when it was shown.
 class BoxMoments : public MessageService {
 public:
-    int MessageBox(const std::string& text, const std::string&, unsigned type) override {
+    Answer MessageBox(const std::string& text, const std::string&, BoxType type) override {
         texts.push_back(text);
         at.push_back(fault::Recorded().size());
-        return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+        return IsQuestion(type) ? Answer::yes : Answer::ok;
     }
     std::vector<std::string> texts;
     std::vector<std::size_t> at;

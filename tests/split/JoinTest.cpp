@@ -321,7 +321,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
 
         ASSERT_EQ(messages.boxes.size(), 1u);
         EXPECT_EQ(messages.boxes[0].text, c.text);
-        EXPECT_EQ(messages.boxes[0].type, 48u);
+        EXPECT_EQ(messages.boxes[0].type, BoxType{48});
         EXPECT_FALSE(fs::exists(fs::path(dir / c.restored))) << "nothing under the restored name";
         EXPECT_TRUE(Contents(dir.path()) == before) << "the pieces as they were, and nothing new";
     }
@@ -335,19 +335,19 @@ TEST_F(Join, AnExistingFileIsAskedAboutAndReplacedOnlyAsAName) {
 
     // No: nothing changes.
     WriteFile(dir / "data.zip", "old");
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
     EXPECT_EQ(Run("data.bat"), JoinOutcome::declined);
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, "data.batについて。\r\n\r\nすでに､復元するファイルが存在しています｡\r\n(＜ " +
                                           (dir / "data.zip") + " )\r\n\r\n上書きしますか ？");
-    EXPECT_EQ(messages.boxes[0].type, 52u);
+    EXPECT_EQ(messages.boxes[0].type, BoxType{52});
     EXPECT_EQ(ReadFile(dir / "data.zip"), "old");
 
     // Yes, over a link to a file elsewhere: the link is replaced, what it points at is not touched.
     fs::remove(dir.path() / "data.zip");
     fs::create_symlink(outside / "precious", dir.path() / "data.zip");
     messages.boxes.clear();
-    messages.answers = {IDYES};
+    messages.answers = {Answer::yes};
     EXPECT_EQ(Run("data.bat"), JoinOutcome::verified);
     EXPECT_FALSE(fs::is_symlink(dir.path() / "data.zip"));
     EXPECT_EQ(ReadFile(dir / "data.zip"), data);
@@ -529,7 +529,7 @@ TEST_F(Join, OutputThatIsASetFileByAnotherNameIsRefused) {
                                       dir / "missing/.././DATA.C01"}) {
         SCOPED_TRACE(output);
         messages.boxes.clear();
-        messages.answers = {IDYES};
+        messages.answers = {Answer::yes};
         EXPECT_EQ(Run("data.bat", output), JoinOutcome::refused);
         ASSERT_EQ(messages.boxes.size(), 1u);
         EXPECT_NE(messages.boxes[0].text.find("構成ファイルが壊れるため"), std::string::npos);
@@ -597,7 +597,7 @@ private:
 class WatchingMessages : public RecordingMessages {
 public:
     explicit WatchingMessages(fs::path dir) : m_dir(std::move(dir)) {}
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+    Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override {
         openAtBox = OpenFilesUnder(m_dir);
         contentsAtBox = Contents(m_dir);
         return RecordingMessages::MessageBox(text, caption, type);

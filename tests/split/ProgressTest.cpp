@@ -54,7 +54,7 @@ TEST_F(Progress, ReportsEachCopiedFileAndEndsAtItsSizeBeforeItsCompletionBox) {
     const std::string last = Source("last.bin", 1'000'000, 4);
     List({first, small, declined, last});
     job.divSize = 100'000;
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
     RecordingProgress progress(messages);
     job.progress = &progress;
 

@@ -19,8 +19,8 @@ namespace vorel::testing {
 // The texts the user must see, spelled out here on their own so that a change in the engine's
 // texts shows up as a failure.
 inline const std::string kCaption = "警告";
-inline constexpr unsigned kOkType = 48;
-inline constexpr unsigned kYesNoType = 52;
+inline constexpr BoxType kOkType{48};
+inline constexpr BoxType kYesNoType{52};
 inline const std::string kDone = "ファイルの分割が終了しました。";
 
 inline std::string NoSplitText(const std::string& name) {
@@ -69,7 +69,7 @@ protected:
 
     std::set<std::string> Listing() const { return Names(dir.path()); }
 
-    void ExpectOneBox(const std::string& text, unsigned type = kOkType) {
+    void ExpectOneBox(const std::string& text, BoxType type = kOkType) {
         ASSERT_EQ(messages.boxes.size(), 1u);
         EXPECT_EQ(messages.boxes[0].text, text);
         EXPECT_EQ(messages.boxes[0].caption, kCaption);

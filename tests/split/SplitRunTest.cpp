@@ -198,7 +198,7 @@ TEST_F(Naming, QuestionNamesTheFirstExistingPiece) {
     WriteFile(dir / "data.c05", "old");
     WriteFile(dir / "data.c09", "old");  // beyond this split's six pieces
     ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
-    messages.answers = {IDYES};
+    messages.answers = {Answer::yes};
     EXPECT_EQ(job.NamePieces(), Verdict::proceed);
     ExpectOneBox(OverwriteText("data.zip", dir / "data.c05"), kYesNoType);
     EXPECT_EQ(job.pieceNames[5], dir / "data.c05");
@@ -229,7 +229,7 @@ TEST_F(Naming, OnlyPiecesAndAScriptNotOursAreLookedFor) {
         WriteFile(local / "data.bat", c.script);
         WriteFile(local / "data.c06", "old piece of an earlier, finer split");
         ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
-        messages.answers = {IDNO};
+        messages.answers = {Answer::no};
         EXPECT_EQ(job.NamePieces(), c.asked ? Verdict::declined : Verdict::proceed);
         if (c.asked) {
             ExpectOneBox(OverwriteText("data.zip", local / "data.bat"), kYesNoType);
@@ -274,7 +274,7 @@ TEST_F(Naming, PiecesOfAnotherFileAreNamedBeforeTheQuestion) {
         const auto before = Contents(local.path());
 
         messages.boxes.clear();
-        messages.answers = {IDNO};
+        messages.answers = {Answer::no};
         job.divSize = 10;
         job.SetFileList({local / "data.zip"});
         RethrowRunEnd(job.SplitFileList());
@@ -299,7 +299,7 @@ TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
     SetTimes(dir / "a.c01", 1'000'000, 1'000'000);
     List({first, second});
     job.divSize = 10;
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
 
     RethrowRunEnd(job.SplitFileList());
 
@@ -419,7 +419,7 @@ TEST_F(SplitRun, EachFileReachedHasItsOutcome) {
     const std::string stopped = Source("stopped.zip", 25, 4);
     const std::string never = Source("never.zip", 25, 5);
     job.divSize = 10;
-    messages.answers = {IDNO};
+    messages.answers = {Answer::no};
 
     List({small, asked, broken, never});
     fault::Install({.op = fault::Op::Open, .error = EACCES, .pathContains = "broken.c01"});

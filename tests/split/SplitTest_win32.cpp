@@ -23,7 +23,7 @@ const std::string kDone = "ファイルの分割が終了しました。";
 class Win32Split : public ::testing::Test {
 protected:
     // Splits path with divSize, answering the overwrite question with answer.
-    void Split(const std::string& path, std::int32_t divSize, int answer = IDYES) {
+    void Split(const std::string& path, std::int32_t divSize, Answer answer = Answer::yes) {
         messages.answers.push_back(answer);
         job.SetFileList({path});
         job.divSize = divSize;
