@@ -1,13 +1,16 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
-#include <stop_token>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/File.h"
-#include "platform/Worker.h"
 
 namespace vorel {
 
@@ -17,6 +20,10 @@ namespace vorel {
 // and closes the files and decides what a failure means; a crew thread copies, and where the
 // pieces must be on the disk, writes its piece back as it goes, so that the disk's time is spent
 // beside the other copies.
+//
+// Its threads wait on a queue of their own rather than a Worker's: with a Worker, the handing on
+// of a piece from the end of one copy to the start of the next cost the fresh split of many
+// large pieces a tenth of its time.
 class PieceCrew {
 public:
     // One piece's copy. The caller fills index to size and the open file, and keeps the copy until
@@ -29,7 +36,6 @@ public:
         std::atomic<std::uint64_t> done{0};     // bytes copied so far
         std::atomic<std::uint64_t> settled{0};  // bytes of those on the disk
         std::atomic<bool> halt{false};       // set: the copy ends at its next chunk, incomplete
-        std::atomic<bool> ended{false};
         // Once the copy has ended: whether the system stopped copying before the piece was
         // complete (it cannot copy between these files, or the source ends early: the caller
         // copies the rest through a buffer, which tells the two apart), and its failure.
@@ -41,19 +47,18 @@ public:
     // Durability::synced: each piece is written back as it goes, and the writeback of its end
     // started when its copy ends; the caller syncs it.
     PieceCrew(CFile& source, unsigned threads, Durability durability);
-    // Halts every copy still running at its next chunk, and waits for the threads; a copy not
-    // begun by then never begins.
-    ~PieceCrew() = default;
+    // Halts every copy still running at its next chunk, and waits for the threads.
+    ~PieceCrew();
     PieceCrew(const PieceCrew&) = delete;
     PieceCrew& operator=(const PieceCrew&) = delete;
 
     // Queues copy; a free thread takes it at once.
     void Start(Copy& copy);
     // Copies started and not yet handed back by TakeEnded.
-    std::size_t Busy() const { return m_busy.size(); }
-    // With some copy busy: waits until one has copied a chunk or ended since the last call, and
-    // hands back the copies that ended, in no particular order.
-    std::vector<Copy*> TakeEnded();
+    std::size_t Busy() const { return m_busy; }
+    // Waits until some started copy has ended, or for at most timeout, and hands back the copies
+    // that ended since the last call, in no particular order.
+    std::vector<Copy*> TakeEnded(std::chrono::milliseconds timeout);
 
     // How many threads a crew has here: 0 where this process may use a single processor (nothing
     // is gained there), otherwise one a processor it may use, up to 6 (more gained nothing on a
@@ -61,18 +66,24 @@ public:
     static unsigned ThreadsHere();
     // How many threads could be started: fewer than asked for where the system had no more, and
     // then 0 leaves every copy to the caller.
-    unsigned Threads() const { return m_worker.Threads(); }
+    unsigned Threads() const { return static_cast<unsigned>(m_threads.size()); }
 
 private:
-    void CopyPiece(Copy& copy, std::stop_token stop);
-    void Tell();
+    void Work();
+    void CopyPiece(Copy& copy);
 
     CFile& m_source;
     Durability m_durability;
-    std::vector<Copy*> m_busy;          // the caller's: started, not handed back
-    std::atomic<std::uint32_t> m_news{0};  // counts the chunks copied and the copies ended
-    std::uint32_t m_newsSeen = 0;       // the caller's: what TakeEnded saw last
-    Worker m_worker;                    // last: its threads end before the rest goes
+    std::mutex m_lock;
+    std::condition_variable m_queued;
+    std::condition_variable m_ended;
+    std::deque<Copy*> m_queue;
+    std::vector<Copy*> m_endedCopies;
+    // Touched by the caller's thread only: every copy started, and how many are not handed back.
+    std::vector<Copy*> m_started;
+    std::size_t m_busy = 0;
+    bool m_closing = false;
+    std::vector<std::thread> m_threads;
 };
 
 }  // namespace vorel

@@ -296,7 +296,7 @@ int SplitJob::WritePiecesTogether(int first, unsigned threads, FileRemover& oldP
                 copies.push_back(std::move(copy));
             }
             if (crew.Busy() == 0) break;
-            for (Copy* copy : crew.TakeEnded()) {
+            for (Copy* copy : crew.TakeEnded(std::chrono::milliseconds(10))) {
                 if (copy->failure) {
                     fail(copy->index, copy->failure);
                 } else if (copy->index > failedAt) {
