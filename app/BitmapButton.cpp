@@ -35,7 +35,7 @@ CBitmapButton::CBitmapButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-BOOL CBitmapButton::LoadBitmaps(const QString& normal, const QString& pressed,
+bool CBitmapButton::LoadBitmaps(const QString& normal, const QString& pressed,
                                 const QString& focused, const QString& disabled) {
     const auto LoadOrNull = [ratio = devicePixelRatioF()](const QString& path) {
         return path.isEmpty() ? QPixmap() : PixelArt(path, ratio);
@@ -49,12 +49,12 @@ BOOL CBitmapButton::LoadBitmaps(const QString& normal, const QString& pressed,
     // The disabled image is shown washed out; it is made once here, not at every paint.
     m_disabled = Greyed(m_disabled.isNull() ? m_normal : m_disabled);
     update();
-    return m_normal.isNull() ? FALSE : TRUE;
+    return !m_normal.isNull();
 }
 
-BOOL CBitmapButton::AutoLoad() {
+bool CBitmapButton::AutoLoad() {
     const QString stem = QStringLiteral(":/images/") + text().toUpper();
-    const BOOL loaded = LoadBitmaps(stem + QStringLiteral("U.png"), stem + QStringLiteral("D.png"),
+    const bool loaded = LoadBitmaps(stem + QStringLiteral("U.png"), stem + QStringLiteral("D.png"),
                                     stem + QStringLiteral("F.png"), stem + QStringLiteral("X.png"));
     if (loaded) SizeToContent();
     return loaded;

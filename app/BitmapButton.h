@@ -2,8 +2,6 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include "platform/Types.h"
-
 namespace vorel {
 
 // A push button drawn with four images instead of a label: normal, pressed, focused and
@@ -18,12 +16,12 @@ public:
     explicit CBitmapButton(QWidget* parent = nullptr);
 
     // Loads the images from resource paths; an empty path for focus or disabled reuses the
-    // normal image. FALSE when the normal image cannot be loaded.
-    BOOL LoadBitmaps(const QString& normal, const QString& pressed = {},
+    // normal image. False when the normal image cannot be loaded.
+    bool LoadBitmaps(const QString& normal, const QString& pressed = {},
                      const QString& focused = {}, const QString& disabled = {});
     // Loads the images named after the button's caption with U, D, F and X appended ("GOU"
     // for a button captioned "Go") from the program's images, then sizes the button to them.
-    BOOL AutoLoad();
+    bool AutoLoad();
     // Gives the button the size of its normal image.
     void SizeToContent();
 

@@ -172,8 +172,8 @@ Answer CDivSizeDlg::DoModal() {
     return RunModal(*this) == QDialog::Accepted ? Answer::ok : Answer::cancel;
 }
 
-BOOL CDivSizeDlg::OnInitDialog() {
-    UpdateData(FALSE);
+bool CDivSizeDlg::OnInitDialog() {
+    UpdateData(false);
 
     int checked = IDC_RADIO_FREE;
     for (const RadioTemplate& radio : kRadios)
@@ -182,12 +182,12 @@ BOOL CDivSizeDlg::OnInitDialog() {
 
     if (checked == IDC_RADIO_FREE) {
         sizeText = std::to_string(selectedSize);
-        UpdateData(FALSE);
+        UpdateData(false);
         SetEditReadOnly(false);
     } else {
         SetEditReadOnly(true);
     }
-    return TRUE;
+    return true;
 }
 
 void CDivSizeDlg::OnRadio230MB() { ChoosePreset(IDC_RADIO_230MB); }
@@ -202,7 +202,7 @@ void CDivSizeDlg::OnRadioFree() {
 }
 
 void CDivSizeDlg::OnChangeSizeEdit() {
-    UpdateData(TRUE);
+    UpdateData(true);
     const crt::LenientNumber64 number = crt::ParseLenient64(sizeText);
     selectedSize = number.value;
     m_sizeBeyondLimit = number.outOfRange && number.value > 0;
@@ -217,7 +217,7 @@ void CDivSizeDlg::OnOK() {
         messages::Warn(*messages, messages::Tr(messages::kSizeBeyondLimit));
         return;
     }
-    UpdateData(TRUE);
+    UpdateData(true);
     accept();
 }
 
@@ -226,7 +226,7 @@ QWidget* CDivSizeDlg::GetDlgItem(int id) const {
     return found == m_controls.end() ? nullptr : found->second;
 }
 
-void CDivSizeDlg::UpdateData(BOOL saveAndValidate) {
+void CDivSizeDlg::UpdateData(bool saveAndValidate) {
     if (saveAndValidate)
         sizeText = sizeEdit->text().toStdString();
     else

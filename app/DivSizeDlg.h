@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/MessageService.h"
-#include "platform/Types.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -26,8 +25,8 @@ public:
     Answer DoModal();
 
     // Checks the preset that equals selectedSize, or "自由" with the size in the edit when none
-    // does. TRUE: the first control with a tab stop (the edit) takes the focus.
-    BOOL OnInitDialog();
+    // does. True: the first control with a tab stop (the edit) takes the focus.
+    bool OnInitDialog();
     // A preset: the edit becomes read-only and keeps its text; selectedSize is the preset.
     void OnRadio230MB();
     void OnRadio144MB();
@@ -64,8 +63,8 @@ private:
         QWidget* m_owner;
     };
 
-    // TRUE: the edit's text into sizeText; FALSE: sizeText into the edit.
-    void UpdateData(BOOL saveAndValidate);
+    // true: the edit's text into sizeText; false: sizeText into the edit.
+    void UpdateData(bool saveAndValidate);
     void CheckRadioButton(int firstId, int lastId, int checkId);
     void SetEditReadOnly(bool readOnly);
     void ChoosePreset(int radioId);

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "app/SplitDlg.h"
+#include "platform/File.h"
 #include "split/Messages.h"
 
 namespace vorel {
@@ -26,14 +27,15 @@ void CSplitDlg::OnDropFiles(const QMimeData& drop) { ListFiles(DroppedLocalPaths
 int CSplitDlg::ListFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> files;
     for (const std::string& path : paths) {
-        // An item whose status cannot be read counts as not a file, like a directory; the
-        // record then keeps what the last readable item left in it.
-        const bool readable = CFile::GetStatus(path, job.fileStatus) != FALSE;
-        if (readable && (job.fileStatus.m_attribute & CFile::directory) == 0) files.push_back(path);
+        // An item whose status cannot be read counts as not a file, like a directory. The split
+        // reads each source's status again when it comes to it.
+        CFileStatus status;
+        if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::directory) == 0)
+            files.push_back(path);
     }
     const int leftOut = job.SetFileList(files);
 
-    if (!files.empty()) ShowGoButton(1);
+    if (!files.empty()) ShowGoButton(true);
     if (leftOut != 0) messages::Warn(*this, messages::TooManyFiles(kMaxListedFiles, leftOut));
     return static_cast<int>(files.size()) - leftOut;
 }

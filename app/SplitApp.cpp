@@ -92,7 +92,7 @@ CSplitApp::CSplitApp() {
 
 CSplitApp::~CSplitApp() = default;
 
-BOOL CSplitApp::InitInstance() {
+bool CSplitApp::InitInstance() {
     CSplitDlg dlg;
     dlg.job.settingsDir = settingsDir;
     m_pMainWnd = &dlg;
@@ -112,7 +112,7 @@ BOOL CSplitApp::InitInstance() {
         exitStatus = SplitExitStatus(outcomes, filesToSplit.size(), CaughtStopSignal());
     }
     m_pMainWnd = nullptr;
-    return FALSE;
+    return false;
 }
 
 void CSplitApp::SetHelpEngine(std::unique_ptr<HelpEngine> help) {

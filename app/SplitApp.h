@@ -26,15 +26,15 @@ public:
 };
 
 // The application object: one global instance. main() makes the QApplication, then calls
-// InitInstance, which runs the main window modally and returns FALSE.
+// InitInstance, which runs the main window modally and returns false.
 class CSplitApp {
 public:
     CSplitApp();
     ~CSplitApp();
 
     // Runs the main window modally; with filesToSplit set, splits them without showing it.
-    // FALSE: the program ends.
-    BOOL InitInstance();
+    // false: the program ends.
+    bool InitInstance();
 
     // The files named on the command line, in order; empty: the window is shown.
     std::vector<std::string> filesToSplit;

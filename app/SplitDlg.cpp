@@ -37,24 +37,6 @@ namespace vorel {
 
 namespace {
 
-// Key-state flags of a mouse message, as the right-button handler expects them.
-constexpr unsigned MK_LBUTTON = 0x0001;
-constexpr unsigned MK_RBUTTON = 0x0002;
-constexpr unsigned MK_SHIFT = 0x0004;
-constexpr unsigned MK_CONTROL = 0x0008;
-constexpr unsigned MK_MBUTTON = 0x0010;
-
-unsigned MouseFlags(const QMouseEvent& event) {
-    unsigned flags = 0;
-    const Qt::MouseButtons held = event.buttons();
-    if (held & Qt::LeftButton) flags |= MK_LBUTTON;
-    if (held & Qt::RightButton) flags |= MK_RBUTTON;
-    if (held & Qt::MiddleButton) flags |= MK_MBUTTON;
-    if (event.modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
-    if (event.modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-    return flags;
-}
-
 // A window that stays hidden (a command-line run) in the screen's middle, so that the progress
 // box placed over it comes up there.
 void CentreOnScreen(QWidget& window) {
@@ -208,54 +190,40 @@ void CSplitDlg::JoinAtOnce(const std::string& path) {
     });
 }
 
-BOOL CSplitDlg::OnInitDialog() {
+void CSplitDlg::OnInitDialog() {
     setWindowIcon(appIcon);
     job.startDir = crt::_getcwd();
     setAcceptDrops(true);
     goButton->AutoLoad();
-    ShowGoButton(0);
+    ShowGoButton(false);
     // Last: the settings file lives in the start directory captured above.
     // A file that cannot be read or made leaves the default, and its failure is reported.
     Dispatch([this] {
         job.divSize = kDefaultDivSize;
         job.divSize = LoadDivSize({job.startDir, job.settingsDir});
     });
-    return TRUE;
 }
 
-QWidget* CSplitDlg::GetDlgItem(int id) const {
-    switch (id) {
-    case IDC_GO:
-        return goButton;
-    case IDC_GO_PICTURE:
-        return goPicture;
-    default:
-        return nullptr;
-    }
-}
-
-void CSplitDlg::ShowGoButton(int state) {
-    QWidget* go = GetDlgItem(IDC_GO);
-    QWidget* picture = GetDlgItem(IDC_GO_PICTURE);
-    if (state == 0) {
+void CSplitDlg::ShowGoButton(bool show) {
+    if (!show) {
         // A hidden button that kept the focus would still take Space (and run the last list
         // again): the keys go to the window instead. Asked while the window is not active
         // (a progress box has just gone), hasFocus() says no, yet the window would give the
         // focus back to the button once active again: so the focus is cleared whenever the
         // button is the window's focus widget.
-        if (focusWidget() == go) go->clearFocus();
-        go->hide();
-        picture->show();
-    } else if (state == 1) {
-        go->show();
-        picture->hide();
+        if (focusWidget() == goButton) goButton->clearFocus();
+        goButton->hide();
+        goPicture->show();
+    } else {
+        goButton->show();
+        goPicture->hide();
     }
 }
 
 void CSplitDlg::OnGo() {
     if (m_splitting) return;  // a click or key that reached Go while its own run goes on
     RunSplit();
-    ShowGoButton(0);
+    ShowGoButton(false);
 }
 
 void CSplitDlg::OnPaint() {
@@ -303,9 +271,8 @@ void CSplitDlg::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::RightButton) {
-        const unsigned flags = MouseFlags(*event);
         const QPoint point = event->position().toPoint();
-        Dispatch([this, flags, point] { OnRButtonUp(flags, point); });
+        Dispatch([this, point] { OnRButtonUp(point); });
         event->accept();
         return;
     }

@@ -58,10 +58,11 @@ public:
     // --- start-up, Go button, painting, closing, drops (SplitDlg.cpp, DropIntake.cpp) ---
     // Initialises the window, runs it modally and destroys it; the result the run ended with.
     int DoModal();
-    BOOL OnInitDialog();
-    // The control with the given id (IDC_GO, IDC_GO_PICTURE), or null.
-    QWidget* GetDlgItem(int id) const;
-    void ShowGoButton(int state);
+    // Sets the window up before it is first shown: its icon, the start directory, drops, the
+    // picture in the Go button's place, and the divide size from the settings file.
+    void OnInitDialog();
+    // true: the Go button in its place; false: the picture. Asked again, nothing changes.
+    void ShowGoButton(bool show);
     void OnGo();
     void OnDropFiles(const QMimeData& drop);
     // Lists paths as a drop does (directories and unreadable items skipped, at most 999, the
@@ -89,8 +90,9 @@ public:
     void WinHelp(unsigned long data, unsigned command);
 
     // --- menus, settings, version box, help document (SplitDlgMenus.cpp) ---
-    void OnRButtonUp(unsigned flags, const QPoint& point);
-    void OnSysCommand(SysCommand id, long long lParam);
+    // The right button released at point (in the window's coordinates): the popup menu there.
+    void OnRButtonUp(const QPoint& point);
+    void OnSysCommand(SysCommand id);
     void OnMenuIconify();
     void OnMenuVersion();
     void OnHelpHtml();

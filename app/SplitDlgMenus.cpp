@@ -21,7 +21,7 @@
 
 namespace vorel {
 
-void CSplitDlg::OnRButtonUp(unsigned, const QPoint& point) {
+void CSplitDlg::OnRButtonUp(const QPoint& point) {
     const std::unique_ptr<QMenu> popup(MakeMenu(PopupMenuItems(), this));
     const int id = CommandId(TrackPopupMenu(*popup, mapToGlobal(point)));
     // The chosen command arrives once this handler has returned, as if the menu had posted it.
@@ -37,12 +37,12 @@ void CSplitDlg::ShowSystemMenu() {
     if (id != 0) {
         const auto command = static_cast<SysCommand>(id);
         QMetaObject::invokeMethod(
-            this, [this, command] { Dispatch([this, command] { OnSysCommand(command, 0); }); },
+            this, [this, command] { Dispatch([this, command] { OnSysCommand(command); }); },
             Qt::QueuedConnection);
     }
 }
 
-void CSplitDlg::OnSysCommand(SysCommand id, long long) {
+void CSplitDlg::OnSysCommand(SysCommand id) {
     // The low four bits of a system command are the system's own.
     const auto command = static_cast<SysCommand>(static_cast<unsigned>(id) & 0xFFF0u);
     if (command == SysCommand::aboutBox) {

@@ -21,7 +21,7 @@ std::optional<std::string> ToCodePage932(std::string_view systemText) {
     const int size = static_cast<int>(wide->size());
 
     // No best fit: a character without its own code must fail, not turn into a look-alike.
-    BOOL usedDefault = FALSE;
+    int usedDefault = 0;  // the system writes its yes or no as an int
     const int length = ::WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide->data(), size,
                                              nullptr, 0, nullptr, &usedDefault);
     if (length <= 0 || usedDefault) return std::nullopt;

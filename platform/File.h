@@ -206,8 +206,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& GetFilePath() const { return m_path; }
 
-    // TRUE and status filled when path exists; FALSE (status untouched) otherwise.
-    static BOOL GetStatus(const std::string& path, CFileStatus& status);
+    // True and status filled when path exists; false (status untouched) otherwise.
+    static bool GetStatus(const std::string& path, CFileStatus& status);
     // Gives the file status's attribute byte (read-only bit; on Windows hidden, system and archive
     // too) and its last access and last write times, and on Windows its creation time; size and
     // name are not applied. Throws on failure.
@@ -217,12 +217,12 @@ public:
     static void SetReadOnly(const std::string& path, bool readOnly);
 
     enum class Links { follow, dontFollow };
-    // TRUE and identity filled when path exists (with dontFollow: when the name exists, a
-    // dangling link too); FALSE otherwise.
-    static BOOL GetIdentity(const std::string& path, FileIdentity& identity, Links links);
-    // Removes the name path: a link goes, never what it points at. FALSE when there was no such
+    // True and identity filled when path exists (with dontFollow: when the name exists, a
+    // dangling link too); false otherwise.
+    static bool GetIdentity(const std::string& path, FileIdentity& identity, Links links);
+    // Removes the name path: a link goes, never what it points at. False when there was no such
     // name; throws on any other failure.
-    static BOOL Remove(const std::string& path);
+    static bool Remove(const std::string& path);
     // Moves the file named from to the name to in one step, replacing what to named (a link
     // itself, never its target). Throws naming to. On Windows the move is on the disk when
     // it returns; on POSIX only once SyncFolder has synced the folder.

@@ -22,9 +22,9 @@ public:
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
 
-    // Removes the name path: TRUE, or FALSE when nothing had it. A failure throws
+    // Removes the name path: true, or false when nothing had it. A failure throws
     // CFileException, and the file keeps its name.
-    BOOL Remove(const std::string& path);
+    bool Remove(const std::string& path);
 
     // Waits until the room of every file removed so far has been given back, and from now on
     // gives it back at once: for a caller that ran out of room, which may have been that.

@@ -20,12 +20,12 @@ void FileRemover::EndWorker() {
     m_worker.reset();
 }
 
-BOOL FileRemover::Remove(const std::string& path) {
+bool FileRemover::Remove(const std::string& path) {
     if (m_room == Room::atOnce) return CFile::Remove(path);
     // Held open, the file outlives its name until the worker closes it, and the closing frees
     // the blocks. The hold reads and writes nothing and follows no link, whatever has the name.
     const int held = sys::Hold(path.c_str());
-    BOOL removed = FALSE;
+    bool removed = false;
     try {
         removed = CFile::Remove(path);
     } catch (...) {

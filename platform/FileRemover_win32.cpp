@@ -8,7 +8,7 @@ namespace vorel {
 // one: nothing is left for a worker.
 FileRemover::~FileRemover() = default;
 
-BOOL FileRemover::Remove(const std::string& path) { return CFile::Remove(path); }
+bool FileRemover::Remove(const std::string& path) { return CFile::Remove(path); }
 
 bool FileRemover::GiveBackNow() { return false; }
 

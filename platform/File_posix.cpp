@@ -326,9 +326,9 @@ void CFile::Abort() noexcept {
     m_fd = -1;
 }
 
-BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
+bool CFile::GetStatus(const std::string& path, CFileStatus& status) {
     struct statx info {};
-    if (path.empty() || sys::Stat(path.c_str(), &info) != 0) return FALSE;
+    if (path.empty() || sys::Stat(path.c_str(), &info) != 0) return false;
     status.m_mtime = FromStatx(info.stx_mtime);
     status.m_atime = FromStatx(info.stx_atime);
     status.m_ctime = (info.stx_mask & STATX_BTIME) != 0 ? FromStatx(info.stx_btime) : FileTime{};
@@ -337,7 +337,7 @@ BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
     if ((info.stx_mode & S_IWUSR) == 0) status.m_attribute |= readOnly;
     if (S_ISDIR(info.stx_mode)) status.m_attribute |= directory;
     status.m_szFullName = AbsolutePath(path);
-    return TRUE;
+    return true;
 }
 
 void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
@@ -360,12 +360,12 @@ void CFile::SetReadOnly(const std::string& path, bool readOnly) {
     ChangeMode(path, mode, WithReadOnly(mode, readOnly));
 }
 
-BOOL CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
-    if (path.empty()) return FALSE;
+bool CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
+    if (path.empty()) return false;
     struct statx info {};
     const int result = links == Links::follow ? sys::Stat(path.c_str(), &info)
                                               : sys::LinkStat(path.c_str(), &info);
-    if (result != 0) return FALSE;
+    if (result != 0) return false;
     identity.kind = KindOf(info.stx_mode);
     identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     identity.inode = info.stx_ino;
@@ -375,12 +375,12 @@ BOOL CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links l
     identity.modified = FromStatx(info.stx_mtime);
     identity.changed = FromStatx(info.stx_ctime);
     identity.generated = false;
-    return TRUE;
+    return true;
 }
 
-BOOL CFile::Remove(const std::string& path) {
-    if (sys::Unlink(path.c_str()) == 0) return TRUE;
-    if (errno == ENOENT) return FALSE;
+bool CFile::Remove(const std::string& path) {
+    if (sys::Unlink(path.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
     CFileException::ThrowOsError(errno, path);
 }
 

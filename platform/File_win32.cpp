@@ -416,15 +416,15 @@ void CFile::Abort() noexcept {
     m_fd = -1;
 }
 
-BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
-    if (path.empty()) return FALSE;
+bool CFile::GetStatus(const std::string& path, CFileStatus& status) {
+    if (path.empty()) return false;
     const auto name = win32::SystemPath(path);
-    if (!name) return FALSE;
+    if (!name) return false;
     // The status of what the name leads to, as on POSIX: a link is followed, a dangling one is
     // no file. Attribute access passes every sharing mode.
     WIN32_FILE_ATTRIBUTE_DATA data{};
     HANDLE handle = OpenToLookAt(*name, FILE_READ_ATTRIBUTES, true);
-    if (handle == INVALID_HANDLE_VALUE) return FALSE;
+    if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
     ::CloseHandle(handle);
@@ -436,7 +436,7 @@ BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
         data.nFileSizeHigh = info.nFileSizeHigh;
         data.nFileSizeLow = info.nFileSizeLow;
     } else if (!::GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data)) {  // a device
-        return FALSE;
+        return false;
     }
     status.m_ctime = FromFiletime(data.ftCreationTime);
     status.m_atime = FromFiletime(data.ftLastAccessTime);
@@ -446,7 +446,7 @@ BOOL CFile::GetStatus(const std::string& path, CFileStatus& status) {
         static_cast<std::uint8_t>(data.dwFileAttributes & (kStatusBits | FILE_ATTRIBUTE_DIRECTORY));
     status.m_szFullName = win32::Narrow(win32::AbsolutePath(path).value_or(L""));
     if (status.m_szFullName.empty()) status.m_szFullName = path;
-    return TRUE;
+    return true;
 }
 
 void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
@@ -461,8 +461,8 @@ void CFile::SetStatus(const std::string& path, const CFileStatus& status) {
         // The times of the name itself: a link is never followed to change another file.
         HANDLE handle = OpenToLookAt(name, FILE_WRITE_ATTRIBUTES, false);
         if (handle == INVALID_HANDLE_VALUE) win32::ThrowLastError(path);
-        const BOOL done = ::SetFileTime(handle, created ? &*created : nullptr,
-                                        accessed ? &*accessed : nullptr, written ? &*written : nullptr);
+        const bool done = ::SetFileTime(handle, created ? &*created : nullptr,
+                                        accessed ? &*accessed : nullptr, written ? &*written : nullptr) != 0;
         const DWORD error = ::GetLastError();
         ::CloseHandle(handle);
         if (!done) CFileException::ThrowOsError(win32::ErrnoFromError(error), path);
@@ -484,26 +484,26 @@ void CFile::SetReadOnly(const std::string& path, bool readOnly) {
     if (!ChangeAttributes(*name, settable, wanted)) win32::ThrowLastError(path);
 }
 
-BOOL CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
-    if (path.empty()) return FALSE;
+bool CFile::GetIdentity(const std::string& path, FileIdentity& identity, Links links) {
+    if (path.empty()) return false;
     const auto name = win32::SystemPath(path);
-    if (!name) return FALSE;
+    if (!name) return false;
     HANDLE handle = OpenToLookAt(*name, FILE_READ_ATTRIBUTES, links == Links::follow);
-    if (handle == INVALID_HANDLE_VALUE) return FALSE;
+    if (handle == INVALID_HANDLE_VALUE) return false;
     int error = 0;
     FileIdentity found = IdentityOf(handle, &error);
     ::CloseHandle(handle);
-    if (error != 0) return FALSE;
+    if (error != 0) return false;
     identity = found;
-    return TRUE;
+    return true;
 }
 
-BOOL CFile::Remove(const std::string& path) {
+bool CFile::Remove(const std::string& path) {
     const std::wstring name = NameFor(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FALSE;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
         CFileException::ThrowOsError(win32::ErrnoFromError(error), path);
     }
     // A name, never a directory's contents; a link to a directory is a name too.
@@ -514,7 +514,7 @@ BOOL CFile::Remove(const std::string& path) {
         return isDirectoryLink ? ::RemoveDirectoryW(name.c_str()) != 0 : ::DeleteFileW(name.c_str()) != 0;
     });
     if (!removed) win32::ThrowLastError(path);
-    return TRUE;
+    return true;
 }
 
 void CFile::Rename(const std::string& from, const std::string& to) {

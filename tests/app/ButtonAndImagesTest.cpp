@@ -80,13 +80,13 @@ TEST(BitmapButton, AutoLoadTakesTheImagesNamedAfterTheCaptionAndSizesToThem) {
     CBitmapButton go;
     go.setText(QStringLiteral("Go"));
     go.resize(10, 10);
-    EXPECT_EQ(go.AutoLoad(), TRUE);
+    EXPECT_TRUE(go.AutoLoad());
     EXPECT_EQ(go.size(), QSize(43, 43));
 
     CBitmapButton unknown;
     unknown.setText(QStringLiteral("Nope"));
     unknown.resize(10, 10);
-    EXPECT_EQ(unknown.AutoLoad(), FALSE);
+    EXPECT_FALSE(unknown.AutoLoad());
     EXPECT_EQ(unknown.size(), QSize(10, 10));
 }
 

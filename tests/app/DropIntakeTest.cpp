@@ -39,7 +39,6 @@ struct DropCase {
     const char* name;
     std::vector<std::string> items;
     std::vector<std::string> listed;  // names, in the list's order
-    std::string statusOf;             // the item whose status fileStatus holds afterwards
     bool goShown;
 };
 
@@ -47,7 +46,7 @@ void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
 
 class DropCases : public DropTest, public ::testing::WithParamInterface<DropCase> {};
 
-TEST_P(DropCases, ListsTheFilesAndKeepsTheStatusOfTheLastReadableItem) {
+TEST_P(DropCases, ListTheFilesInTheirOrder) {
     const DropCase& c = GetParam();
     std::vector<std::string> items;
     for (const std::string& item : c.items) {
@@ -66,38 +65,30 @@ TEST_P(DropCases, ListsTheFilesAndKeepsTheStatusOfTheLastReadableItem) {
     EXPECT_EQ(GoShown(), c.goShown);
     EXPECT_EQ(PictureShown(), !c.goShown);
     EXPECT_TRUE(messages.boxes.empty());
-
-    if (!c.statusOf.empty()) {
-        const std::string path = dir / c.statusOf;
-        EXPECT_EQ(dlg->job.fileStatus.m_szFullName, path);
-        const bool isFolder = std::filesystem::is_directory(path);
-        EXPECT_EQ((dlg->job.fileStatus.m_attribute & CFile::directory) != 0, isFolder);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, DropCases,
     ::testing::Values(
-        DropCase{"OneFile", {"f:a.txt"}, {"a.txt"}, "a.txt", true},
-        DropCase{"FolderAlone", {"d:G"}, {}, "G", false},
-        DropCase{"FileThenFolder", {"f:F.txt", "d:G"}, {"F.txt"}, "G", true},
-        DropCase{"FolderThenFile", {"d:G", "f:F.txt"}, {"F.txt"}, "F.txt", true},
+        DropCase{"OneFile", {"f:a.txt"}, {"a.txt"}, true},
+        DropCase{"FolderAlone", {"d:G"}, {}, false},
+        DropCase{"FileThenFolder", {"f:F.txt", "d:G"}, {"F.txt"}, true},
+        DropCase{"FolderThenFile", {"d:G", "f:F.txt"}, {"F.txt"}, true},
         DropCase{"MixedKeepOrderWithoutGaps",
                  {"d:G1", "f:c.txt", "d:G2", "d:G3", "f:a.txt", "f:b.txt", "d:G4"},
-                 {"c.txt", "a.txt", "b.txt"}, "G4", true},
+                 {"c.txt", "a.txt", "b.txt"}, true},
         DropCase{"UrlsAreSkipped", {"https://example.org/a.txt", "f:b.txt", "ftp://h/c.txt"},
-                 {"b.txt"}, "b.txt", true},
-        DropCase{"MissingPathIsSkipped", {"f:a.txt", "m:gone.txt"}, {"a.txt"}, "a.txt", true},
-        DropCase{"NothingReadable", {"m:gone.txt", "https://example.org/a"}, {}, "", false},
-        DropCase{"HiddenFileIsListed", {"f:.hidden"}, {".hidden"}, ".hidden", true}),
+                 {"b.txt"}, true},
+        DropCase{"MissingPathIsSkipped", {"f:a.txt", "m:gone.txt"}, {"a.txt"}, true},
+        DropCase{"NothingReadable", {"m:gone.txt", "https://example.org/a"}, {}, false},
+        DropCase{"HiddenFileIsListed", {"f:.hidden"}, {".hidden"}, true}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DropTest, ReadOnlyFileIsListedWithItsReadOnlyBit) {
+TEST_F(DropTest, ReadOnlyFileIsListed) {
     const std::string path = File("ro.txt");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     Drop(*dlg, *DropOf({path}));
     EXPECT_EQ(Listed(), std::vector<std::string>{path});
-    EXPECT_NE(dlg->job.fileStatus.m_attribute & CFile::readOnly, 0);
 }
 
 TEST_F(DropTest, DropReplacesTheListOfAnEarlierDrop) {
@@ -156,7 +147,6 @@ TEST_F(ManyFilesTest, MoreFilesKeepTheFirstNineHundredNinetyNineAndWarnHowManyAr
 
     const std::vector<std::string> first(paths.begin(), paths.begin() + kMaxListedFiles);
     EXPECT_EQ(Listed(), first);
-    EXPECT_EQ(dlg->job.fileStatus.m_szFullName, paths.back());
     EXPECT_TRUE(GoShown());
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text,

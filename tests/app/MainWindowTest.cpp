@@ -22,7 +22,7 @@ namespace {
 using MainWindowTest = WindowTest;
 
 TEST_F(MainWindowTest, StartUpShowsThePictureCapturesTheStartDirectoryAndLoadsTheDivideSize) {
-    ASSERT_EQ(dlg->OnInitDialog(), TRUE);
+    dlg->OnInitDialog();
 
     EXPECT_TRUE(PictureShown());
     EXPECT_FALSE(GoShown());
@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, StartUpReadsAnExistingSettingsFile) {
 
 TEST_F(MainWindowTest, SettingsFileThatCannotBeReadIsReportedOnceAndTheWindowStillStarts) {
     Folder("dvs.x");  // a directory where the settings file should be
-    ASSERT_EQ(dlg->OnInitDialog(), TRUE);
+    dlg->OnInitDialog();
 
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].caption, kFileFailureCaption);
@@ -75,26 +75,19 @@ TEST_F(MainWindowTest, WindowHasTheFixedSizeCaptionAndButtonsOfTheTemplate) {
     EXPECT_EQ(dlg->goButton->size(), QSize(43, 43));
     EXPECT_EQ(dlg->goButton->pos(), QPoint(units.X(24), units.Y(23)));
     EXPECT_EQ(dlg->goPicture->pos(), dlg->goButton->pos());
-    EXPECT_EQ(dlg->GetDlgItem(IDC_GO), static_cast<QWidget*>(dlg->goButton));
-    EXPECT_EQ(dlg->GetDlgItem(IDC_GO_PICTURE), static_cast<QWidget*>(dlg->goPicture));
 
     const QIcon icon = dlg->OnQueryDragIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.availableSizes().value(0), QSize(32, 32));
 }
 
-TEST_F(MainWindowTest, ShowGoButtonSwapsTheTwoControlsAndIgnoresOtherStates) {
+TEST_F(MainWindowTest, ShowGoButtonSwapsTheTwoControlsAndRepeatsChangeNothing) {
     dlg->OnInitDialog();
-    struct Case {
-        int state;
-        bool goShown;
-    };
-    // Starting from the picture: repeats change nothing, unknown states change nothing.
-    for (const Case& c : {Case{1, true}, Case{1, true}, Case{2, true}, Case{-1, true},
-                          Case{0, false}, Case{0, false}, Case{5, false}}) {
-        dlg->ShowGoButton(c.state);
-        EXPECT_EQ(GoShown(), c.goShown) << "state " << c.state;
-        EXPECT_EQ(PictureShown(), !c.goShown) << "state " << c.state;
+    // Starting from the picture.
+    for (const bool show : {true, true, false, false, true}) {
+        dlg->ShowGoButton(show);
+        EXPECT_EQ(GoShown(), show);
+        EXPECT_EQ(PictureShown(), !show);
     }
 }
 

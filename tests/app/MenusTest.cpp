@@ -161,7 +161,7 @@ TEST_P(PopupCommand, ReachesItsHandlerAfterTheClickHandlerReturned) {
         return row.chosen ? ActionFor(menu, row.chosen) : nullptr;
     });
 
-    window->OnRButtonUp(0, release);
+    window->OnRButtonUp(release);
 
     EXPECT_EQ(shownAt, window->mapToGlobal(release)) << "top-left corner at the release point";
     EXPECT_EQ(offered.size(), 6u);
@@ -211,7 +211,7 @@ class SystemCommand : public CommandTest, public ::testing::WithParamInterface<S
 
 TEST_P(SystemCommand, LowFourBitsAreIgnored) {
     const SysCommandRow& row = GetParam();
-    window->OnSysCommand(static_cast<SysCommand>(row.id), 0);
+    window->OnSysCommand(static_cast<SysCommand>(row.id));
     EXPECT_EQ(dialogs, row.versionBox ? std::vector<std::string>{"vorel::CAboutDlg"}
                                       : std::vector<std::string>{});
     EXPECT_EQ(window->isMinimized(), row.minimized);
@@ -232,15 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, CloseEndsTheModalRunWithOk) {
-    window->OnSysCommand(SysCommand::close, 0);
+    window->OnSysCommand(SysCommand::close);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), IDOK);
 }
 
 TEST_F(CommandTest, RestoreShowsTheMinimizedWindowAgain) {
-    window->OnSysCommand(SysCommand::minimize, 0);
+    window->OnSysCommand(SysCommand::minimize);
     ASSERT_TRUE(window->isMinimized());
-    window->OnSysCommand(SysCommand::restore, 0);
+    window->OnSysCommand(SysCommand::restore);
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
 }
@@ -264,7 +264,7 @@ TEST_F(CommandTest, SystemMenuOpensAtTheTopLeftAndItsVersionEntryShowsTheBox) {
 
 TEST_F(CommandTest, IconifyMinimizesAndRestoringKeepsTheListAndTheGoButton) {
     window->job.fileList = {dir / "a.bin", dir / "b.bin"};
-    window->ShowGoButton(1);
+    window->ShowGoButton(true);
     const auto listBefore = window->job.fileList;
 
     window->OnCommand(Command::menuIconify);
