@@ -94,7 +94,6 @@ Answer CDivSizeDlg::OwnedMessages::MessageBox(const std::string& text, const std
 
 CDivSizeDlg::CDivSizeDlg(QWidget* parent)
     : QDialog(parent),
-      messages(&m_ownMessages),
       m_ownMessages(this),
       m_radios(new QButtonGroup(this)) {
     const DialogUnits units = SetUpFromTemplate(*this, UiText("設定"), 231, 125);
@@ -210,11 +209,11 @@ void CDivSizeDlg::OnChangeSizeEdit() {
 
 void CDivSizeDlg::OnOK() {
     if (selectedSize < 1) {
-        messages::Warn(*messages, messages::Tr(messages::kSizeBelowOne));
+        messages::Warn(m_ownMessages, messages::Tr(messages::kSizeBelowOne));
         return;
     }
     if (m_sizeBeyondLimit) {
-        messages::Warn(*messages, messages::Tr(messages::kSizeBeyondLimit));
+        messages::Warn(m_ownMessages, messages::Tr(messages::kSizeBeyondLimit));
         return;
     }
     UpdateData(true);

@@ -49,9 +49,6 @@ public:
     QLineEdit* sizeEdit = nullptr;
     std::string sizeText;
 
-    // Where OnOK's warning goes: a box owned by this dialog unless a test points it elsewhere.
-    MessageService* messages;
-
 private:
     class OwnedMessages : public MessageService {
     public:

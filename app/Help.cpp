@@ -9,7 +9,8 @@
 #include <QUrl>
 
 #include "app/MessageBoxes.h"
-#include "app/Resource.h"
+#include "app/ServiceOverride.h"
+#include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "platform/File.h"
 #include "platform/Runtime.h"
@@ -33,7 +34,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }  // namespace
 
 MessageService& HelpMessages() {
-    if (CSplitDlg* main = AfxGetApp().m_pMainWnd) return *main;
+    if (const CSplitApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr)
+        return *app->m_pMainWnd;
     static struct Ownerless : MessageService {
         Answer MessageBox(const std::string& text, const std::string& caption,
                        BoxType type) override {
@@ -73,15 +75,13 @@ bool OpenHelpDocument(const std::string& path, const std::string& startDir,
         messages::Warn(messages, messages::HelpDocumentMissing(startDir));
         return false;
     }
-    if (!AfxGetApp().Opener().Open(path)) {
+    static DefaultDocumentOpener desktop;
+    DocumentOpener* opener = ServiceOverride<DocumentOpener>::Current();
+    if (!(opener != nullptr ? *opener : desktop).Open(path)) {
         messages::Warn(messages, messages::NoProgramFor(path));
         return false;
     }
     return true;
-}
-
-void DefaultHelpEngine::WinHelp(unsigned long, unsigned command) {
-    if (command == HELP_QUIT) m_quitRequested = true;
 }
 
 bool DefaultDocumentOpener::Open(const std::string& path) {

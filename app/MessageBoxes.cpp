@@ -14,6 +14,7 @@
 
 #include "app/DialogPlacement.h"
 #include "app/ProgramImages.h"
+#include "app/ServiceOverride.h"
 #include "app/UiText.h"
 #include "platform/MessageService.h"
 #include "platform/Types.h"
@@ -21,8 +22,6 @@
 namespace vorel {
 
 namespace {
-
-MessageService* boxService = nullptr;
 
 // A message box centred over the window that asks for it, once it has taken its size.
 class OwnedMessageBox : public QMessageBox {
@@ -105,11 +104,10 @@ QString BreakLongLines(const QString& text, const std::function<int(const QStrin
     return out.join(QLatin1Char('\n'));
 }
 
-void SetMessageBoxService(MessageService* service) { boxService = service; }
-
 Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                    BoxType type, QPointer<QDialog>* openBox) {
-    if (boxService != nullptr) return boxService->MessageBox(text, caption, type);
+    if (MessageService* replacement = ServiceOverride<MessageService>::Current())
+        return replacement->MessageBox(text, caption, type);
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 

@@ -15,7 +15,7 @@ namespace vorel {
 // text as given (CR LF line breaks shown as lines), the icon from the type's icon bits (the
 // exclamation for BoxType::iconExclamation), OK or Yes/No buttons. Returns Answer::ok,
 // Answer::yes or Answer::no.
-// When a box service is set, every box goes there instead of the screen.
+// While a ServiceOverride<MessageService> lives, every box goes there instead of the screen.
 // While the box is open, *openBox (when given) points to it, so that the caller can close it
 // with done(QMessageBox::No) once its question no longer stands; it then answers Answer::no.
 Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption,
@@ -31,9 +31,5 @@ QString BreakLongLines(const QString& text, const std::function<int(const QStrin
                        int width);
 // Whether the character at text[at] may not begin a line: it keeps to the one before it.
 bool MayNotStartALine(const QString& text, qsizetype at);
-
-// Where ShowMessageBox sends every box of the program instead of the screen, for a test build
-// of the program that answers them itself; null (the default) shows them.
-void SetMessageBoxService(MessageService* service);
 
 }  // namespace vorel

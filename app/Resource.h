@@ -48,7 +48,4 @@ enum class SysCommand : unsigned {
 constexpr int MenuId(Command command) { return static_cast<int>(command); }
 constexpr int MenuId(SysCommand command) { return static_cast<int>(command); }
 
-// Help engine commands.
-inline constexpr unsigned HELP_QUIT = 2;
-
 }  // namespace vorel

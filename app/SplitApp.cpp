@@ -4,9 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <iostream>
-#include <memory>
+#include <stdexcept>
 #include <string>
-#include <utility>
 #include <variant>
 
 #include "Version.h"
@@ -25,13 +24,7 @@ namespace vorel {
 
 namespace {
 
-CSplitApp theApp;
-
-}  // namespace
-
-CSplitApp& AfxGetApp() { return theApp; }
-
-namespace {
+CSplitApp* current = nullptr;  // the application object that exists now
 
 // Prints the help or the version; false for the other actions.
 bool AnswerWithoutWindow(const ParsedProgramArgs& parsed) {
@@ -74,7 +67,7 @@ int RunProgram(int argc, char** argv) {
     ProgramOptions options = std::get<ProgramOptions>(parsed);
     const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
     StartInHome(options, home);
-    CSplitApp& program = AfxGetApp();
+    CSplitApp program;
     // Started from the desktop, the settings live where a desktop keeps every program's.
     if (options.home)
         program.settingsDir = DesktopSettingsDir(
@@ -85,12 +78,14 @@ int RunProgram(int argc, char** argv) {
     return program.exitStatus;
 }
 
+CSplitApp* AfxGetApp() { return current; }
+
 CSplitApp::CSplitApp() {
-    SetHelpEngine(nullptr);
-    SetDocumentOpener(nullptr);
+    if (current != nullptr) throw std::logic_error("one application object at a time");
+    current = this;
 }
 
-CSplitApp::~CSplitApp() = default;
+CSplitApp::~CSplitApp() { current = nullptr; }
 
 bool CSplitApp::InitInstance() {
     CSplitDlg dlg;
@@ -113,14 +108,6 @@ bool CSplitApp::InitInstance() {
     }
     m_pMainWnd = nullptr;
     return false;
-}
-
-void CSplitApp::SetHelpEngine(std::unique_ptr<HelpEngine> help) {
-    m_help = help ? std::move(help) : std::make_unique<DefaultHelpEngine>();
-}
-
-void CSplitApp::SetDocumentOpener(std::unique_ptr<DocumentOpener> opener) {
-    m_opener = opener ? std::move(opener) : std::make_unique<DefaultDocumentOpener>();
 }
 
 void CSplitApp::OnHelp() {

@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,27 +9,15 @@ namespace vorel {
 
 class CSplitDlg;
 
-// Where help requests go: the help engine that the main window tells to quit, and the opener
-// that shows a document with the desktop's default handler. Tests put recorders in their place.
-class HelpEngine {
-public:
-    virtual ~HelpEngine() = default;
-    virtual void WinHelp(unsigned long data, unsigned command) = 0;
-};
-
-class DocumentOpener {
-public:
-    virtual ~DocumentOpener() = default;
-    // Opens the file at path with the desktop's default program; false when nothing could.
-    virtual bool Open(const std::string& path) = 0;
-};
-
-// The application object: one global instance. main() makes the QApplication, then calls
-// InitInstance, which runs the main window modally and returns false.
+// The application object. RunProgram makes it once the QApplication stands, then calls
+// InitInstance, which runs the main window modally and returns false. One exists at a time (a
+// second one throws std::logic_error); AfxGetApp() finds it.
 class CSplitApp {
 public:
     CSplitApp();
     ~CSplitApp();
+    CSplitApp(const CSplitApp&) = delete;
+    CSplitApp& operator=(const CSplitApp&) = delete;
 
     // Runs the main window modally; with filesToSplit set, splits them without showing it.
     // false: the program ends.
@@ -50,21 +37,12 @@ public:
     // there, else the installed one; a clear warning when neither can be shown.
     void OnHelp();
 
+    // The main window while InitInstance runs it; null before and after.
     CSplitDlg* m_pMainWnd = nullptr;
-
-    HelpEngine& Help() { return *m_help; }
-    DocumentOpener& Opener() { return *m_opener; }
-    // Null puts the default back: a help engine that only keeps the quit request (the desktop
-    // has none), and the opener that asks the desktop. The constructor must install both.
-    void SetHelpEngine(std::unique_ptr<HelpEngine> help);
-    void SetDocumentOpener(std::unique_ptr<DocumentOpener> opener);
-
-private:
-    std::unique_ptr<HelpEngine> m_help;
-    std::unique_ptr<DocumentOpener> m_opener;
 };
 
-CSplitApp& AfxGetApp();
+// The application object that exists now, or null.
+CSplitApp* AfxGetApp();
 
 // The program: makes the QApplication and runs the application object; the exit status.
 int RunProgram(int argc, char** argv);

@@ -90,7 +90,6 @@ CSplitDlg::~CSplitDlg() = default;
 
 Answer CSplitDlg::ShowBox(const std::string& text, const std::string& caption, BoxType type) {
     HideProgress();
-    if (messageHook != nullptr) return messageHook->MessageBox(text, caption, type);
     // A split from the command line never shows the window: its boxes stand on their own.
     return ShowMessageBox(isVisible() ? this : nullptr, text, caption, type, &m_openBox);
 }
@@ -126,7 +125,9 @@ bool CSplitDlg::OnCommand(Command id) {
         return true;
     default: {
         bool handled = false;
-        Dispatch([&handled, id] { handled = AfxGetApp().OnCmdMsg(id); });
+        Dispatch([&handled, id] {
+            if (CSplitApp* app = AfxGetApp()) handled = app->OnCmdMsg(id);
+        });
         return handled;
     }
     }
@@ -134,9 +135,7 @@ bool CSplitDlg::OnCommand(Command id) {
 
 int CSplitDlg::DoModal() {
     OnInitDialog();
-    const int result = exec();
-    Dispatch([this] { OnDestroy(); });
-    return result;
+    return exec();
 }
 
 SplitOutcomes CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
@@ -170,7 +169,6 @@ SplitOutcomes CSplitDlg::SplitAtOnce(const std::vector<std::string>& paths) {
         failed = false;
         messages::Warn(*this, messages::Tr(messages::kNothingToSplit));
     }
-    Dispatch([this] { OnDestroy(); });
 
     // A failure outside the run (the window's own) ends it as a file's would.
     if (failed && RunEnd(m_runOutcomes) == nullptr) m_runOutcomes.push_back({{}, SplitResult::failed, nullptr});
@@ -235,11 +233,6 @@ void CSplitDlg::OnPaint() {
 
 void CSplitDlg::OnClose() { done(IDOK); }
 
-void CSplitDlg::OnDestroy() { WinHelp(0, HELP_QUIT); }
-
-void CSplitDlg::WinHelp(unsigned long data, unsigned command) {
-    AfxGetApp().Help().WinHelp(data, command);
-}
 
 void CSplitDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {

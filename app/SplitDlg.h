@@ -56,7 +56,7 @@ public:
     bool OnCommand(Command id);
 
     // --- start-up, Go button, painting, closing, drops (SplitDlg.cpp, DropIntake.cpp) ---
-    // Initialises the window, runs it modally and destroys it; the result the run ended with.
+    // Initialises the window and runs it modally; the result the run ended with.
     int DoModal();
     // Sets the window up before it is first shown: its icon, the start directory, drops, the
     // picture in the Go button's place, and the divide size from the settings file.
@@ -69,8 +69,8 @@ public:
     // rest left out with a warning) and shows the Go button when one was listed; how many were.
     int ListFiles(const std::vector<std::string>& paths);
     // The command line's split: initialises the window without showing it, lists paths (a
-    // relative one taken from the start directory) as a drop would, splits them as Go does and destroys the window. A command line
-    // that lists no file gets a warning.
+    // relative one taken from the start directory) as a drop would and splits them as Go does.
+    // A command line that lists no file gets a warning.
     // SIGINT and SIGTERM stop the run meanwhile, as the cancel button does, and close the box
     // that is open. Returns the outcome of each file the run reached.
     SplitOutcomes SplitAtOnce(const std::vector<std::string>& paths);
@@ -85,9 +85,7 @@ public:
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
     void OnClose();
-    void OnDestroy();
     QIcon OnQueryDragIcon() const { return appIcon; }
-    void WinHelp(unsigned long data, unsigned command);
 
     // --- menus, settings, version box, help document (SplitDlgMenus.cpp) ---
     // The right button released at point (in the window's coordinates): the popup menu there.
@@ -117,8 +115,6 @@ public:
     CBitmapButton* goButton = nullptr;  // IDC_GO, owned by the window
     QLabel* goPicture = nullptr;        // IDC_GO_PICTURE, owned by the window
     QIcon appIcon;
-    // When set, the window's message boxes go here instead of to the screen (tests).
-    MessageService* messageHook = nullptr;
     CSplitProgressDlg* progressDialog = nullptr;  // owned by the window, shown in a long split
 
 protected:

@@ -191,10 +191,8 @@ void CSplitDlg::OnWorkEnded() {
 Answer CSplitDlg::AskAboutTheRun(const char* question) {
     const bool progressShown = progressDialog->isVisible();
     HideProgress();
-    const Answer answer = messageHook != nullptr
-                           ? messageHook->MessageBox(question, messages::Tr(messages::kWarningCaption), messages::kQuestionType)
-                           : ShowMessageBox(isVisible() ? this : nullptr, question, messages::Tr(messages::kWarningCaption),
-                                            messages::kQuestionType, &m_openQuestion);
+    const Answer answer = ShowMessageBox(isVisible() ? this : nullptr, question, messages::Tr(messages::kWarningCaption),
+                                         messages::kQuestionType, &m_openQuestion);
     m_openQuestion = nullptr;
     if (answer != Answer::yes && m_splitting && !m_workEnded) {
         // The run goes on: its box comes back as it was, or after its usual delay.

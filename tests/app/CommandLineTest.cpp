@@ -123,9 +123,6 @@ TEST_F(SplitAtOnceTest, SplitsTheFilesAsADropListsThemWithoutShowingTheWindow) {
     EXPECT_EQ(messages.boxes.size(), 2u);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->job.divSize, 1000);
-    // The window was destroyed as at its close: the help engine was told to quit.
-    ASSERT_EQ(helpCalls.size(), 1u);
-    EXPECT_EQ(helpCalls[0].command, HELP_QUIT);
 }
 
 TEST_F(SplitAtOnceTest, ACommandLineWithNoFileToSplitIsToldSo) {

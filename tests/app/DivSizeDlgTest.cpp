@@ -237,7 +237,7 @@ TEST_P(SettingsCommand, ActionsLeadToTheSizeTheModeAndTheFile) {
             auto* dialog = dynamic_cast<CDivSizeDlg*>(&shown);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->parentWidget(), window.get());
-            dialog->messages = &dialogBoxes;
+            const ServiceOverride<MessageService> dialogsOwn(dialogBoxes);
             for (const Step& step : row.steps) Perform(*dialog, step);
             seen = Seen{dialog->selectedSize, CheckedButton(*dialog),
                         dialog->sizeEdit->text().toStdString(), dialog->sizeEdit->isReadOnly(),
@@ -391,8 +391,8 @@ TEST_F(MainWindowTest, FailedSaveIsReportedAndTheChosenSizeStays) {
 TEST(MessageBoxService, TakesTheBoxesOfTheWindowTheSettingsDialogAndHelp) {
     // What a test build of the program sets: no box of any of them may reach the screen.
     RecordingMessages service;
-    SetMessageBoxService(&service);
     {
+        const ServiceOverride<MessageService> answering(service);
         CSplitDlg window;
         window.MessageBox("window", "警告", BoxType::ok | BoxType::iconExclamation);
         CDivSizeDlg dialog(&window);
@@ -400,7 +400,6 @@ TEST(MessageBoxService, TakesTheBoxesOfTheWindowTheSettingsDialogAndHelp) {
         dialog.OnOK();  // the refusal of a size below 1
         HelpMessages().MessageBox("help", "警告", BoxType::ok);  // no main window: standing alone
     }
-    SetMessageBoxService(nullptr);
     ASSERT_EQ(service.boxes.size(), 3u);
     EXPECT_EQ(service.boxes[0].text, "window");
     EXPECT_EQ(service.boxes[1].text, "分割サイズは、1 バイト以上としてください。");

@@ -73,23 +73,15 @@ TEST(Help, TheBuildTreeHasTheInstalledLayoutWithTheVersionLine) {
     EXPECT_EQ(built, source.replace(at, placeholder.size(), "2.05")) << "otherwise the same bytes";
 }
 
-TEST(Help, DefaultEngineKeepsTheQuitRequest) {
-    DefaultHelpEngine engine;
-    engine.WinHelp(0, 1);
-    EXPECT_FALSE(engine.quitRequested());
-    engine.WinHelp(0, HELP_QUIT);
-    EXPECT_TRUE(engine.quitRequested());
-}
-
 TEST_F(MainWindowTest, HelpCommandOpensTheStartDirectorysDocument) {
     WriteFile(dir / "help.html", "<html></html>");
-    EXPECT_TRUE(AfxGetApp().OnCmdMsg(Command::help));
+    EXPECT_TRUE(app.OnCmdMsg(Command::help));
     EXPECT_EQ(opener_->paths, std::vector<std::string>{dir / "help.html"});
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(MainWindowTest, HelpCommandFallsBackToTheInstalledDocument) {
-    AfxGetApp().OnCmdMsg(Command::help);
+    app.OnCmdMsg(Command::help);
     EXPECT_EQ(opener_->paths,
               std::vector<std::string>{VOREL_BINARY_DIR "/tests/share/vorel/help.html"});
     EXPECT_TRUE(boxes.boxes.empty());
@@ -98,7 +90,7 @@ TEST_F(MainWindowTest, HelpCommandFallsBackToTheInstalledDocument) {
 TEST_F(MainWindowTest, DocumentThatNothingOpensIsWarnedAbout) {
     WriteFile(dir / "help.html", "<html></html>");
     opener_->succeed = false;
-    AfxGetApp().OnCmdMsg(Command::help);
+    app.OnCmdMsg(Command::help);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "警告");
     EXPECT_EQ(boxes.boxes[0].type, BoxType{0x30});

@@ -192,42 +192,23 @@ TEST_F(MainWindowTest, EnterAndEscapeCloseNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.c00"));
 }
 
-TEST_F(MainWindowTest, CloseButtonEndsTheModalRunWithOkAndTellsTheHelpEngineToQuit) {
-    QTimer::singleShot(0, dlg.get(), [this] {
-        EXPECT_TRUE(helpCalls.empty());
-        dlg->close();
-    });
+TEST_F(MainWindowTest, CloseButtonEndsTheModalRunWithOk) {
+    QTimer::singleShot(0, dlg.get(), [this] { dlg->close(); });
     EXPECT_EQ(dlg->DoModal(), IDOK);
-
     EXPECT_FALSE(dlg->isVisible());
-    ASSERT_EQ(helpCalls.size(), 1u);
-    EXPECT_EQ(helpCalls[0].data, 0ul);
-    EXPECT_EQ(helpCalls[0].command, HELP_QUIT);
 }
 
 TEST_F(MainWindowTest, CommandsTheWindowDoesNotHandleGoToTheApplication) {
-    class RecordingOpener : public DocumentOpener {
-    public:
-        explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
-        bool Open(const std::string& path) override {
-            m_opened.push_back(path);
-            return true;
-        }
-
-    private:
-        std::vector<std::string>& m_opened;
-    };
-    std::vector<std::string> opened;
-    AfxGetApp().SetDocumentOpener(std::make_unique<RecordingOpener>(opened));
+    RecordingOpener opener;
+    const ServiceOverride<DocumentOpener> recorded(opener);
     dlg->OnInitDialog();
     File("help.html", "<html></html>");
 
     EXPECT_TRUE(dlg->OnCommand(Command::help));
     EXPECT_FALSE(dlg->OnCommand(static_cast<Command>(4242)));
-    AfxGetApp().SetDocumentOpener(nullptr);
 
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "help.html");
+    ASSERT_EQ(opener.paths.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(opener.paths[0]).filename(), "help.html");
 }
 
 }  // namespace

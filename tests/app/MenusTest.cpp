@@ -191,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandTest, HelpIsHandledByTheApplicationNotTheWindow) {
-    EXPECT_TRUE(AfxGetApp().OnCmdMsg(Command::help));
+    EXPECT_TRUE(app.OnCmdMsg(Command::help));
     EXPECT_EQ(opener_->paths, std::vector<std::string>{dir / "help.html"});
-    EXPECT_FALSE(AfxGetApp().OnCmdMsg(Command::menuVersion)) << "the window's commands stay the window's";
+    EXPECT_FALSE(app.OnCmdMsg(Command::menuVersion)) << "the window's commands stay the window's";
     EXPECT_TRUE(dialogs.empty());
 }
 

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(OutputGuardWindowTest, TheCliIsRefusedWhileTheWindowSplits) {
     ActingAtQuestion hook;
-    dlg->messageHook = &hook;
+    const ServiceOverride<MessageService> acting(hook);
     CliResult cli;
     hook.atQuestion = [&] { cli = RunCli(dir.path(), {"-s", "1000", "-y", "img.txt"}); };
     Drop(*dlg, *DropOf({dir / "img.bin"}));

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "SelfAnsweringMessages.h"
-#include "app/MessageBoxes.h"
+#include "app/ServiceOverride.h"
 #include "app/SplitApp.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     vorel::SelfAnsweringMessages answering(logPath);
-    vorel::SetMessageBoxService(&answering);
+    const vorel::ServiceOverride<vorel::MessageService> answeringBoxes(answering);
     return vorel::RunProgram(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,11 @@ protected:
         dlg->OnInitDialog();
         dlg->job.divSize = 1'000'000;
         watcher = std::make_unique<BoxWatcher>(messages, *dlg->progressDialog);
-        dlg->messageHook = watcher.get();
+        watchedBoxes.emplace(*watcher);
         dlg->progressDialog->installEventFilter(&progressShows);
     }
     void TearDown() override {
-        SetPopupChooser({});
+        watchedBoxes.reset();
         WindowTest::TearDown();
     }
 
@@ -106,6 +107,7 @@ protected:
     fault::Scope seam;
     ShowCounter progressShows;
     std::unique_ptr<BoxWatcher> watcher;
+    std::optional<ServiceOverride<MessageService>> watchedBoxes;
 };
 
 TEST_F(SplitProgressTest, LongFileShowsTheBoxWithItsNameAndPlaceAndAMovingBar) {
@@ -160,7 +162,7 @@ TEST_F(SplitProgressTest, DropsPopupAndGoAreRefusedWhileTheSplitRuns) {
     const std::string other = File("other.bin", PatternBytes(2'500'000, 2));
     Drop(*dlg, *DropOf({slow}));
     int popups = 0;
-    SetPopupChooser([&](QMenu&, const QPoint&) -> QAction* {
+    const ScopedPopupChooser chooser([&](QMenu&, const QPoint&) -> QAction* {
         ++popups;
         return nullptr;
     });

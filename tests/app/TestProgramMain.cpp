@@ -23,7 +23,7 @@
 #include <utility>
 
 #include "SelfAnsweringMessages.h"
-#include "app/MessageBoxes.h"
+#include "app/ServiceOverride.h"
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "fixtures/FaultsFromEnvironment.h"
@@ -39,31 +39,33 @@ int main(int argc, char** argv) {
 
     const char* logPath = std::getenv("VOREL_TEST_MESSAGE_LOG");
     vorel::SelfAnsweringMessages answering(logPath != nullptr ? logPath : "");
-    if (logPath != nullptr && *logPath != '\0') vorel::SetMessageBoxService(&answering);
+    std::optional<vorel::ServiceOverride<vorel::MessageService>> answeringBoxes;
+    if (logPath != nullptr && *logPath != '\0') answeringBoxes.emplace(answering);
 
+    vorel::CSplitApp program;
     if (argc == 3 && std::string(argv[1]) == "--join") {
-        vorel::AfxGetApp().fileToJoin = argv[2];
-        vorel::AfxGetApp().InitInstance();
-        return vorel::AfxGetApp().exitStatus;
+        program.fileToJoin = argv[2];
+        program.InitInstance();
+        return program.exitStatus;
     }
 
     if (argc >= 2 && std::string(argv[1]) == "--at-once") {
-        vorel::AfxGetApp().filesToSplit.assign(argv + 2, argv + argc);
-        vorel::AfxGetApp().InitInstance();
-        return vorel::AfxGetApp().exitStatus;
+        program.filesToSplit.assign(argv + 2, argv + argc);
+        program.InitInstance();
+        return program.exitStatus;
     }
 
     QList<QUrl> files;
     for (int i = 1; i < argc; ++i) files.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
     if (!files.isEmpty()) {
-        QTimer::singleShot(0, [files] {
-            vorel::CSplitDlg* window = vorel::AfxGetApp().m_pMainWnd;
+        QTimer::singleShot(0, [files, &program] {
+            vorel::CSplitDlg* window = program.m_pMainWnd;
             if (window == nullptr) return;
             QMimeData drop;
             drop.setUrls(files);
             window->Dispatch([&] { window->OnDropFiles(drop); });
         });
     }
-    vorel::AfxGetApp().InitInstance();
+    program.InitInstance();
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the main window tests (QtTestApp.cpp makes the QApplication): a window
-// started in a fresh temporary directory with its message boxes and help engine recorded, and
-// drops built from file names.
+// started in a fresh temporary directory with its message boxes recorded, and drops built from
+// file names.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,14 +10,18 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/BitmapButton.h"
+#include "app/Help.h"
+#include "app/ModalLoop.h"
 #include "app/Resource.h"
 #include "app/SplitApp.h"
+#include "app/ServiceOverride.h"
 #include "app/SplitDlg.h"
 #include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
@@ -25,18 +29,38 @@
 
 namespace vorel::testing {
 
-struct HelpCall {
-    unsigned long data;
-    unsigned command;
-};
-
-class RecordingHelp : public HelpEngine {
+// A modal driver or popup chooser made of a function, in force while it lives.
+class ScopedModalDriver : public ModalDriver {
 public:
-    explicit RecordingHelp(std::vector<HelpCall>& calls) : m_calls(calls) {}
-    void WinHelp(unsigned long data, unsigned command) override { m_calls.push_back({data, command}); }
+    explicit ScopedModalDriver(std::function<void(QDialog&)> drive) : m_drive(std::move(drive)) {}
+    void Drive(QDialog& dialog) override { m_drive(dialog); }
 
 private:
-    std::vector<HelpCall>& m_calls;
+    std::function<void(QDialog&)> m_drive;
+    ServiceOverride<ModalDriver> m_override{*this};
+};
+
+class ScopedPopupChooser : public PopupChooser {
+public:
+    explicit ScopedPopupChooser(std::function<QAction*(QMenu&, const QPoint&)> choose)
+        : m_choose(std::move(choose)) {}
+    QAction* Choose(QMenu& menu, const QPoint& at) override { return m_choose(menu, at); }
+
+private:
+    std::function<QAction*(QMenu&, const QPoint&)> m_choose;
+    ServiceOverride<PopupChooser> m_override{*this};
+};
+
+class RecordingOpener : public DocumentOpener {
+public:
+    bool Open(const std::string& path) override {
+        paths.push_back(path);
+        cwdAtOpen.push_back(crt::_getcwd());
+        return succeed;
+    }
+    std::vector<std::string> paths;
+    std::vector<std::string> cwdAtOpen;
+    bool succeed = true;
 };
 
 // A drop of the given paths (or URLs, when they hold "://") as the desktop delivers it.
@@ -65,22 +89,20 @@ inline void Drop(CSplitDlg& dlg, const QMimeData& mime) {
     QCoreApplication::processEvents();
 }
 
-// A main window initialised in a fresh temporary directory, which is the start directory.
+// A main window of the test's own application object, in a fresh temporary directory, which is
+// the start directory.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previousDir = std::filesystem::current_path();
         ASSERT_EQ(crt::_chdir(dir.path().string()), 0);
         startDir = std::filesystem::current_path().string();
-        AfxGetApp().SetHelpEngine(std::make_unique<RecordingHelp>(helpCalls));
         dlg = std::make_unique<CSplitDlg>();
-        dlg->messageHook = &messages;
-        AfxGetApp().m_pMainWnd = dlg.get();
+        app.m_pMainWnd = dlg.get();
     }
     void TearDown() override {
-        AfxGetApp().m_pMainWnd = nullptr;
+        app.m_pMainWnd = nullptr;
         dlg.reset();
-        AfxGetApp().SetHelpEngine(nullptr);
         std::filesystem::current_path(m_previousDir);
     }
 
@@ -104,7 +126,8 @@ protected:
     TempDir dir;
     std::string startDir;
     RecordingMessages messages;
-    std::vector<HelpCall> helpCalls;
+    ServiceOverride<MessageService> recordedBoxes{messages};
+    CSplitApp app;
     std::unique_ptr<CSplitDlg> dlg;
 
 private:
