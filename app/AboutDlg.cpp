@@ -14,7 +14,6 @@
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "app/UiText.h"
-#include "platform/Types.h"
 
 namespace vorel {
 

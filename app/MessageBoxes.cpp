@@ -17,7 +17,6 @@
 #include "app/ServiceOverride.h"
 #include "app/UiText.h"
 #include "platform/MessageService.h"
-#include "platform/Types.h"
 
 namespace vorel {
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/Resource.h"
-#include "platform/Types.h"
 
 namespace vorel {
 

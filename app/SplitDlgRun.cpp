@@ -21,7 +21,6 @@
 #include "app/SplitProgressDlg.h"
 #include "platform/StopSignals.h"
 #include "platform/Digest.h"
-#include "platform/Types.h"
 #include "platform/Worker.h"
 #include "split/Messages.h"
 

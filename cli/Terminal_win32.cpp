@@ -11,8 +11,6 @@
 #include "platform/win32/Errors.h"
 #include "platform/win32/Text.h"
 
-// <windows.h> comes after our headers: its macros (TRUE, MB_OK, IDOK...) would rewrite the names
-// that platform/Types.h declares.
 #include <windows.h>
 #include <shellapi.h>
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/Types.h"
 
 namespace vorel {
 

@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/Types.h"
 #include "platform/Worker.h"
 
 namespace vorel {

@@ -7,7 +7,6 @@
 
 #include "platform/Language.h"
 #include "platform/MessageService.h"
-#include "platform/Types.h"
 
 // Every text the program shows in a box, the split engine's and the window's, in one place
 // (the file failure's reasons are the platform's). The texts are UTF-8 here; line breaks are

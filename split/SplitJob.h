@@ -12,7 +12,6 @@
 #include "platform/FileRemover.h"
 #include "platform/MessageService.h"
 #include "platform/NameLock.h"
-#include "platform/Types.h"
 #include "split/ChecksumFile.h"
 #include "split/KernelCopyPace.h"
 #include "split/Limits.h"

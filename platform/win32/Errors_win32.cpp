@@ -3,8 +3,6 @@
 #include <cerrno>
 
 #include "platform/File.h"
-// <windows.h> comes after our headers: its macros (TRUE, MB_OK, IDOK...) would rewrite the names
-// that platform/Types.h declares.
 #include <windows.h>
 
 namespace vorel::win32 {

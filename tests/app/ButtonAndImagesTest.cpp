@@ -17,7 +17,6 @@
 #include "app/ProgramImages.h"
 #include "app/SplitDlg.h"
 #include "app/SplitProgressDlg.h"
-#include "platform/Types.h"
 #include "tests/app/WindowTestSupport.h"
 
 namespace vorel::testing {

@@ -24,7 +24,6 @@
 #include "fixtures/FaultInjection.h"
 #include "platform/File.h"
 #include "platform/Language.h"
-#include "platform/Types.h"
 #include "split/Messages.h"
 #include "tests/app/WindowTestSupport.h"
 

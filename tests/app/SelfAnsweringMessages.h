@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/MessageService.h"
-#include "platform/Types.h"
 
 namespace vorel {
 

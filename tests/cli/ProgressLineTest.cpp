@@ -9,7 +9,6 @@
 #include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalMessages.h"
-#include "platform/Types.h"
 
 namespace vorel::cli {
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/TerminalMessages.h"
-#include "platform/Types.h"
 #include "split/Messages.h"
 
 namespace vorel::cli {
