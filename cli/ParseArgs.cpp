@@ -35,6 +35,7 @@ constexpr OptionName kOptions[] = {
     {"-q", "--quiet", false},
     {"", "--progress", false},
     {"", "--no-progress", false},
+    {"", "--pieces", true},
     {"-d", "--output-dir", true},
     {"", "--name", true},
     {"", "--join", true},
@@ -95,6 +96,11 @@ std::optional<std::int64_t> ParseSize(std::string_view text) {
 
 namespace {
 
+bool IsCount(std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<std::int64_t> ParsePreset(std::string_view text) {
     const DivSizePreset* preset = FindDivSizePreset(text);
     if (preset == nullptr) return std::nullopt;
@@ -146,6 +152,10 @@ std::variant<Words, UsageError> ReadWords(const std::vector<std::string>& args) 
         }
         if (!option->takesValue) {
             if (attached) return UsageError{"option '" + name + "' takes no value"};
+            // split -n N cuts into N pieces; here -n answers the question about existing pieces.
+            if (name == "-n" && i + 1 < args.size() && IsCount(args[i + 1]))
+                return UsageError{"-n is --no (keep existing pieces): for " + args[i + 1] + " pieces give --pieces " +
+                                  args[i + 1] + ", for a FILE of that name ./" + args[i + 1]};
             read.options.push_back(std::string(option->longName));
             continue;
         }
@@ -258,6 +268,16 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         options.divSize = ParsePreset(value);
         if (!options.divSize) return UsageError{"unknown preset '" + value + "': choose " + PresetNameList()};
     }
+    if (given.Has("--pieces")) {
+        if (haveSize) return UsageError{"give either a divide size (-s, -p) or --pieces, not both"};
+        if (given.Count("--pieces") > 1) return UsageError{"give '--pieces' only once"};
+        const std::string value = given.Value("--pieces");
+        const int limit = kMaxPieces;
+        if (!IsCount(value) || std::stoi(value) < 2 || std::stoi(value) > limit)
+            return UsageError{"invalid number of pieces '" + value + "': give a whole number from 2 to " +
+                              std::to_string(limit)};
+        options.pieces = std::stoi(value);
+    }
     if (given.Count("--output-dir") > 1) return UsageError{"give the output directory only once (-d)"};
     if (given.Has("--output-dir")) {
         options.outputDir = given.Value("--output-dir");
@@ -297,11 +317,14 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (!options.streamName.empty() && readsInput == 0) return UsageError{"--name is for '-' (standard input) only"};
     if (readsInput != 0 && options.streamName.empty())
         return UsageError{"'-' (standard input) needs --name NAME for its pieces"};
+    if (readsInput != 0 && options.pieces)
+        return UsageError{"--pieces needs a FILE of known length: standard input ('-') has none"};
     if (readsInput != 0 && options.files.size() != 1)
         return UsageError{"'-' (standard input) is split alone: give no other FILE"};
     if (!options.checkFile.empty()) {
         if (!options.joinFile.empty()) return UsageError{"--check and --join cannot be given together"};
-        if (haveSize || options.save || !options.checksum || options.outputDir || !options.output.empty() ||
+        if (haveSize || options.pieces || options.save || !options.checksum || options.outputDir ||
+            !options.output.empty() ||
             haveYes || haveNo || options.deletePieces)
             return UsageError{"--check takes only FILE and --[no-]progress"};
         if (!options.files.empty())
@@ -315,8 +338,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (options.deletePieces && options.output == kStandardOutputName)
         return UsageError{"--delete-pieces needs a joined file: not with -o -"};
     if (!options.joinFile.empty()) {
-        if (haveSize || options.save || !options.checksum)
-            return UsageError{"--join takes no divide size, --save or --no-checksum"};
+        if (haveSize || options.pieces || options.save || !options.checksum)
+            return UsageError{"--join takes no divide size, --pieces, --save or --no-checksum"};
         if (!options.sync) return UsageError{"--no-sync is for a split: a join always syncs"};
         if (!options.files.empty())
             return UsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};

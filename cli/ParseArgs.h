@@ -16,6 +16,7 @@ struct CliOptions {
     enum class Action { Split, Join, Check, Help, Version };
     Action action = Action::Split;
     std::optional<std::int64_t> divSize;  // from -s or -p; unset: read dvs.x
+    std::optional<int> pieces;            // --pieces N: each FILE cut into exactly N pieces
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
     bool quiet = false;                   // -q: only refusals and failures are shown

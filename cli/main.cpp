@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
        vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -
        vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]
        vorel-cli --check FILE [-q] [--[no-]progress]
@@ -37,7 +37,10 @@ that file it is the default of 1457664 bytes, and no file is written):
 )";
 
 // After the preset list.
-constexpr const char* kHelpTail = R"(      --save            also store the size in dvs.x; FILE may then be left out
+constexpr const char* kHelpTail = R"(      --pieces N        cut each FILE into exactly N pieces (2 to 100), as split -n N
+                        cuts it: each of FILE's length / N bytes, the last with the
+                        rest as well. A FILE of fewer than N bytes is refused.
+      --save            also store the size in dvs.x; FILE may then be left out
       --no-checksum     write no NAME.sha256
       --no-sync         do not wait for the pieces, NAME.sha256 and NAME.bat to reach
                         the disk: faster for scratch work, but a power cut or a stick

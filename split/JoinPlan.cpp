@@ -234,7 +234,11 @@ private:
         for (std::size_t i = 0; i < m_plan.pieces.size(); ++i) {
             const JoinPiece& piece = m_plan.pieces[i];
             const bool last = i + 1 == m_plan.pieces.size();
-            const bool fits = last ? piece.size <= size && (piece.size > 0 || i == 0) : piece.size == size;
+            // A set cut into a number of pieces gives the last one the rest of the division as
+            // well: fewer bytes than there are pieces.
+            const std::uint64_t lastAtMost = size + m_plan.pieces.size() - 1;
+            const bool fits =
+                last ? piece.size <= lastAtMost && (piece.size > 0 || i == 0) : piece.size == size;
             if (!fits) return RefuseAbout(messages::Tr(messages::kJoinPieceSizes), piece.path);
             m_plan.totalSize += piece.size;
         }

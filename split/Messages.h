@@ -38,6 +38,15 @@ inline constexpr const char* kTooManyPieces =
        "そのために最小の分割サイズに制限があります。\r\n\r\n"
        "分割サイズを、{} バイト以上にして分割をやり直してください。");
 
+// A split into a number of pieces: {0} the source's bytes, {1} the pieces asked for.
+inline constexpr const char* kFewerBytesThanPieces =
+    N_("ファイルサイズ ({0} バイト) が分割する枚数 ({1} 枚) より小さいため、\r\n"
+       "すべての構成ファイルに 1 バイト以上を入れることができません。\r\n\r\n"
+       "分割する枚数を {0} 枚以下にして分割をやり直してください。");
+// {}: the most pieces this format has.
+inline constexpr const char* kPiecesBeyondLimit =
+    N_("分割後のファイル枚数は、2 枚から最大で {} 枚までとなっています。");
+
 // A stream has no size to check beforehand: it is stopped where it reaches the limit.
 // {}: the most pieces there may be.
 inline constexpr const char* kStreamTooLong =

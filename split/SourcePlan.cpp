@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Runtime.h"
+#include "split/Limits.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
 
@@ -33,7 +34,11 @@ std::string RefusalText(const Refusal& refusal) {
     case Refusal::Reason::noSplit:
         return messages::Tr(messages::kNoSplit);
     case Refusal::Reason::tooManyPieces:
+        if (refusal.pieces != 0 && refusal.pieces != kMaxPieces)
+            return messages::Format(messages::kTooManyPiecesOf, refusal.pieces, refusal.minDivSize);
         return messages::Format(messages::kTooManyPieces, refusal.minDivSize);
+    case Refusal::Reason::fewerBytesThanPieces:
+        return messages::Format(messages::kFewerBytesThanPieces, refusal.size, refusal.pieces);
     }
     return {};
 }
@@ -81,13 +86,27 @@ std::variant<SourcePlan, Refusal> PlanSource(const std::string& path, const Plan
     const auto divSize = static_cast<std::uint64_t>(options.divSize);
     const auto maxPieces = static_cast<std::uint64_t>(format.MaxPieces());
     const std::uint64_t minDivSize = DivideRoundingUp(plan.size, maxPieces);
-    const std::uint64_t count = DivideRoundingUp(plan.size, divSize);
-    if (format.IsOwnOutput(plan.title, plan.ext, static_cast<int>(std::min(count, maxPieces))))
+    if (options.exactPieces != 0) {
+        const auto pieces = static_cast<std::uint64_t>(options.exactPieces);
+        if (format.IsOwnOutput(plan.title, plan.ext, options.exactPieces))
+            return Refusal{Reason::nameIsOwnPiece, {}, 0, plan.size};
+        if (pieces < 2 || pieces > maxPieces)
+            return Refusal{Reason::tooManyPieces, {}, 0, plan.size, static_cast<int>(maxPieces)};
+        if (plan.size < pieces) return Refusal{Reason::fewerBytesThanPieces, {}, 0, plan.size, options.exactPieces};
+        const std::uint64_t each = plan.size / pieces;
+        for (std::uint64_t i = 0; i < pieces; ++i) {
+            plan.pieces.push_back({i * each, i + 1 < pieces ? each : plan.size - i * each});
+            plan.pieceNames.push_back(plan.outputDir + format.PieceName(plan.title, plan.ext, static_cast<int>(i)));
+        }
+    }
+    const std::uint64_t count = plan.pieces.empty() ? DivideRoundingUp(plan.size, divSize) : plan.pieces.size();
+    if (plan.pieces.empty() && format.IsOwnOutput(plan.title, plan.ext, static_cast<int>(std::min(count, maxPieces))))
         return Refusal{Reason::nameIsOwnPiece, {}, 0, plan.size};
     if (count <= 1) return Refusal{Reason::noSplit, {}, 0, plan.size};
-    if (divSize < minDivSize) return Refusal{Reason::tooManyPieces, {}, minDivSize, plan.size};
+    if (plan.pieces.empty() && divSize < minDivSize)
+        return Refusal{Reason::tooManyPieces, {}, minDivSize, plan.size, static_cast<int>(maxPieces)};
 
-    for (std::uint64_t offset = 0; offset < plan.size; offset += divSize) {
+    for (std::uint64_t offset = 0; plan.pieceNames.size() < count && offset < plan.size; offset += divSize) {
         plan.pieces.push_back({offset, std::min(divSize, plan.size - offset)});
         plan.pieceNames.push_back(
             plan.outputDir + format.PieceName(plan.title, plan.ext, static_cast<int>(plan.pieceNames.size())));

@@ -25,11 +25,13 @@ struct Refusal {
         nameIsOwnPiece,    // the source has the name of one of its own outputs
         noSplit,           // at most one piece
         tooManyPieces,     // more pieces than the format holds (minDivSize would do)
+        fewerBytesThanPieces,  // exactPieces asked for more pieces than the source has bytes
     };
     Reason reason = Reason::sourceMissing;
     NameFault nameFault{};  // none
     std::uint64_t minDivSize = 0;
     std::uint64_t size = 0;  // the source's, once it was measured
+    int pieces = 0;          // fewerBytesThanPieces: as asked; tooManyPieces: the format's limit
 };
 
 // The body of the box that tells the user of refusal (after "NAME について。").
@@ -58,6 +60,9 @@ struct PlanOptions {
     std::int64_t divSize = 0;
     const PieceFormat* format = &DefaultPieceFormat();
     std::string outputDir;
+    // Nonzero: exactly this many pieces instead (2 to the format's limit), each of size /
+    // exactPieces bytes and the last with the rest as well, as split -n cuts them.
+    int exactPieces = 0;
 };
 
 // Plans the split of path, or says why it is refused. Only a regular file is opened, and

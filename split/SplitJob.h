@@ -142,6 +142,10 @@ public:
     // Where the settings file is kept; empty: in startDir.
     std::string settingsDir;
     std::int64_t divSize = kDefaultDivSize;
+    // Nonzero: every source is cut into exactly this many pieces (2 to the format's limit)
+    // instead, each of its length / exactPieces bytes and the last with the rest as well, and
+    // divSize is set per source. A source of fewer bytes than pieces is refused.
+    int exactPieces = 0;
     // Told which file is copied and how far it is, and asked whether to stop; null: nobody is.
     SplitProgress* progress = nullptr;
     // Whether each split also writes its checksum file; the lines WritePieces computed for it.

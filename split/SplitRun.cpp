@@ -302,7 +302,7 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
 }
 
 Verdict SplitJob::CheckSourceSize() {
-    std::variant<SourcePlan, Refusal> planned = PlanSource(sourcePath, {divSize, m_format, outputDir});
+    std::variant<SourcePlan, Refusal> planned = PlanSource(sourcePath, {divSize, m_format, outputDir, exactPieces});
     if (const Refusal* refusal = std::get_if<Refusal>(&planned)) {
         m_plan = {};
         sourceSize = refusal->size;

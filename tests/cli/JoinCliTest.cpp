@@ -317,8 +317,8 @@ TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"--join", "data.bat", "-s", "10"}, "--join takes no divide size, --save or --no-checksum"},
-        {{"--join", "data.bat", "--no-checksum"}, "--join takes no divide size, --save or --no-checksum"},
+        {{"--join", "data.bat", "-s", "10"}, "--join takes no divide size, --pieces, --save or --no-checksum"},
+        {{"--join", "data.bat", "--no-checksum"}, "--join takes no divide size, --pieces, --save or --no-checksum"},
         {{"--join", "data.bat", "other.bat"}, "--join takes one FILE: 'other.bat' is one more"},
         {{"-o", "x", "data.bin"}, "-o is for --join only"},
         {{"--join"}, "option '--join' needs a value"},

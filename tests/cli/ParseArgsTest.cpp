@@ -68,6 +68,7 @@ const GoodCase kGoodCases[] = {
     {"Yes", {"-y", "a"}, Action::Split, std::nullopt, false, kYes, {"a"}},
     {"NoAfterTheFile", {"a", "--no"}, Action::Split, std::nullopt, false, kNo, {"a"}},
     {"YesTwice", {"-y", "a", "--yes"}, Action::Split, std::nullopt, false, kYes, {"a"}},
+    {"DashNBeforeANameIsNo", {"-n", "3a"}, Action::Split, std::nullopt, false, kNo, {"3a"}},
     {"DashDashEndsOptions", {"-n", "--", "-y", "--help", "--"}, Action::Split, std::nullopt, false,
      kNo, {"-y", "--help", "--"}},
     {"BracketedNameIsOneFile", {"[a,b]", "-y"}, Action::Split, std::nullopt, false, kYes, {"[a,b]"}},
@@ -137,6 +138,14 @@ const BadCase kBadCases[] = {
     {"CheckAndJoin", {"--check", "a.c00", "--join", "a.c00"}, "--check and --join cannot be given together"},
     {"CheckWithOutput", {"--check", "a.c00", "-o", "x"}, "--check takes only FILE"},
     {"CheckWithYes", {"--check", "a.c00", "-y"}, "--check takes only FILE"},
+    {"PiecesWithSize", {"--pieces", "3", "-s", "1K", "a"}, "give either a divide size (-s, -p) or --pieces"},
+    {"PiecesWithPreset", {"-p", "CD", "--pieces=3", "a"}, "give either a divide size (-s, -p) or --pieces"},
+    {"PiecesOne", {"--pieces", "1", "a"}, "invalid number of pieces '1': give a whole number from 2 to 100"},
+    {"PiecesBeyondTheLimit", {"--pieces", "101", "a"}, "invalid number of pieces '101'"},
+    {"PiecesNotANumber", {"--pieces", "3k", "a"}, "invalid number of pieces '3k'"},
+    {"PiecesFromStandardInput", {"--pieces", "3", "--name", "x", "-"}, "--pieces needs a FILE of known length"},
+    {"PiecesWithJoin", {"--join", "a.bat", "--pieces", "3"}, "--join takes no divide size, --pieces"},
+    {"DashNBeforeACount", {"-n", "3", "a"}, "-n is --no (keep existing pieces): for 3 pieces give --pieces 3"},
     {"CheckTwoFiles", {"--check", "a.c00", "b.c00"}, "--check takes one FILE: 'b.c00' is one more"},
 };
 
@@ -164,6 +173,16 @@ TEST(ParseArgsJoin, CheckDeletePiecesAndStandardOutput) {
     const auto piped = std::get<CliOptions>(ParseArgs({"--join", "a.bat", "-o", "-"}));
     EXPECT_EQ(piped.output, kStandardOutputName);
     EXPECT_FALSE(piped.deletePieces);
+}
+
+TEST(ParseArgsPieces, TakesTheCountFrom2ToTheLimitInEveryForm) {
+    for (const auto& [args, pieces] : {std::pair{Args{"--pieces", "2", "a"}, 2}, std::pair{Args{"--pieces=100", "a"}, 100},
+                                       std::pair{Args{"a", "--pieces", "007"}, 7}}) {
+        const ParsedArgs parsed = ParseArgs(args);
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << std::get<UsageError>(parsed).message;
+        EXPECT_EQ(std::get<CliOptions>(parsed).pieces, pieces);
+        EXPECT_EQ(std::get<CliOptions>(parsed).divSize, std::nullopt);
+    }
 }
 
 TEST(ParseArgsOutputDir, TakesTheFolderInEveryForm) {

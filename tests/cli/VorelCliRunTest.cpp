@@ -255,7 +255,7 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s SIZE | -p PRESET] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
                              "       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -\n"
                              "       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]\n"
                              "       vorel-cli --check FILE [-q] [--[no-]progress]\n", 0), 0u);
@@ -266,7 +266,7 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
                             "                        720KB (730112), FAT32 (4294967295), CD (737280000),\n"
                             "                        DVD (4700372992), DVD-DL (8543666176)\n"
                             "                        or BD (25025314816)\n"
-                            "      --save "),
+                            "      --pieces "),
               std::string::npos)
         << help.out;
     EXPECT_EQ(help.err, "");
