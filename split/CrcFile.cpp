@@ -1,10 +1,15 @@
 #include "split/CrcFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/CodePage.h"
 
 namespace vorel {
 namespace {
@@ -54,6 +59,9 @@ std::variant<CrcFile, CrcFileError> ParseCrcFile(std::string_view text) {
             if (haveName || value.empty()) return CrcFileError{number};
             result.fileName = value;
             haveName = true;
+        } else if (key == "filenameutf8") {
+            if (!result.fileNameUtf8.empty() || value.empty()) return CrcFileError{number};
+            result.fileNameUtf8 = value;
         } else if (key == "size") {
             const auto size = ParseSize(value);
             if (haveSize || !size) return CrcFileError{number};
@@ -68,6 +76,15 @@ std::variant<CrcFile, CrcFileError> ParseCrcFile(std::string_view text) {
     }
     if (!haveName || !haveSize || !haveCrc) return CrcFileError{0};
     return result;
+}
+
+std::string FormatCrcFile(std::string_view fileName, std::uint64_t size, std::uint32_t crc32) {
+    const bool ascii = std::all_of(fileName.begin(), fileName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return fmt::format("filename={}\r\nsize={}\r\ncrc32={:08X}\r\n", fileName, size, crc32);
+    const std::string legacy = ToCodePage932(fileName).value_or(std::string(fileName));
+    std::string text = fmt::format("filename={}\r\nfilenameutf8={}\r\n", legacy, fileName);
+    text += fmt::format("size={}\r\ncrc32={:08X}\r\n", size, crc32);
+    return text;
 }
 
 }  // namespace vorel

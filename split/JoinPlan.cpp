@@ -94,14 +94,19 @@ public:
         auto is = [&](std::string_view kind) { return crt::EqualsIgnoringAsciiCase(ext, kind); };
 
         if (is(".bat")) return FromScript(path);
+        // NAME.EXT.sha256 of a numbered set of ours, beside NAME.EXT.001.
+        if (is(".sha256") && Exists(m_plan.dir + title + ".001") && !Exists(m_plan.dir + title + ".bat"))
+            return FromNumbered(title, false, true);
         if (ourPiece || is(".sha256")) {
             const std::string script = m_plan.dir + title + ".bat";
             if (Exists(script)) return FromScript(script);
             return FromPieces(title);
         }
         if (numbered || is(".crc")) {
-            if (Exists(m_plan.dir + title + ".crc")) return FromNumbered(title, true);
-            if (numbered) return FromNumbered(title, false);
+            // A numbered set of ours holds both: its SHA-256 checks more than the CRC-32.
+            const bool sha256 = numbered && Exists(m_plan.dir + title + ".sha256");
+            if (!sha256 && Exists(m_plan.dir + title + ".crc")) return FromNumbered(title, true, false);
+            if (numbered) return FromNumbered(title, false, sha256);
         }
         return Refuse(messages::Tr(messages::kJoinNotASet));
     }
@@ -165,10 +170,15 @@ private:
     }
 
     // NAME.EXT.001 onwards (or .000, when there is one), up to the last present, of any count.
-    std::variant<JoinPlan, JoinRefusal> FromNumbered(const std::string& base, bool withCrc) {
+    // withSha256: base + ".sha256" names the pieces and the restored file, as ours does.
+    std::variant<JoinPlan, JoinRefusal> FromNumbered(const std::string& base, bool withCrc, bool withSha256) {
         m_plan.kind = withCrc ? JoinSetKind::numberedWithCrc : JoinSetKind::numbered;
         if (!IsBareFileName(base + ".001")) return Refuse(messages::Tr(messages::kJoinBadTargetName));
         m_plan.targetName = base;
+        if (withSha256) {
+            if (auto refusal = ReadSha256(base)) return *refusal;
+            if (!m_sha256Lines.empty()) m_plan.targetName = m_sha256Lines.back().name;
+        }
         if (withCrc) {
             m_plan.checksumPath = m_plan.dir + base + ".crc";
             const std::optional<std::string> text = ReadSmallFile(m_plan.checksumPath, kMaxChecksumBytes);
@@ -176,7 +186,7 @@ private:
             if (const auto* error = std::get_if<CrcFileError>(&parsed))
                 return RefuseChecksumLine(error->lineNumber == 0 ? 1 : error->lineNumber);
             m_plan.crc = std::get<CrcFile>(parsed);
-            m_plan.targetName = m_plan.crc->fileName;
+            m_plan.targetName = RestoredName(*m_plan.crc);
         }
         const int first = Exists(m_plan.dir + base + ".000") ? 0 : 1;
         int last = first;

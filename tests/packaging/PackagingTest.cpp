@@ -260,6 +260,46 @@ bool Executable(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) != 0;
 }
 
+// The join action is offered on a script, the first piece of either kind of set and a set's
+// checksum file, in each file manager: the MIME globs of the Dolphin menu's types, the Nemo
+// action's extensions, and the names the script of GNOME Files and Nemo hands to vorel --join.
+TEST(FileManagerJoin, IsOfferedOnEverySetsFiles) {
+    const std::string res = std::string(VOREL_SOURCE_DIR) + "/res/filemanager/";
+    const std::set<std::string> wanted{"bat", "c00", "001", "crc", "sha256"};
+
+    const std::string mime = ReadFile(res + "vorel-mime.xml");
+    std::stringstream types(ReadFile(res + "vorel-join.desktop").substr(ReadFile(res + "vorel-join.desktop").find("MimeType=") + 9));
+    std::string typeList;
+    std::getline(types, typeList);
+    std::set<std::string> globs;
+    for (std::size_t at = 0, end; (end = typeList.find(';', at)) != std::string::npos; at = end + 1) {
+        const std::string type = typeList.substr(at, end - at);
+        const std::size_t entry = mime.find("<mime-type type=\"" + type + "\">");
+        ASSERT_NE(entry, std::string::npos) << type;
+        const std::size_t glob = mime.find("<glob pattern=\"*.", entry);
+        globs.insert(mime.substr(glob + 17, mime.find('"', glob + 17) - glob - 17));
+    }
+    EXPECT_EQ(globs, wanted);
+
+    std::string extensions;
+    std::stringstream nemo(ReadFile(res + "vorel-join.nemo_action"));
+    for (std::string line; std::getline(nemo, line);)
+        if (line.rfind("Extensions=", 0) == 0) extensions = line.substr(11);
+    EXPECT_EQ(extensions, "bat;c00;001;crc;sha256;");
+
+    TempDir dir;
+    const std::string bin = dir / "bin";
+    std::filesystem::create_directory(bin);
+    WriteFile(bin + "/vorel", "#!/bin/sh\necho \"$@\" >> \"" + (dir / "joined") + "\"\n");
+    std::filesystem::permissions(bin + "/vorel", std::filesystem::perms::owner_all);
+    const ProcessResult run =
+        RunProcess({res + "scripts/Vorel で結合", "a.txt", "a.BAT", "a.c00", "a.c01", "b.001", "b.002", "B.CRC",
+                    "b.SHA256", "c.crc.txt"},
+                   {.dir = dir.path(), .env = {{"PATH", bin + ":/usr/bin:/bin"}}});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir / "joined"), "--join a.BAT\n--join a.c00\n--join b.001\n--join B.CRC\n--join b.SHA256\n");
+}
+
 TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
     TempDir prefix;
     const ProcessResult install =

@@ -238,6 +238,8 @@ TEST(CrcFile, ReadsItsThreeLinesInAnyOrder) {
     } cases[] = {
         {"as written", "filename=photo.jpg\r\nsize=3000000\r\ncrc32=1A2B3C4D\r\n", {"photo.jpg", 3000000, 0x1A2B3C4D}},
         {"other order, LF, lower-case", "crc32=deadbeef\nsize=0\nfilename=a b.txt\n", {"a b.txt", 0, 0xDEADBEEF}},
+        {"the name in UTF-8 too", "filename=\x8e\xca\x90\x5e.jpg\r\nfilenameutf8=写真.jpg\r\nsize=1\r\ncrc32=00000001\r\n",
+         {"\x8e\xca\x90\x5e.jpg", 1, 1, "写真.jpg"}},
         {"other keys and empty lines", "\nversion=2\nfilename=x\nsize=9223372036854775807\ncrc32=00000000",
          {"x", 9223372036854775807u, 0}},
     };
@@ -249,6 +251,7 @@ TEST(CrcFile, ReadsItsThreeLinesInAnyOrder) {
         EXPECT_EQ(crc.fileName, c.expected.fileName);
         EXPECT_EQ(crc.size, c.expected.size);
         EXPECT_EQ(crc.crc32, c.expected.crc32);
+        EXPECT_EQ(crc.fileNameUtf8, c.expected.fileNameUtf8);
     }
 }
 
@@ -279,6 +282,7 @@ TEST(CrcFile, RefusesWhatItCannotTrust) {
         {"hex with a sign", name + size + "crc32=-000000A\n", 3},
         {"hex after a space", name + size + "crc32= 000000A\n", 3},
         {"a line without =", name + size + crc + "garbage\n", 4},
+        {"the UTF-8 name twice", name + "filenameutf8=b\n" + size + crc + "filenameutf8=b\n", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -286,6 +290,18 @@ TEST(CrcFile, RefusesWhatItCannotTrust) {
         ASSERT_TRUE(std::holds_alternative<CrcFileError>(read));
         EXPECT_EQ(std::get<CrcFileError>(read).lineNumber, c.line);
     }
+}
+
+// The lines the file managers' combine reads, in the order they write them.
+TEST(CrcFile, IsWrittenAsTheFileManagersWriteIt) {
+    EXPECT_EQ(FormatCrcFile("photo.jpg", 3000, 0x1A2B3C4D), "filename=photo.jpg\r\nsize=3000\r\ncrc32=1A2B3C4D\r\n");
+    EXPECT_EQ(FormatCrcFile("写真.jpg", 0, 0xF), "filename=\x8e\xca\x90\x5e.jpg\r\nfilenameutf8=写真.jpg\r\n"
+                                                  "size=0\r\ncrc32=0000000F\r\n");
+    EXPECT_EQ(FormatCrcFile("őrség", 1, 0), "filename=őrség\r\nfilenameutf8=őrség\r\nsize=1\r\ncrc32=00000000\r\n")
+        << "code page 932 has no such letter: the UTF-8 name in both";
+    const auto read = ParseCrcFile(FormatCrcFile("写真.jpg", 12, 0xDEADBEEF));
+    ASSERT_TRUE(std::holds_alternative<CrcFile>(read));
+    EXPECT_EQ(RestoredName(std::get<CrcFile>(read)), "写真.jpg");
 }
 
 }  // namespace

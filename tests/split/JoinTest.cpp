@@ -67,6 +67,16 @@ public:  // the case tables' lay-out functions use these
         return data;
     }
 
+    // A numbered set with name.sha256 beside it, a line per piece and the whole file's last.
+    std::string NumberedWithSha256(const std::string& name, std::uint64_t size, std::uint64_t piece) {
+        const std::string data = Numbered(name, size, piece);
+        std::string lines;
+        for (std::uint64_t at = 0, i = 1; at < size; at += piece, ++i)
+            lines += Sha256Hex(data.substr(at, piece)) + "  " + name + "." + Three(static_cast<int>(i)) + "\n";
+        WriteFile(dir / (name + ".sha256"), lines + Sha256Hex(data) + "  " + name + "\n");
+        return data;
+    }
+
     std::string CrcSet(const std::string& base, const std::string& fileName, std::uint64_t size,
                        std::uint64_t piece, std::uint64_t claimedSize = 0) {
         const std::string data = Numbered(base, size, piece);
@@ -141,6 +151,23 @@ TEST_F(Join, EveryKindOfSetJoinsByteForByte) {
          "photo.003", "photo.jpg", JoinOutcome::verified, "照合用ファイルの CRC-32 と一致しました。"},
         {".001 and .crc, from the .crc", [](Join& j) { return j.CrcSet("photo", "photo.jpg", 3000, 1000); },
          "photo.crc", "photo.jpg", JoinOutcome::verified, "照合用ファイルの CRC-32 と一致しました。"},
+        {".crc whose filenameutf8= differs from its filename=",
+         [](Join& j) {
+             auto data = j.CrcSet("photo", *ToCodePage932("写真.jpg"), 3000, 1000);
+             WriteFile(j.dir / "photo.crc", ReadFile(j.dir / "photo.crc") + "filenameutf8=写真.jpg\r\n");
+             return data;
+         },
+         "photo.001", "写真.jpg", JoinOutcome::verified, "照合用ファイルの CRC-32 と一致しました。"},
+        {"numbered of ours, from the .sha256",
+         [](Join& j) { return j.NumberedWithSha256("movie.mkv", 2500, 1000); }, "movie.mkv.sha256", "movie.mkv",
+         JoinOutcome::verified, "照合用ファイルの SHA-256 と一致しました。"},
+        {"numbered of ours, from the .001: the .sha256 before the .crc",
+         [](Join& j) {
+             auto data = j.NumberedWithSha256("movie.mkv", 2500, 1000);
+             WriteFile(j.dir / "movie.mkv.crc", "filename=movie.mkv\r\nsize=2500\r\ncrc32=00000000\r\n");
+             return data;
+         },
+         "movie.mkv.001", "movie.mkv", JoinOutcome::verified, "照合用ファイルの SHA-256 と一致しました。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
