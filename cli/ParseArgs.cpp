@@ -36,6 +36,9 @@ constexpr OptionName kOptions[] = {
     {"", "--progress", false},
     {"", "--no-progress", false},
     {"", "--pieces", true},
+    {"-f", "--format", true},
+    {"", "--no-crc", false},
+    {"", "--no-script", false},
     {"-d", "--output-dir", true},
     {"", "--name", true},
     {"", "--join", true},
@@ -268,11 +271,22 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         options.divSize = ParsePreset(value);
         if (!options.divSize) return UsageError{"unknown preset '" + value + "': choose " + PresetNameList()};
     }
+    if (given.Has("--format")) {
+        if (given.Count("--format") > 1) return UsageError{"give '--format' only once"};
+        const std::string value = given.Value("--format");
+        if (value != "numbered" && value != "c00")
+            return UsageError{"unknown format '" + value + "': choose c00 (NAME.c00...) or numbered (NAME.EXT.001...)"};
+        options.numbered = value == "numbered";
+    }
+    options.crc = !given.Has("--no-crc");
+    options.script = !given.Has("--no-script");
+    if ((!options.crc || !options.script) && !options.numbered)
+        return UsageError{"--no-crc and --no-script are for --format numbered"};
     if (given.Has("--pieces")) {
         if (haveSize) return UsageError{"give either a divide size (-s, -p) or --pieces, not both"};
         if (given.Count("--pieces") > 1) return UsageError{"give '--pieces' only once"};
         const std::string value = given.Value("--pieces");
-        const int limit = kMaxPieces;
+        const int limit = options.numbered ? kMaxNumberedPieces : kMaxPieces;
         if (!IsCount(value) || std::stoi(value) < 2 || std::stoi(value) > limit)
             return UsageError{"invalid number of pieces '" + value + "': give a whole number from 2 to " +
                               std::to_string(limit)};
@@ -323,8 +337,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         return UsageError{"'-' (standard input) is split alone: give no other FILE"};
     if (!options.checkFile.empty()) {
         if (!options.joinFile.empty()) return UsageError{"--check and --join cannot be given together"};
-        if (haveSize || options.pieces || options.save || !options.checksum || options.outputDir ||
-            !options.output.empty() ||
+        if (haveSize || options.pieces || given.Has("--format") || options.save || !options.checksum ||
+            options.outputDir || !options.output.empty() ||
             haveYes || haveNo || options.deletePieces)
             return UsageError{"--check takes only FILE and --[no-]progress"};
         if (!options.files.empty())
@@ -340,6 +354,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (!options.joinFile.empty()) {
         if (haveSize || options.pieces || options.save || !options.checksum)
             return UsageError{"--join takes no divide size, --pieces, --save or --no-checksum"};
+        if (given.Has("--format")) return UsageError{"--format is for a split: a join reads every format"};
         if (!options.sync) return UsageError{"--no-sync is for a split: a join always syncs"};
         if (!options.files.empty())
             return UsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};

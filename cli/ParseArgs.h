@@ -17,6 +17,9 @@ struct CliOptions {
     Action action = Action::Split;
     std::optional<std::int64_t> divSize;  // from -s or -p; unset: read dvs.x
     std::optional<int> pieces;            // --pieces N: each FILE cut into exactly N pieces
+    bool numbered = false;                // --format numbered: NAME.EXT.001... instead of NAME.c00...
+    bool crc = true;                      // numbered: also NAME.EXT.crc (--no-crc: not)
+    bool script = true;                   // numbered: also NAME.EXT.bat (--no-script: not)
     bool save = false;                    // store divSize in dvs.x (SaveDivSize) before splitting
     OverwriteAnswer overwrite = OverwriteAnswer::Ask;
     bool quiet = false;                   // -q: only refusals and failures are shown

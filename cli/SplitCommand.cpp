@@ -59,6 +59,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         // dvs.x is read where it is and written only when asked: a terminal program must not
         // leave a file in every folder it runs in.
         const SettingsPlace settings{job.startDir, job.settingsDir};
+        if (options.numbered) job.SetFormat(NumberedPieceFormat(options.crc, options.script));
         if (options.pieces) {
             job.exactPieces = *options.pieces;
         } else if (options.divSize) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [-f FORMAT [--no-crc] [--no-script]] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
        vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -
        vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]
        vorel-cli --check FILE [-q] [--[no-]progress]
@@ -37,9 +37,10 @@ that file it is the default of 1457664 bytes, and no file is written):
 )";
 
 // After the preset list.
-constexpr const char* kHelpTail = R"(      --pieces N        cut each FILE into exactly N pieces (2 to 100), as split -n N
-                        cuts it: each of FILE's length / N bytes, the last with the
-                        rest as well. A FILE of fewer than N bytes is refused.
+constexpr const char* kHelpTail = R"(      --pieces N        cut each FILE into exactly N pieces (2 to 100; 9999 with
+                        --format numbered), as split -n N cuts it: each of FILE's
+                        length / N bytes, the last with the rest as well. A FILE of
+                        fewer than N bytes is refused.
       --save            also store the size in dvs.x; FILE may then be left out
       --no-checksum     write no NAME.sha256
       --no-sync         do not wait for the pieces, NAME.sha256 and NAME.bat to reach
@@ -47,6 +48,20 @@ constexpr const char* kHelpTail = R"(      --pieces N        cut each FILE into 
                         pulled soon after the completion message may lose them or leave
                         them empty. Without it a FILE is reported split only once all
                         of it is on the disk, and the progress counts what reached it.
+
+Format of the pieces:
+  -f, --format FORMAT   c00 (the default): NAME.c00 to NAME.c99, NAME.bat and NAME.sha256,
+                        as the window writes them; joined by NAME.bat, vorel and vorel-cli.
+                        numbered: NAME.EXT.001, NAME.EXT.002, ... up to NAME.EXT.9999
+                        (three digits up to .999, then four), the whole name kept, with
+                        NAME.EXT.sha256, NAME.EXT.crc (filename=, size=, crc32= as the
+                        file managers' combine reads it) and NAME.EXT.bat (copy /b of the
+                        numbered pieces); joined by cat NAME.EXT.0*, 7z x NAME.EXT.001,
+                        the command prompt's NAME.EXT.bat, the file managers' combine
+                        (from the .crc), and vorel-cli --join from any of them.
+                        --pieces then goes up to 9999.
+      --no-crc          with --format numbered: write no NAME.EXT.crc
+      --no-script       with --format numbered: write no NAME.EXT.bat
 
 Where the pieces go:
   -d, --output-dir DIR  write the pieces and the script into DIR, an existing

@@ -5,6 +5,7 @@
 
 #include "platform/ReplacingFile.h"
 #include "split/ChecksumFile.h"
+#include "split/CrcFile.h"
 #include "split/RejoinScript.h"
 #include "split/SourceChecksums.h"
 #include "split/SplitJob.h"
@@ -19,10 +20,13 @@ RangeHasher::Where WhereToHash(std::uint64_t size) {
 
 }  // namespace
 
-SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size)
+SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size, bool crc32)
     : m_source(std::make_shared<CFile>()),
       m_pieces(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size)),
       m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size)) {
+    if (crc32)
+        m_crc = std::make_unique<RangeHasher>(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32,
+                                              WhereToHash(size));
     m_source->OpenToRead(path);
     if (!m_source->Identity().SameFile(source.Identity()))
         throw CFileException(CFileException::endOfFile, 0, path);
@@ -31,12 +35,14 @@ SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, s
 void SourceChecksums::AddPiece(std::uint64_t offset, std::uint64_t size) {
     m_pieces.Add(m_source, offset, size);
     m_whole.Add(m_source, offset, size);
+    if (m_crc) m_crc->Add(m_source, offset, size);
 }
 
 std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>& pieceNames,
                                                   const std::string& sourceName) {
     const auto pieces = m_pieces.Finish().sha256;
     const auto whole = m_whole.Finish().sha256;
+    if (m_crc) m_wholeCrc32 = m_crc->Finish().crc32.front();
     std::vector<ChecksumLine> lines;
     for (std::size_t i = 0; i < pieces.size() && i < pieceNames.size(); ++i)
         lines.push_back({pieces[i], pieceNames[i]});
@@ -45,6 +51,18 @@ std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>
 }
 
 std::string SplitJob::ChecksumFileName() const { return OutputDir() + m_format->ChecksumName(sourceTitle, sourceExt); }
+
+std::string SplitJob::CrcFileName() const {
+    const std::string name = m_format->CrcName(sourceTitle, sourceExt);
+    return name.empty() ? name : OutputDir() + name;
+}
+
+void SplitJob::WriteCrcFile() {
+    const std::string text = FormatCrcFile(sourceTitle + sourceExt, sourceSize, sourceCrc32.value_or(0));
+    ReplacingFile file(CrcFileName(), m_outputPermissions & 0666, ReplacingFile::Naming::random, durability);
+    file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    file.Commit();
+}
 
 void SplitJob::WriteChecksumFile() {
     // No wider permission than the source's: the digests tell about its content.

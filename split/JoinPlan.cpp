@@ -36,14 +36,7 @@ bool IsDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A numbered piece's extension: three digits up to .999, then as many as the number needs
-// (.1000, .1001...).
-std::string NumberedExtension(int index) {
-    std::string digits = "00" + std::to_string(index);
-    return "." + digits.substr(std::min<std::size_t>(2, digits.size() - 3));
-}
-
-bool IsNumberedExtension(std::string_view ext) {
+bool IsNumberedSuffix(std::string_view ext) {
     if (ext.size() < 4 || !IsDigits(ext.substr(1))) return false;
     return ext.size() == 4 || ext[1] != '0';
 }
@@ -90,13 +83,14 @@ public:
         std::string title, ext;
         crt::_splitpath(path, nullptr, nullptr, &title, &ext);
         const bool ourPiece = PieceIndexOf(ext).has_value();
-        const bool numbered = IsNumberedExtension(ext);
+        const bool numbered = IsNumberedSuffix(ext);
         auto is = [&](std::string_view kind) { return crt::EqualsIgnoringAsciiCase(ext, kind); };
 
+        // NAME.EXT.bat and NAME.EXT.sha256 of a numbered set of ours, beside NAME.EXT.001.
+        const bool numberedOfOurs = Exists(m_plan.dir + title + ".001") && !Exists(OurPiece(title, 0));
+        if (is(".bat") && numberedOfOurs) return FromNumberedScript(path, title);
+        if (is(".sha256") && numberedOfOurs) return FromNumbered(title, false, true);
         if (is(".bat")) return FromScript(path);
-        // NAME.EXT.sha256 of a numbered set of ours, beside NAME.EXT.001.
-        if (is(".sha256") && Exists(m_plan.dir + title + ".001") && !Exists(m_plan.dir + title + ".bat"))
-            return FromNumbered(title, false, true);
         if (ourPiece || is(".sha256")) {
             const std::string script = m_plan.dir + title + ".bat";
             if (Exists(script)) return FromScript(script);
@@ -191,9 +185,42 @@ private:
         const int first = Exists(m_plan.dir + base + ".000") ? 0 : 1;
         int last = first;
         for (int i = first; i <= last + kNumberedLookAhead && i < INT_MAX - kNumberedLookAhead; ++i)
-            if (Exists(m_plan.dir + base + NumberedExtension(i))) last = i;
-        for (int i = first; i <= last; ++i) m_plan.pieces.push_back({m_plan.dir + base + NumberedExtension(i)});
+            if (Exists(m_plan.dir + base + NumberedSuffix(i))) last = i;
+        for (int i = first; i <= last; ++i) m_plan.pieces.push_back({m_plan.dir + base + NumberedSuffix(i)});
         return Finish();
+    }
+
+    // The set of a numbered script of ours: its pieces as found, and the script must be the one
+    // this program writes for them, line for line (LF or CR LF), or it is refused.
+    std::variant<JoinPlan, JoinRefusal> FromNumberedScript(const std::string& scriptPath, const std::string& base) {
+        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes << 7);
+        if (!bytes) return Refuse(messages::Tr(messages::kJoinScriptTooLarge));
+        auto planned = FromNumbered(base, false, Exists(m_plan.dir + base + ".sha256"));
+        if (std::holds_alternative<JoinRefusal>(planned)) return planned;
+        std::string title, ext;
+        crt::_splitpath(base, nullptr, nullptr, &title, &ext);
+        const std::string expected =
+            BuildNumberedRejoinScript(title, ext, static_cast<int>(m_plan.pieces.size())).value_or("");
+        auto lines = [](std::string_view text) {
+            std::vector<std::string> out;
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t end = text.find('\n', at);
+                if (end == std::string_view::npos) end = text.size();
+                std::string line(text.substr(at, end - at));
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                out.push_back(line);
+                at = end + 1;
+            }
+            return out;
+        };
+        const auto have = lines(*bytes), want = lines(expected);
+        for (std::size_t i = 0; i < std::max(have.size(), want.size()); ++i) {
+            if (i < have.size() && i < want.size() && have[i] == want[i]) continue;
+            return Refuse(messages::Format(messages::kJoinScriptLine, fmt::arg("number", i + 1),
+                                           fmt::arg("line", i < have.size() ? have[i] : std::string())));
+        }
+        std::get<JoinPlan>(planned).scriptPath = scriptPath;
+        return planned;
     }
 
     JoinRefusal RefuseChecksumLine(std::size_t lineNumber) const {

@@ -8,6 +8,8 @@ namespace vorel {
 inline constexpr int kMaxListedFiles = 999;
 // Pieces of a source in the default format (".c00" to ".c99").
 inline constexpr int kMaxPieces = 100;
+// Pieces of a source in the numbered format (".001" to ".9999").
+inline constexpr int kMaxNumberedPieces = 9999;
 inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
 // Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
 inline constexpr std::int64_t kMaxDivSize = INT64_MAX;

@@ -47,6 +47,12 @@ inline constexpr const char* kFewerBytesThanPieces =
 inline constexpr const char* kPiecesBeyondLimit =
     N_("分割後のファイル枚数は、2 枚から最大で {} 枚までとなっています。");
 
+// As kTooManyPieces for a format of another limit: {0} the limit, {1} the smallest divide size.
+inline constexpr const char* kTooManyPiecesOf =
+    N_("分割後のファイル枚数は、最大で {0} 枚までとなっています。\r\n"
+       "そのために最小の分割サイズに制限があります。\r\n\r\n"
+       "分割サイズを、{1} バイト以上にして分割をやり直してください。");
+
 // A stream has no size to check beforehand: it is stopped where it reaches the limit.
 // {}: the most pieces there may be.
 inline constexpr const char* kStreamTooLong =

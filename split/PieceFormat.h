@@ -27,10 +27,23 @@ public:
     // cannot be written into one.
     virtual std::optional<std::string> RejoinScript(std::string_view title, std::string_view ext,
                                                     int pieceCount) const = 0;
+    // Whether the script is written at all; its old one is removed all the same.
+    virtual bool WritesScript() const { return true; }
+    // The bare name of the file managers' name, size and CRC-32 file beside the pieces (see
+    // FormatCrcFile), or empty when the format has none; and whether it is written (an old one
+    // is removed all the same).
+    virtual std::string CrcName(std::string_view, std::string_view) const { return {}; }
+    virtual bool WritesCrc() const { return false; }
 };
 
 // TITLE.c00 to TITLE.c99, the script TITLE.bat in code page 932 (see RejoinScript.h) and
 // TITLE.sha256: the extension is not part of the outputs' names.
 const PieceFormat& DefaultPieceFormat();
+
+// TITLE.EXT.001 up to TITLE.EXT.9999 (three digits up to .999, as the raw numbered sets of other
+// splitters and joiners have them), the script TITLE.EXT.bat of their copy lines and
+// TITLE.EXT.sha256: the whole source name is kept.
+// Also TITLE.EXT.crc unless withCrc is false, and no script when withScript is false.
+const PieceFormat& NumberedPieceFormat(bool withCrc = true, bool withScript = true);
 
 }  // namespace vorel

@@ -69,7 +69,11 @@ void SplitJob::WritePieces() {
         m_outputPermissions = before.permissions & 0777;
 
         RemoveOldScriptAndChecksum();
-        if (writeChecksum && crt::PathFits(ChecksumFileName())) checksums.emplace(sourceFile, sourcePath, sourceSize);
+        sourceCrc32.reset();
+        m_crcWritten = false;
+        const bool crc = m_format->WritesCrc() && crt::PathFits(CrcFileName());
+        if ((writeChecksum && crt::PathFits(ChecksumFileName())) || crc)
+            checksums.emplace(sourceFile, sourcePath, sourceSize, crc);
         m_checksums = checksums ? &*checksums : nullptr;
         // The room of old pieces is given back while the new ones are written, unless the new
         // ones need it.
@@ -101,6 +105,7 @@ void SplitJob::WritePieces() {
             std::vector<std::string> names;
             for (int i = 0; i < pieceCount; ++i) names.push_back(PieceFileName(i));
             checksumLines = checksums->Finish(names, sourceTitle + sourceExt);
+            sourceCrc32 = checksums->WholeCrc32();
         }
         m_checksums = nullptr;
         sourceFile.Close();
@@ -128,6 +133,8 @@ void SplitJob::RemoveOldScriptAndChecksum() {
     bool removed = CFile::Remove(scriptName);
     const std::string checksumName = ChecksumFileName();
     if (crt::PathFits(checksumName) && CFile::Remove(checksumName)) removed = true;
+    const std::string crcName = CrcFileName();
+    if (!crcName.empty() && crt::PathFits(crcName) && CFile::Remove(crcName)) removed = true;
     // Otherwise a power cut could bring the old script back beside new pieces.
     if (removed && durability == Durability::synced) CFile::SyncFolder(OutputDir());
 }
@@ -388,6 +395,10 @@ std::string SplitJob::ScriptFileName() const { return OutputDir() + m_format->Sc
 
 void SplitJob::WriteRejoinScript() {
     const std::string scriptName = ScriptFileName();
+    if (!m_format->WritesScript()) {
+        m_writtenPieces.clear();
+        return;
+    }
     std::optional<std::string> script = m_format->RejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);

@@ -275,9 +275,13 @@ std::size_t CodePageLinesLength(ScriptCodePage codePage) {
     return kSaveCodePage.size() + SwitchLine(codePage).size() + kRestoreCodePage.size();
 }
 
-std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
-                                             int pieceCount) {
-    if (pieceCount < 2 || pieceCount > kMaxPieces) return std::nullopt;
+namespace {
+
+// The script of pieceCount pieces of title + ext, the piece of index named by pieceName from the
+// title and the whole name in the script's text (%% doubled where quoted).
+template <typename PieceNameOf>
+std::optional<std::string> BuildScript(std::string_view title, std::string_view ext, int pieceCount,
+                                       PieceNameOf pieceName) {
     ScriptNameClass kind = ClassifyScriptName(title, ext);
     if (kind.kind == ScriptNameKind::refused) return std::nullopt;
     const ScriptCodePage codePage = kind.codePage;
@@ -310,12 +314,34 @@ std::optional<std::string> BuildRejoinScript(std::string_view title, std::string
     script += header;
     // Under "cmd /v:on" a ! would be expanded even inside quotes; only such names need this.
     if (quoted && n.find('!') != std::string::npos) script += "setlocal DisableDelayedExpansion\r\n";
-    script += "copy /b " + operand(PieceName(t, 0)) + " " + operand(n) + "\r\n";
+    script += "copy /b " + operand(pieceName(t, n, 0)) + " " + operand(n) + "\r\n";
     for (int i = 1; i < pieceCount; ++i)
-        script += "copy /b " + operand(n) + "+" + operand(PieceName(t, i)) + "\r\n";
+        script += "copy /b " + operand(n) + "+" + operand(pieceName(t, n, i)) + "\r\n";
     if (codePage != ScriptCodePage::none) script += kRestoreCodePage;
     script += footer;
     return script;
+}
+
+}  // namespace
+
+std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
+                                             int pieceCount) {
+    if (pieceCount < 2 || pieceCount > kMaxPieces) return std::nullopt;
+    return BuildScript(title, ext, pieceCount,
+                       [](const std::string& t, const std::string&, int index) { return PieceName(t, index); });
+}
+
+std::optional<std::string> BuildNumberedRejoinScript(std::string_view title, std::string_view ext,
+                                                     int pieceCount) {
+    if (pieceCount < 2 || pieceCount > kMaxNumberedPieces) return std::nullopt;
+    return BuildScript(title, ext, pieceCount, [](const std::string&, const std::string& n, int index) {
+        return n + NumberedSuffix(index + 1);
+    });
+}
+
+std::string NumberedSuffix(int number) {
+    std::string digits = "00" + std::to_string(number);
+    return "." + digits.substr(std::min<std::size_t>(2, digits.size() - 3));
 }
 
 bool BeginsLikeRejoinScript(std::string_view text) {

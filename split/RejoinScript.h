@@ -61,6 +61,15 @@ const char* DescribeNameFault(NameFault fault);
 std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
                                              int pieceCount);
 
+// The script of a numbered set: as BuildRejoinScript, for pieceCount (2 to kMaxNumberedPieces)
+// pieces title + ext + NumberedSuffix(1) onwards, in the same quoting and code page.
+std::optional<std::string> BuildNumberedRejoinScript(std::string_view title, std::string_view ext,
+                                                     int pieceCount);
+
+// A numbered piece's extension: three digits from ".001" up to ".999", then as many as the
+// number needs (".1000", ".1001", ...). number from 0.
+std::string NumberedSuffix(int number);
+
 // The bytes that the code-page lines add to a script: 0 for ScriptCodePage::none.
 std::size_t CodePageLinesLength(ScriptCodePage codePage);
 

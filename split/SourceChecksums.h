@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     // reads source; throws CFileException (endOfFile) when path is no longer the file source has
     // open, or when it cannot be opened. A source of fewer than kHashBesideTheCopySize bytes
     // (size) is hashed in Finish, on the caller's thread.
-    SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size);
+    // crc32: also the CRC-32 of the whole source, from the same ranges.
+    SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size, bool crc32 = false);
 
     // The next piece: size bytes of the source from offset. Call before copying it, so that the
     // hashing runs beside the copy.
@@ -32,11 +34,15 @@ public:
     // pieceNames[i] (bare names), then the source's, named sourceName. Throws CFileException when
     // the source could not be read.
     std::vector<ChecksumLine> Finish(const std::vector<std::string>& pieceNames, const std::string& sourceName);
+    // Once Finish returned: the whole source's CRC-32, where the constructor was asked for it.
+    std::optional<std::uint32_t> WholeCrc32() const { return m_wholeCrc32; }
 
 private:
     std::shared_ptr<CFile> m_source;
     RangeHasher m_pieces;
     RangeHasher m_whole;
+    std::unique_ptr<RangeHasher> m_crc;
+    std::optional<std::uint32_t> m_wholeCrc32;
 };
 
 }  // namespace vorel

@@ -106,6 +106,11 @@ public:
     void WriteRejoinScript();
     // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
     void WriteChecksumFile();
+    // Writes CrcFileName() from sourceCrc32, complete or not at all. Throws CFileException.
+    void WriteCrcFile();
+    // OutputDir() + the format's name, size and CRC-32 file (written or not), or empty when it
+    // has none.
+    std::string CrcFileName() const;
     // OutputDir() + the format's script name: the rejoin script.
     std::string ScriptFileName() const;
     // OutputDir() + the format's checksum name: the SHA-256 of every piece and of the source.
@@ -151,6 +156,8 @@ public:
     // Whether each split also writes its checksum file; the lines WritePieces computed for it.
     bool writeChecksum = true;
     std::vector<ChecksumLine> checksumLines;
+    // The source's CRC-32, computed beside the SHA-256 where the format has a CrcFileName().
+    std::optional<std::uint32_t> sourceCrc32;
     // Where the pieces and the script are written, with its trailing separator; empty: beside
     // each source.
     std::string outputDir;
@@ -249,7 +256,8 @@ private:
     bool m_roomToSpare = false;
     // Whether any piece name of the current source was taken when NamePieces looked.
     bool m_oldPieces = false;
-    bool m_copyEndedTold = false;  // CopyEnded has told progress for the current source
+    bool m_copyEndedTold = false;
+    bool m_crcWritten = false;  // the current source's CrcFileName() is this split's  // CopyEnded has told progress for the current source
     // Where the buffer copy's next read of sourceFile starts without a seek.
     std::uint64_t m_sourcePosition = 0;
     KernelCopyPace m_kernelPace;  // of the pieces copied one at a time, from one to the next

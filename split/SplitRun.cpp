@@ -12,6 +12,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/Runtime.h"
 #include "split/ChecksumFile.h"
+#include "split/CrcFile.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
 #include "split/SourcePlan.h"
@@ -193,6 +194,10 @@ void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
         messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
                             messages::Tr(messages::kChecksumNameTooLong));
     }
+    if (sourceCrc32) {
+        WriteCrcFile();
+        m_crcWritten = true;
+    }
     WriteRejoinScript();
     m_outputLock.Release();
 }
@@ -209,7 +214,8 @@ void SplitJob::ShowSplitDone(bool checksumWritten) {
     for (int piece = 0; piece < pieceCount; ++piece) done.outputs.push_back(PieceFileName(piece));
     done.pieces = done.outputs.size();
     if (checksumWritten) done.outputs.push_back(NameOf(ChecksumFileName()));
-    done.outputs.push_back(NameOf(ScriptFileName()));
+    if (m_crcWritten) done.outputs.push_back(NameOf(CrcFileName()));
+    if (m_format->WritesScript()) done.outputs.push_back(NameOf(ScriptFileName()));
     m_messages.Show(done);
 }
 
@@ -286,9 +292,10 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
     const std::vector<FileIdentity> written = m_writtenPieces;
     if (written.empty()) return;
     RemoveWrittenPieces();
-    if (checksumWritten) {
+    if (checksumWritten || m_crcWritten) {
         try {
-            CFile::Remove(ChecksumFileName());
+            if (checksumWritten) CFile::Remove(ChecksumFileName());
+            if (m_crcWritten) CFile::Remove(CrcFileName());
         } catch (const CFileException&) {
             // It describes pieces that are gone; the failure is what the user must hear of.
         }
@@ -334,8 +341,9 @@ Verdict SplitJob::CheckFreeSpace() {
     auto room = [block](std::uint64_t bytes) { return DivideRoundingUp(bytes, block) * block; };
     const std::optional<std::string> script =
         m_format->RejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
-    std::uint64_t needed = room(script ? script->size() : 0);
+    std::uint64_t needed = room(script && m_format->WritesScript() ? script->size() : 0);
     for (const PlannedPiece& piece : m_plan.pieces) needed += room(piece.size);
+    if (m_format->WritesCrc()) needed += room(FormatCrcFile(sourceTitle + sourceExt, sourceSize, 0).size());
     // The checksum file's length does not depend on the digests.
     const bool checksum = writeChecksum && crt::PathFits(ChecksumFileName());
     if (checksum) {
@@ -430,6 +438,7 @@ std::vector<std::string> SplitJob::OutputNames() const {
     std::vector<std::string> outputs(pieceNames.begin(), pieceNames.begin() + pieceCount);
     outputs.push_back(ScriptFileName());
     outputs.push_back(ChecksumFileName());
+    if (!CrcFileName().empty()) outputs.push_back(CrcFileName());
     return outputs;
 }
 

@@ -16,6 +16,10 @@ namespace vorel {
 bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     checksumLines.clear();
     const bool hashing = writeChecksum && crt::PathFits(ChecksumFileName());
+    const bool crc = m_format->WritesCrc() && crt::PathFits(CrcFileName());
+    sourceCrc32.reset();
+    m_crcWritten = false;
+    std::uint32_t wholeCrc = 0;
     auto refuse = [&](const std::string& body) {
         RemoveWrittenPieces();
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
@@ -46,6 +50,7 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
             std::uint64_t inPiece = 0;
             while (got > 0) {
                 piece.Write(copyBuffer.data(), got);
+                if (crc) wholeCrc = Crc32(wholeCrc, copyBuffer.data(), got);
                 if (hashing) {
                     whole.Update(copyBuffer.data(), got);
                     pieceHash.Update(copyBuffer.data(), got);
@@ -72,6 +77,7 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
         // The pieces' names are on the disk before the checksum file and the script name them.
         if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
         if (hashing) checksumLines.push_back({whole.Finish(), sourceTitle + sourceExt});
+        if (crc) sourceCrc32 = wholeCrc;
         return true;
     } catch (const SplitStopped&) {
         RemoveWrittenPieces();

@@ -1,0 +1,175 @@
+// vorel-cli --format numbered: NAME.EXT.001 upwards, joined back by cat, by vorel-cli from any
+// of its files, checked by sha256sum, and by 7-Zip.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures/Ci.h"
+#include "fixtures/Process.h"
+#include "fixtures/TempDir.h"
+#include "platform/CodePage.h"
+#include "split/RejoinScript.h"
+
+namespace vorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Names;
+using testing::PatternBytes;
+using testing::ReadFile;
+using testing::RunProcess;
+using testing::TempDir;
+using testing::WriteFile;
+
+testing::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), VOREL_CLI_PATH);
+    return RunProcess(args, {.dir = dir.path()});
+}
+
+// The three keys of a .crc as the file managers read them: key=value lines ending in CR LF, read
+// here by this test's own reading, not the program's.
+struct CrcLines {
+    std::vector<std::string> keys;  // in order
+    std::map<std::string, std::string> values;
+};
+
+CrcLines ReadCrcLines(const std::string& text) {
+    CrcLines read;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a line without CR LF: " << text.substr(at);
+            break;
+        }
+        const std::string line = text.substr(at, end - at);
+        const std::size_t eq = line.find('=');
+        EXPECT_NE(eq, std::string::npos) << line;
+        read.keys.push_back(line.substr(0, eq));
+        read.values[line.substr(0, eq)] = line.substr(eq + 1);
+        at = end + 2;
+    }
+    return read;
+}
+
+std::string ZlibCrc32Hex(const std::string& data) {
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lX", crc);
+    return hex;
+}
+
+bool Have7z() { return RunProcess({"7z", "i"}).exitStatus == 0; }
+
+TEST(NumberedFormat, KeepsTheWholeNameAndJoinsByCatVorelSha256sumAnd7z) {
+    TempDir dir;
+    const std::string data = PatternBytes(2500, 3);
+    WriteFile(dir / "report.pdf", data);
+    WriteFile(dir / "report.docx", "another file of the same title");
+
+    const auto run = Cli(dir, {"--format", "numbered", "-s", "1000", "report.pdf"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "vorel-cli: report.pdf: 3 pieces (report.pdf.001–report.pdf.003), report.pdf.sha256, "
+                       "report.pdf.crc, report.pdf.bat\n");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"report.pdf", "report.docx", "report.pdf.001",
+                                                         "report.pdf.002", "report.pdf.003", "report.pdf.sha256",
+                                                         "report.pdf.crc", "report.pdf.bat"}));
+    const CrcLines crc = ReadCrcLines(ReadFile(dir / "report.pdf.crc"));
+    EXPECT_EQ(crc.keys, (std::vector<std::string>{"filename", "size", "crc32"}));
+    EXPECT_EQ(crc.values.at("filename"), "report.pdf");
+    EXPECT_EQ(crc.values.at("size"), "2500");
+    EXPECT_EQ(crc.values.at("crc32"), ZlibCrc32Hex(data));
+    EXPECT_EQ(ReadFile(dir / "report.pdf.003"), data.substr(2000));
+    EXPECT_EQ(*BuildNumberedRejoinScript("report", ".pdf", 3), ReadFile(dir / "report.pdf.bat"));
+    EXPECT_NE(ReadFile(dir / "report.pdf.bat").find("copy /b report.pdf+report.pdf.003\r\n"), std::string::npos);
+
+    const auto cat = RunProcess({"sh", "-c", "cat report.pdf.0*"}, {.dir = dir.path()});
+    EXPECT_EQ(cat.out, data);
+    EXPECT_EQ(RunProcess({"sha256sum", "--quiet", "-c", "report.pdf.sha256"}, {.dir = dir.path()}).exitStatus, 0);
+
+    fs::rename(dir / "report.pdf", dir / "original");
+    for (const char* given : {"report.pdf.001", "report.pdf.002", "report.pdf.sha256", "report.pdf.crc",
+                              "report.pdf.bat"}) {
+        SCOPED_TRACE(given);
+        const auto join = Cli(dir, {"-q", "-y", "--join", given});
+        EXPECT_EQ(join.exitStatus, 0) << join.err << " (0: checked against the .sha256)";
+        EXPECT_EQ(ReadFile(dir / "report.pdf"), data);
+        fs::remove(dir / "report.pdf");
+    }
+
+    if (!Have7z()) {
+        if (testing::UnderCi()) FAIL() << "7z is missing (install with scripts/install-deps --test)";
+        GTEST_SKIP() << "needs 7z (install with scripts/install-deps --test)";
+    }
+    fs::create_directory(dir.path() / "by7z");
+    const auto sevenZip = RunProcess({"7z", "x", "-oby7z", "report.pdf.001"}, {.dir = dir.path()});
+    EXPECT_EQ(sevenZip.exitStatus, 0) << sevenZip.out << sevenZip.err;
+    EXPECT_EQ(ReadFile(dir / "by7z/report.pdf"), data);
+}
+
+TEST(NumberedFormat, ASetOf1200PiecesRunsPast999) {
+    TempDir dir;
+    const std::string data = PatternBytes(12'005, 5);
+    WriteFile(dir / "many.bin", data);
+
+    const auto run = Cli(dir, {"-q", "-f", "numbered", "--pieces", "1200", "many.bin"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string joined;
+    for (int number = 1; number <= 1200; ++number) joined += ReadFile(dir / ("many.bin" + NumberedSuffix(number)));
+    EXPECT_EQ(joined, data);
+    EXPECT_TRUE(fs::exists(dir / "many.bin.999"));
+    EXPECT_TRUE(fs::exists(dir / "many.bin.1000"));
+    EXPECT_FALSE(fs::exists(dir / "many.bin.1201"));
+    EXPECT_EQ(fs::file_size(dir / "many.bin.1200"), 10u + 5u) << "split -n leaves the rest to the last";
+
+    fs::rename(dir / "many.bin", dir / "original");
+    const auto join = Cli(dir, {"-q", "--join", "many.bin.001"});
+    EXPECT_EQ(join.exitStatus, 0) << join.err;
+    EXPECT_EQ(ReadFile(dir / "many.bin"), data);
+}
+
+TEST(NumberedFormat, NamesOutsideAsciiAndNoCrcOrScript) {
+    TempDir dir;
+    const std::string data = PatternBytes(300, 4);
+    WriteFile(dir / "写真 1.jpg", data);
+    ASSERT_EQ(Cli(dir, {"-q", "-f", "numbered", "--pieces", "3", "写真 1.jpg"}).exitStatus, 0);
+    const CrcLines crc = ReadCrcLines(ReadFile(dir / "写真 1.jpg.crc"));
+    EXPECT_EQ(crc.keys, (std::vector<std::string>{"filename", "filenameutf8", "size", "crc32"}));
+    EXPECT_EQ(crc.values.at("filename"), "\x8e\xca\x90\x5e 1.jpg") << "in code page 932";
+    EXPECT_EQ(crc.values.at("filenameutf8"), "写真 1.jpg");
+    EXPECT_EQ(crc.values.at("crc32"), ZlibCrc32Hex(data));
+    EXPECT_NE(ReadFile(dir / "写真 1.jpg.bat").find(*ToCodePage932("copy /b \"写真 1.jpg\"+\"写真 1.jpg.003\"")),
+              std::string::npos)
+        << "quoted, as every name with a blank, in code page 932";
+
+    const auto bare = Cli(dir, {"-y", "-f", "numbered", "--no-crc", "--no-script", "--pieces", "2", "写真 1.jpg"});
+    EXPECT_EQ(bare.exitStatus, 0) << bare.err;
+    EXPECT_FALSE(fs::exists(dir / "写真 1.jpg.crc")) << "an old .crc would not describe the new pieces";
+    EXPECT_FALSE(fs::exists(dir / "写真 1.jpg.bat"));
+    EXPECT_EQ(fs::file_size(dir / "写真 1.jpg.002"), 150u);
+    EXPECT_EQ(RunProcess({"sha256sum", "--quiet", "-c", "写真 1.jpg.sha256"}, {.dir = dir.path()}).exitStatus, 0);
+}
+
+TEST(NumberedFormat, UsageErrors) {
+    TempDir dir;
+    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--format", "zip", "a"}, "unknown format 'zip': choose c00 (NAME.c00...) or numbered (NAME.EXT.001...)"},
+             {{"-f", "numbered", "--pieces", "10000", "a"}, "invalid number of pieces '10000': give a whole number from 2 to 9999"},
+             {{"--pieces", "101", "a"}, "invalid number of pieces '101': give a whole number from 2 to 100"},
+             {{"--join", "a.001", "-f", "numbered"}, "--format is for a split: a join reads every format"},
+             {{"--no-crc", "a"}, "--no-crc and --no-script are for --format numbered"},
+         }) {
+        const auto run = Cli(dir, args);
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.err, "vorel-cli: " + message + "\nTry 'vorel-cli --help' for more information.\n");
+    }
+}
+
+}  // namespace
+}  // namespace vorel
