@@ -13,6 +13,7 @@
 #include "app/SplitApp.h"
 #include "app/SplitDlg.h"
 #include "platform/File.h"
+#include "platform/Language.h"
 #include "platform/Runtime.h"
 #include "split/Messages.h"
 
@@ -64,9 +65,15 @@ std::string FindHelpDocument(const std::string& startDir,
 
 std::vector<std::string> InstalledHelpDocuments() {
     const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString prefixed = QDir::cleanPath(programDir.absoluteFilePath(
-        QStringLiteral("../") + InstalledHelpSubdir() + QStringLiteral("/help.html")));
-    return {prefixed.toStdString()};
+    const auto installed = [&](const char* name) {
+        return QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("../") + InstalledHelpSubdir() +
+                                                           QStringLiteral("/") + QLatin1String(name)))
+            .toStdString();
+    };
+    // In English the English page, and the Japanese one should it be missing.
+    if (language::Current() == language::Language::english)
+        return {installed(kEnglishHelpDocumentName), installed(kHelpDocumentName)};
+    return {installed(kHelpDocumentName)};
 }
 
 bool OpenHelpDocument(const std::string& path, const std::string& startDir,

@@ -7,6 +7,8 @@
 namespace vorel {
 
 inline constexpr const char* kHelpDocumentName = "help.html";
+// The program's own page in English, installed beside help.html.
+inline constexpr const char* kEnglishHelpDocumentName = "help-en.html";
 
 // Shows a document with the desktop's default program for its type.
 class DocumentOpener {
@@ -22,7 +24,8 @@ std::string FindHelpDocument(const std::string& startDir,
                              const std::vector<std::string>& installed);
 
 // Where the program's own help.html is: share/vorel under the prefix the program runs from
-// (the build tree has the installed layout, so that the same holds there).
+// (the build tree has the installed layout, so that the same holds there); in English,
+// help-en.html there first.
 std::vector<std::string> InstalledHelpDocuments();
 
 // Hands the document at path (absolute, or relative to the current directory) to the document
