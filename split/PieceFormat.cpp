@@ -57,6 +57,7 @@ public:
         return std::string(title) + std::string(ext) + ".crc";
     }
     bool WritesCrc() const override { return m_withCrc; }
+    bool ReadUpToAGap() const override { return true; }
 
 private:
     bool m_withCrc;

@@ -34,6 +34,10 @@ public:
     // is removed all the same).
     virtual std::string CrcName(std::string_view, std::string_view) const { return {}; }
     virtual bool WritesCrc() const { return false; }
+    // Whether a set is read as every piece up to the first missing number (as joiners of raw
+    // numbered sets and `cat NAME.*` read it): an earlier set's pieces beyond the new last one
+    // must then go, or they would be joined onto the new pieces.
+    virtual bool ReadUpToAGap() const { return false; }
 };
 
 // TITLE.c00 to TITLE.c99, the script TITLE.bat in code page 932 (see RejoinScript.h) and

@@ -92,6 +92,7 @@ void SplitJob::WritePieces() {
             WritePiece(index, PieceSize(index), oldPieces);
             ++index;
         }
+        if (m_format->ReadUpToAGap()) RemoveEarlierPiecesBeyondTheLast();
         // Every piece's data, then the pieces' names and the removals of old pieces beyond the
         // new last one.
         SyncHeldPieces();
@@ -122,6 +123,18 @@ void SplitJob::WritePieces() {
         sourceFile.Abort();
         m_heldPieces.clear();
         throw;
+    }
+}
+
+void SplitJob::RemoveEarlierPiecesBeyondTheLast() {
+    const auto newNames = pieceNames.begin() + pieceCount;
+    for (const EarlierPiece& piece : m_earlierSet) {
+        // A name the new set has holds its new piece (which may even have the old one's inode
+        // number); what is gone already, or was replaced by someone else, stays as it is.
+        if (std::find(pieceNames.begin(), newNames, piece.name) != newNames) continue;
+        FileIdentity now;
+        if (CFile::GetIdentity(piece.name, now, CFile::Links::dontFollow) && now.SameFile(piece.identity))
+            CFile::Remove(piece.name);
     }
 }
 

@@ -208,6 +208,10 @@ private:
     // Notes the pieces of an earlier split that the current source's split finds: those its own
     // names cover and those that continue their numbering.
     void RecordEarlierSet();
+    // For a format read up to the first missing number: removes the pieces RecordEarlierSet
+    // noted that are still there as they were (those beyond the new last piece), before the
+    // pieces' folder is synced. Throws CFileException.
+    void RemoveEarlierPiecesBeyondTheLast();
     // After a stop in the current source's split, once its old script is gone: removes the
     // pieces RecordEarlierSet noted that are still there as they were. Returns how many went.
     int RemoveEarlierSet();

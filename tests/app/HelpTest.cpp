@@ -10,6 +10,7 @@
 
 #include "MenusTestSupport.h"
 #include "app/Help.h"
+#include "platform/Language.h"
 #include "app/Resource.h"
 
 namespace vorel::testing {
@@ -60,6 +61,19 @@ TEST(Help, TheInstalledDocumentIsInShareBesideTheProgramsDirectory) {
     const auto programDir = std::filesystem::canonical("/proc/self/exe").parent_path();
     EXPECT_EQ(InstalledHelpDocuments(), std::vector<std::string>{
                                             (programDir.parent_path() / "share/vorel/help.html")});
+}
+
+// In English the English page comes first, the Japanese one behind it; both are in the tree.
+TEST(Help, InEnglishTheEnglishPageIsLookedForFirst) {
+    const auto programDir = std::filesystem::canonical("/proc/self/exe").parent_path();
+    language::SetCurrent(language::Language::english);
+    const std::vector<std::string> documents = InstalledHelpDocuments();
+    language::SetCurrent(language::Language::japanese);
+    EXPECT_EQ(documents, (std::vector<std::string>{programDir.parent_path() / "share/vorel/help-en.html",
+                                                   programDir.parent_path() / "share/vorel/help.html"}));
+    const std::string english = ReadFile(documents.at(0));
+    EXPECT_NE(english.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_EQ(english.find("@PROJECT_VERSION@"), std::string::npos) << "the version filled in";
 }
 
 TEST(Help, TheBuildTreeHasTheInstalledLayoutWithTheVersionLine) {

@@ -156,6 +156,31 @@ TEST(NumberedFormat, NamesOutsideAsciiAndNoCrcOrScript) {
     EXPECT_EQ(RunProcess({"sha256sum", "--quiet", "-c", "写真 1.jpg.sha256"}, {.dir = dir.path()}).exitStatus, 0);
 }
 
+// Joiners of numbered sets read up to the first missing number: a re-split into fewer pieces
+// must leave none of the earlier set beyond its last, whatever it writes beside them.
+TEST(NumberedFormat, AResplitIntoFewerPiecesLeavesNoneOfTheEarlierBeyondItsLast) {
+    for (const std::vector<std::string> extra : {std::vector<std::string>{}, {"--no-crc", "--no-script"}}) {
+        TempDir dir;
+        const std::string bytes = PatternBytes(5000, 3);
+        WriteFile(dir / "a.bin", bytes);
+        std::vector<std::string> first{"-q", "-f", "numbered", "-s", "1000"};
+        first.insert(first.end(), extra.begin(), extra.end());
+        first.push_back("a.bin");
+        ASSERT_EQ(Cli(dir, first).exitStatus, 0);
+        ASSERT_TRUE(fs::exists(dir / "a.bin.005"));
+        std::vector<std::string> again{"-q", "-y", "-f", "numbered", "-s", "2000"};
+        again.insert(again.end(), extra.begin(), extra.end());
+        again.push_back("a.bin");
+        const auto run = Cli(dir, again);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_TRUE(fs::exists(dir / "a.bin.003"));
+        EXPECT_FALSE(fs::exists(dir / "a.bin.004"));
+        EXPECT_FALSE(fs::exists(dir / "a.bin.005"));
+        const auto cat = RunProcess({"sh", "-c", "cat a.bin.0*"}, {.dir = dir.path()});
+        EXPECT_EQ(cat.out, bytes) << "cat of the set gives the source";
+    }
+}
+
 TEST(NumberedFormat, UsageErrors) {
     TempDir dir;
     for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
