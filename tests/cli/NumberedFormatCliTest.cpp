@@ -14,6 +14,7 @@
 #include "fixtures/Ci.h"
 #include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/WineCmd.h"
 #include "platform/CodePage.h"
 #include "split/RejoinScript.h"
 
@@ -26,6 +27,7 @@ using testing::PatternBytes;
 using testing::ReadFile;
 using testing::RunProcess;
 using testing::TempDir;
+using testing::WineCmd;
 using testing::WriteFile;
 
 testing::ProcessResult Cli(const TempDir& dir, std::vector<std::string> args) {
@@ -154,6 +156,28 @@ TEST(NumberedFormat, NamesOutsideAsciiAndNoCrcOrScript) {
     EXPECT_FALSE(fs::exists(dir / "写真 1.jpg.bat"));
     EXPECT_EQ(fs::file_size(dir / "写真 1.jpg.002"), 150u);
     EXPECT_EQ(RunProcess({"sha256sum", "--quiet", "-c", "写真 1.jpg.sha256"}, {.dir = dir.path()}).exitStatus, 0);
+}
+
+// The numbered set's script restores the source in a real command prompt: an ASCII name and a
+// Japanese one with a blank, in the Japanese locale (code page 932).
+TEST(NumberedFormat, TheScriptRestoresInTheCommandPrompt) {
+    if (const std::string missing = WineCmd::MissingReason(); !missing.empty()) {
+        if (testing::UnderCi()) FAIL() << missing;
+        GTEST_SKIP() << missing;
+    }
+    ASSERT_EQ(WineCmd::EnsurePrefix(), "");
+    for (const std::string name : {"data.zip", "写真 1.jpg"}) {
+        TempDir dir;
+        TempDir out;
+        const std::string bytes = PatternBytes(3000, 5);
+        WriteFile(dir / name, bytes);
+        ASSERT_EQ(Cli(dir, {"-q", "-f", "numbered", "-s", "1000", name}).exitStatus, 0) << name;
+        fs::remove(dir / name);
+        const auto run = WineCmd::Run(dir.path(), name + ".bat", false, out / "cmd.out");
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.output;
+        ASSERT_TRUE(fs::exists(dir / name)) << name << ": " << run.output;
+        EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+    }
 }
 
 // Joiners of numbered sets read up to the first missing number: a re-split into fewer pieces
