@@ -44,9 +44,6 @@ inline constexpr const char* kFewerBytesThanPieces =
        "すべての構成ファイルに 1 バイト以上を入れることができません。\r\n\r\n"
        "分割する枚数を {0} 枚以下にして分割をやり直してください。");
 // {}: the most pieces this format has.
-inline constexpr const char* kPiecesBeyondLimit =
-    N_("分割後のファイル枚数は、2 枚から最大で {} 枚までとなっています。");
-
 // As kTooManyPieces for a format of another limit: {0} the limit, {1} the smallest divide size.
 inline constexpr const char* kTooManyPiecesOf =
     N_("分割後のファイル枚数は、最大で {0} 枚までとなっています。\r\n"

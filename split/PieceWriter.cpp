@@ -131,9 +131,7 @@ void SplitJob::RemoveEarlierPiecesBeyondTheLast() {
     for (const EarlierPiece& piece : m_earlierSet) {
         // A name the new set has holds its new piece (which may even have the old one's inode
         // number); what is gone already, or was replaced by someone else, stays as it is.
-        if (std::find(pieceNames.begin(), newNames, piece.name) != newNames) continue;
-        FileIdentity now;
-        if (CFile::GetIdentity(piece.name, now, CFile::Links::dontFollow) && now.SameFile(piece.identity))
+        if (std::find(pieceNames.begin(), newNames, piece.name) == newNames && piece.StillThere())
             CFile::Remove(piece.name);
     }
 }

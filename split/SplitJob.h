@@ -283,6 +283,11 @@ private:
     struct EarlierPiece {
         std::string name;
         FileIdentity identity;  // of the name itself
+        // Whether the name still has the file that was found there.
+        bool StillThere() const {
+            FileIdentity now;
+            return CFile::GetIdentity(name, now, CFile::Links::dontFollow) && now.SameFile(identity);
+        }
     };
     std::vector<EarlierPiece> m_earlierSet;  // what RecordEarlierSet found
     std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey

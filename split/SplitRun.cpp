@@ -420,10 +420,8 @@ int SplitJob::RemoveEarlierSet() {
     if (CFile::GetIdentity(ScriptFileName(), script, CFile::Links::dontFollow)) return 0;
     int removed = 0;
     for (const EarlierPiece& piece : m_earlierSet) {
-        FileIdentity now;
         // A piece the run reached was replaced, and its own went with the stop.
-        if (!CFile::GetIdentity(piece.name, now, CFile::Links::dontFollow) || !now.SameFile(piece.identity))
-            continue;
+        if (!piece.StillThere()) continue;
         try {
             if (CFile::Remove(piece.name)) ++removed;
         } catch (const CFileException&) {
