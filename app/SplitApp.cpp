@@ -95,11 +95,9 @@ bool CSplitApp::InitInstance() {
     if (!fileToJoin.empty()) {
         // As vorel-cli --join.
         dlg.JoinAtOnce(fileToJoin);
+        // A stop from the window's progress box joins nothing: 2, as a no.
         const auto outcome = dlg.joinOutcome();
-        exitStatus = !outcome                                 ? kExitJoinFailed
-                     : *outcome == JoinOutcome::verified   ? kExitJoinedVerified
-                     : *outcome == JoinOutcome::unverified ? kExitJoinedUnverified
-                                                           : kExitJoinFailed;
+        exitStatus = outcome && *outcome != JoinOutcome::stopped ? JoinExitStatus(*outcome) : kExitJoinFailed;
     } else if (filesToSplit.empty()) {
         dlg.DoModal();
     } else {

@@ -13,6 +13,30 @@ public:
     void Write(const void* bytes, std::size_t count) override { WriteStandardOutputBytes(bytes, count); }
 };
 
+// What the terminal adds after the engine's messages about a join that ended so, on err;
+// null for nothing. toStream: the restored bytes went to standard output.
+const char* AfterJoin(JoinOutcome outcome, bool toStream) {
+    switch (outcome) {
+    case JoinOutcome::verified:
+        return nullptr;
+    case JoinOutcome::unverified:
+        return "joined, but nothing could be checked: the set has no checksum file";
+    case JoinOutcome::declined:
+        return "nothing joined: the restored file exists";
+    case JoinOutcome::stopped:
+        return toStream ? "stopped: what was written to standard output stays written"
+                        : "stopped: nothing joined; no restored file is kept and the pieces are as they were";
+    case JoinOutcome::refused:
+        return toStream ? "the check failed: what was written to standard output stays written" : nullptr;
+    }
+    return nullptr;
+}
+
+// The same after a check.
+const char* AfterCheck(CheckOutcome outcome) {
+    return outcome == CheckOutcome::nothingToCheck ? "nothing could be checked: the set has no checksum file" : nullptr;
+}
+
 }  // namespace
 
 int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitProgress* progress) {
@@ -27,23 +51,9 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
     }
     request.deletePieces = options.deletePieces;
     try {
-        switch (JoinFile(request, messages, progress)) {
-        case JoinOutcome::verified:
-            return kExitJoinedVerified;
-        case JoinOutcome::unverified:
-            messages.Complain("joined, but nothing could be checked: the set has no checksum file");
-            return kExitJoinedUnverified;
-        case JoinOutcome::declined:
-            messages.Complain("nothing joined: the restored file exists");
-            return kExitJoinFailed;
-        case JoinOutcome::stopped:
-            messages.Complain(request.stream ? "stopped: what was written to standard output stays written"
-                                             : "stopped: nothing joined; no restored file is kept and the pieces are as they were");
-            return kExitStopped;
-        case JoinOutcome::refused:
-            if (request.stream) messages.Complain("the check failed: what was written to standard output stays written");
-            return kExitJoinFailed;
-        }
+        const JoinOutcome outcome = JoinFile(request, messages, progress);
+        if (const char* note = AfterJoin(outcome, request.stream != nullptr)) messages.Complain(note);
+        return JoinExitStatus(outcome);
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
     }
@@ -52,18 +62,9 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
 
 int RunCheckCommand(const CliOptions& options, TerminalMessages& messages, SplitProgress* progress) {
     try {
-        switch (CheckSet(crt::FullPath(options.checkFile, crt::_getcwd()), messages, progress)) {
-        case CheckOutcome::good:
-            return kExitCheckGood;
-        case CheckOutcome::nothingToCheck:
-            messages.Complain("nothing could be checked: the set has no checksum file");
-            return kExitCheckNothing;
-        case CheckOutcome::stopped:
-            return kExitStopped;
-        case CheckOutcome::bad:
-        case CheckOutcome::refused:
-            return kExitCheckBad;
-        }
+        const CheckOutcome outcome = CheckSet(crt::FullPath(options.checkFile, crt::_getcwd()), messages, progress);
+        if (const char* note = AfterCheck(outcome)) messages.Complain(note);
+        return CheckExitStatus(outcome);
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
     }

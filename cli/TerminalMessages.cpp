@@ -127,44 +127,43 @@ std::string TerminalMessages::ForOut(const std::string& text) const {
 }
 
 Answer TerminalMessages::Show(const Box& box) {
-    const std::string name = ShownName(box.file);
+    // A box that names no file of a split (the join's, the check's) is shown whole.
+    const bool aboutFile = !box.file.empty();
     switch (box.kind) {
-    case BoxKind::done: {
-        ++m_completions;
+    case BoxKind::done:
         if (m_quiet) return Answer::ok;
         ClearProgress();
-        m_out << "vorel-cli: " << ForOut(name + ": " + DescribeOutputs(box.outputs, box.pieces)) << '\n'
-              << std::flush;
+        m_out << "vorel-cli: " << ForOut(ShownName(box.file) + ": " + DescribeOutputs(box.outputs, box.pieces))
+              << '\n' << std::flush;
         return Answer::ok;
-    }
+    case BoxKind::succeeded:
+        // What was asked for happened: the outcome a script reads on standard output.
+        ClearProgress();
+        if (!m_quiet) m_out << FormatBox(ForOut(box.text), box.caption) << std::flush;
+        return Answer::ok;
     case BoxKind::question:
+        if (!aboutFile) ClearProgress();
         return AnswerQuestion(box);
     case BoxKind::refusal:
     case BoxKind::notice:
-        ComplainAbout(box.file, box.reason);
+        if (aboutFile) {
+            ComplainAbout(box.file, box.reason);
+        } else {
+            ClearProgress();
+            m_err << FormatBox(ForErr(box.text), box.caption) << std::flush;
+        }
         return Answer::ok;
     }
     return MessageBox(box.text, box.caption, box.type);
 }
 
-Answer TerminalMessages::MessageBox(const std::string& text, const std::string& caption,
-                                 BoxType type) {
-    ClearProgress();
-    if (IsQuestion(type)) {
-        Box question;
-        question.kind = BoxKind::question;
-        question.text = text;
-        question.caption = caption;
-        return AnswerQuestion(question);
-    }
-    // What was asked for happened: the outcome a script reads on standard output.
-    if (text.starts_with(messages::Tr(messages::kJoinDone)) || text.starts_with(messages::Tr(messages::kCheckGood)) ||
-        text.starts_with(messages::Tr(messages::kJoinPiecesDeleted))) {
-        if (!m_quiet) m_out << FormatBox(ForOut(text), caption) << std::flush;
-        return Answer::ok;
-    }
-    m_err << FormatBox(ForErr(text), caption) << std::flush;
-    return Answer::ok;
+Answer TerminalMessages::MessageBox(const std::string& text, const std::string& caption, BoxType type) {
+    Box box;
+    box.kind = IsQuestion(type) ? BoxKind::question : BoxKind::notice;
+    box.reason = box.text = text;
+    box.caption = caption;
+    box.type = type;
+    return Show(box);
 }
 
 Answer TerminalMessages::AnswerQuestion(const Box& box) {

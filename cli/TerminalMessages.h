@@ -13,15 +13,18 @@ namespace vorel::cli {
 
 class ProgressLine;
 
-// The engine's messages on a terminal. What the split says about a file becomes one line that
-// names it, "vorel-cli: NAME: ...": the completion on out, refusals, questions and failures on
-// err. Boxes of no known kind (the join's) are shown whole, "caption: text". The overwrite
-// question is answered by the policy, or on the terminal when it is Ask.
+// The engine's messages on a terminal, on the stream their kind picks: a split's or a join's
+// completion and a check found good on out (not when quiet), refusals, notices, questions and
+// failures on err. What the split says about a file becomes one line that names it,
+// "vorel-cli: NAME: ..."; the join's and the check's boxes, which name no file of a split, and
+// the boxes of no kind are shown whole, "caption: text". The overwrite question is answered by
+// the policy, or on the terminal when it is Ask.
 class TerminalMessages : public MessageService {
 public:
     TerminalMessages(std::ostream& out, std::ostream& err, std::istream& in, OverwriteAnswer policy,
                      bool inputIsTerminal);
 
+    // A box of no kind: a question, or a notice shown whole on err.
     Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
     Answer Show(const Box& box) override;
 
@@ -52,9 +55,6 @@ public:
     // The progress line that every message clears first; null for none.
     void SetProgressLine(ProgressLine* line) { m_progressLine = line; }
 
-    // How many files were reported split.
-    int Completions() const { return m_completions; }
-
     // "caption: text\n" with every CR LF of text turned into a line feed.
     static std::string FormatBox(const std::string& text, const std::string& caption);
     // text on one line: each run of CR LF pairs becomes one space.
@@ -75,7 +75,6 @@ private:
     OverwriteAnswer m_policy;
     bool m_inputIsTerminal;
     bool m_quiet = false;
-    int m_completions = 0;
     std::map<std::string, std::string> m_shownNames;
     ProgressLine* m_progressLine = nullptr;
     bool m_escapeOut = false;

@@ -30,17 +30,20 @@ enum class Answer : int {
     no = 7,
 };
 
-// What a box tells about a file.
+// What a box tells. A box about one file of a split names it in file; one of a join or a check
+// names none there (its text names what it is about) and is shown whole.
 enum class BoxKind {
-    notice,    // a warning that refuses nothing
-    refusal,   // the file is not split; nothing of it was written
-    question,  // may the outputs that exist be replaced (Yes or No)?
-    done,      // the file is split: outputs holds what was written
+    notice,     // a warning that refuses nothing
+    refusal,    // what was asked is not done: the file is not split (nothing of it was written),
+                // the set is not joined or fails its check
+    question,   // may what exists be replaced (Yes or No)?
+    done,       // the file is split: outputs holds what was written
+    succeeded,  // what was asked of a join or a check happened: joined, checked good, set removed
 };
 
 struct Box {
     BoxKind kind = BoxKind::notice;
-    std::string file;     // the full path of the file it is about
+    std::string file;     // the full path of the split's file it is about; empty for a join's box
     std::string reason;   // the text after the opening that names the file
     std::string text;     // the whole text, as a window shows it
     std::string caption;

@@ -1,8 +1,9 @@
 #pragma once
 // The exit statuses of a split or a join from the command line, the same for vorel-cli and for
-// `vorel FILE...` / `vorel --join`.
+// `vorel FILE...` / `vorel --join`, and of a check.
 #include <cstddef>
 
+#include "split/JoinOutcome.h"
 #include "split/SplitOutcome.h"
 
 namespace vorel {
@@ -17,6 +18,10 @@ inline constexpr int kExitJoinedVerified = 0;    // joined, and checked against 
 inline constexpr int kExitJoinedUnverified = 1;  // joined; the set had nothing to check against
 inline constexpr int kExitJoinFailed = 2;        // nothing joined: a check failed, no, or a file failure
 
+inline constexpr int kExitCheckGood = 0;     // every piece matches the checksum file
+inline constexpr int kExitCheckNothing = 1;  // the set is complete, but has no checksum file
+inline constexpr int kExitCheckBad = 2;      // a piece is damaged or missing, or could not be read
+
 // The status of a run over named files (outcomes for those it reached): 128 + stopSignal when a
 // signal stopped it, kExitStopped for another stop, kExitFailure for a failure, kExitSplit when
 // every one of them was split, else kExitSkipped.
@@ -29,6 +34,38 @@ inline int SplitExitStatus(const SplitOutcomes& outcomes, std::size_t named, int
         if (outcome.result == SplitResult::split) ++split;
     }
     return split == named ? kExitSplit : kExitSkipped;
+}
+
+// The status of a join that returned outcome (one that threw a file failure ends kExitJoinFailed).
+constexpr int JoinExitStatus(JoinOutcome outcome) {
+    switch (outcome) {
+    case JoinOutcome::verified:
+        return kExitJoinedVerified;
+    case JoinOutcome::unverified:
+        return kExitJoinedUnverified;
+    case JoinOutcome::stopped:
+        return kExitStopped;
+    case JoinOutcome::refused:
+    case JoinOutcome::declined:
+        break;
+    }
+    return kExitJoinFailed;
+}
+
+// The status of a check that returned outcome (one that threw a file failure ends kExitCheckBad).
+constexpr int CheckExitStatus(CheckOutcome outcome) {
+    switch (outcome) {
+    case CheckOutcome::good:
+        return kExitCheckGood;
+    case CheckOutcome::nothingToCheck:
+        return kExitCheckNothing;
+    case CheckOutcome::stopped:
+        return kExitStopped;
+    case CheckOutcome::bad:
+    case CheckOutcome::refused:
+        break;
+    }
+    return kExitCheckBad;
 }
 
 }  // namespace vorel

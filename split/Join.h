@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/MessageService.h"
 #include "split/CrcFile.h"
+#include "split/JoinOutcome.h"
 #include "split/Progress.h"
 
 // Joining a set of pieces back into the file they were cut from: ours (NAME.c00... with NAME.bat
@@ -66,14 +67,6 @@ bool IsBareFileName(std::string_view name);
 // file.
 bool IsPartOfSet(const JoinPlan& plan, const std::string& path);
 
-enum class JoinOutcome {
-    verified,    // joined, and every byte checked against NAME.sha256 or NAME.crc
-    unverified,  // joined; the set has nothing to check against
-    refused,     // a check failed; the user has been told which; nothing was kept
-    declined,    // the restored file exists and the user said no
-    stopped,     // progress asked to stop before the rename; nothing was kept
-};
-
 // Where a join can send the restored bytes instead of a file: a pipe, in order, once.
 class JoinStream {
 public:
@@ -108,14 +101,6 @@ struct JoinRequest {
 // closed and the temporary file is gone.
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages,
                      SplitProgress* progress = nullptr);
-
-enum class CheckOutcome {
-    good,         // every piece matches NAME.sha256 or NAME.crc
-    bad,          // a piece or the whole does not match; the user has been told which
-    nothingToCheck,  // the set is complete but has no checksum file
-    refused,      // the set cannot be joined (the plan's refusal was shown)
-    stopped,      // progress asked to stop
-};
 
 // Checks the set that path belongs to as a join would, reading the pieces only: writes nothing.
 // Each piece that does not match its line is named in a message of its own; a whole that does

@@ -128,20 +128,20 @@ public:
 
     JoinOutcome Run() {
         if (m_request.deletePieces && m_plan.checksumPath.empty())
-            return Warn(messages::AboutFile(m_name, messages::Tr(messages::kJoinNothingToDelete)));
+            return Refuse(messages::AboutFile(m_name, messages::Tr(messages::kJoinNothingToDelete)));
         if (m_request.stream != nullptr) return RunToStream();
-        if (IsPartOfSet(m_plan, m_target)) return Warn(messages::AboutFile(m_name, messages::Tr(messages::kJoinTargetIsPartOfSet)));
+        if (IsPartOfSet(m_plan, m_target)) return Refuse(messages::AboutFile(m_name, messages::Tr(messages::kJoinTargetIsPartOfSet)));
         // An existing file (or a link) is replaced as a name after a yes; anything else never.
         FileIdentity existing;
         if (CFile::GetIdentity(m_target, existing, CFile::Links::dontFollow)) {
             if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
-                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinTargetIsDirectory), m_target,
+                return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinTargetIsDirectory), m_target,
                                                                              messages::Tr(messages::kJoinCannotRestore))));
             m_targetExisted = true;
-            const Answer answer = m_messages.MessageBox(
+            const Answer answer = messages::ShowWhole(
+                m_messages, BoxKind::question,
                 messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinOverwrite), m_target,
-                                                                 messages::Tr(messages::kJoinOverwriteClosing))),
-                messages::Tr(messages::kWarningCaption), messages::kQuestionType);
+                                                                 messages::Tr(messages::kJoinOverwriteClosing))));
             // A stop asked while the question waited (a signal ends a terminal's wait for its answer).
             if (StopAsked()) return Stopped();
             if (answer == Answer::no) return JoinOutcome::declined;
@@ -153,7 +153,7 @@ public:
         if (!m_output->RemovedLeftovers().empty()) {
             std::string text = messages::Tr(messages::kJoinLeftoversRemoved);
             for (const std::string& leftover : m_output->RemovedLeftovers()) text += messages::NamedFile(leftover);
-            messages::Warn(m_messages, messages::AboutFile(m_name, text));
+            messages::ShowWhole(m_messages, BoxKind::notice, messages::AboutFile(m_name, text));
         }
         m_written = m_output->OpenToRead();
         m_checks.emplace(m_plan);
@@ -166,7 +166,7 @@ public:
             m_checks.reset();
             m_written.reset();
             m_output.reset();
-            return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), m_changed,
+            return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), m_changed,
                                                                          messages::Tr(messages::kJoinNothingKept))));
         case CopyEnd::done:
             break;
@@ -178,7 +178,7 @@ public:
             m_checks.reset();
             m_written.reset();
             m_output.reset();
-            return Warn(messages::AboutFile(m_name, *mismatch));
+            return Refuse(messages::AboutFile(m_name, *mismatch));
         }
         // The last point where a stop is heard: the file is complete and checked. A stop asked
         // during the flush (long on slow media) finds the join done, as one asked after a split's
@@ -284,7 +284,7 @@ private:
             }
             if (!Unchanged(planned, piece.Identity())) return StreamChanged(planned);
             if (eachPiece && pieceSha.Finish() != *m_plan.pieceSha256[i]) {
-                return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), planned.path,
+                return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), planned.path,
                                                                              messages::Tr(messages::kJoinStreamCannotTakeBack))));
             }
         }
@@ -293,13 +293,13 @@ private:
         if (m_plan.crc) digests.crc = crc;
         if (auto mismatch = FirstMismatch(m_plan, digests, messages::Tr(messages::kJoinStreamCannotTakeBack),
                                           messages::Tr(messages::kJoinStreamCannotTakeBack))) {
-            return Warn(messages::AboutFile(m_name, *mismatch));
+            return Refuse(messages::AboutFile(m_name, *mismatch));
         }
         return Done();
     }
 
     JoinOutcome StreamChanged(const JoinPiece& planned) {
-        return Warn(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), planned.path,
+        return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), planned.path,
                                                                      messages::Tr(messages::kJoinStreamCannotTakeBack))));
     }
 
@@ -338,7 +338,7 @@ private:
         m_output.reset();
         std::string text = messages::Tr(messages::kJoinStopped);
         if (m_targetExisted) text += std::string("\r\n") + messages::Tr(messages::kJoinExistingKept) + messages::NamedFile(m_target);
-        messages::Warn(m_messages, messages::AboutFile(m_name, text));
+        messages::ShowWhole(m_messages, BoxKind::notice, messages::AboutFile(m_name, text));
         return JoinOutcome::stopped;
     }
 
@@ -346,8 +346,9 @@ private:
         if (m_reports.Due(final)) m_progress->BytesDone(done, m_plan.totalSize);
     }
 
-    JoinOutcome Warn(const std::string& text) {
-        messages::Warn(m_messages, text);
+    // A check that failed: the set is not joined.
+    JoinOutcome Refuse(const std::string& text) {
+        messages::ShowWhole(m_messages, BoxKind::refusal, text);
         return JoinOutcome::refused;
     }
 
@@ -375,7 +376,7 @@ private:
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, SplitProgress* progress) {
     const auto planned = PlanJoin(request.path);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
-        messages::Warn(messages, refusal->text);
+        messages::ShowWhole(messages, BoxKind::refusal, refusal->text);
         return JoinOutcome::refused;
     }
     Joiner joiner(std::get<JoinPlan>(planned), request, messages, progress);
@@ -385,14 +386,14 @@ JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, Split
 CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitProgress* progress) {
     const auto planned = PlanJoin(path);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
-        messages::Warn(messages, refusal->text);
+        messages::ShowWhole(messages, BoxKind::refusal, refusal->text);
         return CheckOutcome::refused;
     }
     const JoinPlan& plan = std::get<JoinPlan>(planned);
     // Every box is about the file the user named, as a join's are.
     const std::string name = NameOf(path);
     if (plan.checksumPath.empty()) {
-        messages::Warn(messages, messages::AboutFile(name, messages::Tr(messages::kCheckNothingToCheck)));
+        messages::ShowWhole(messages, BoxKind::notice, messages::AboutFile(name, messages::Tr(messages::kCheckNothingToCheck)));
         return CheckOutcome::nothingToCheck;
     }
     const auto stopAsked = [&] { return progress != nullptr && progress->StopRequested(); };
@@ -410,7 +411,7 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
             added += planned.size;
             if (progress) progress->BytesDone(added, plan.totalSize);
             if (stopAsked()) {
-                messages::Warn(messages, messages::AboutFile(name, messages::Tr(messages::kCheckStopped)));
+                messages::ShowWhole(messages, BoxKind::notice, messages::AboutFile(name, messages::Tr(messages::kCheckStopped)));
                 return CheckOutcome::stopped;
             }
         }
@@ -419,15 +420,15 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
         for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
             if (digests.pieces[i] == *plan.pieceSha256[i]) continue;
             bad = true;
-            messages::Warn(messages, messages::AboutFile(name,
-                                                         messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), plan.pieces[i].path,
+            messages::ShowWhole(messages, BoxKind::refusal,
+                                messages::AboutFile(name, messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), plan.pieces[i].path,
                                                                               messages::Tr(messages::kCheckCopyAgain))));
         }
         Digests wholeOnly{{}, digests.whole, digests.crc};
         if (auto mismatch = FirstMismatch(plan, wholeOnly, "", messages::Tr(messages::kCheckSomePieceDamaged),
                                           messages::Tr(messages::kCheckWholeShaMismatch), messages::Tr(messages::kCheckCrcMismatch))) {
             bad = true;
-            messages::Warn(messages, messages::AboutFile(name, *mismatch));
+            messages::ShowWhole(messages, BoxKind::refusal, messages::AboutFile(name, *mismatch));
         }
         if (bad) return CheckOutcome::bad;
     }

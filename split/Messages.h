@@ -306,10 +306,26 @@ inline void Warn(MessageService& messages, const std::string& text) {
     messages.MessageBox(text, Tr(kWarningCaption), kWarningType);
 }
 
-// Shows a completion, text, through messages: the same box in Japanese, under the program's name
-// in other languages.
+// Shows a box of a join or a check, text whole, through messages: a warning box ("警告"), or for
+// a question Yes and No. Returns the button.
+inline Answer ShowWhole(MessageService& messages, BoxKind kind, const std::string& text) {
+    Box box;
+    box.kind = kind;
+    box.reason = box.text = text;
+    box.caption = Tr(kWarningCaption);
+    box.type = kind == BoxKind::question ? kQuestionType : kWarningType;
+    return messages.Show(box);
+}
+
+// Shows what a join or a check did, text, through messages (BoxKind::succeeded): the same box
+// in Japanese, under the program's name in other languages.
 inline void Tell(MessageService& messages, const std::string& text) {
-    messages.MessageBox(text, Tr(kDoneCaption), kWarningType);
+    Box box;
+    box.kind = BoxKind::succeeded;
+    box.reason = box.text = text;
+    box.caption = Tr(kDoneCaption);
+    box.type = kWarningType;
+    messages.Show(box);
 }
 
 }  // namespace vorel::messages

@@ -65,7 +65,6 @@ TEST(TerminalMessages, OneLinePerFileAndQuietShowsOnlyFailures) {
         const std::string doneLine = "vorel-cli: a.zip: 3 pieces (a.c00–a.c02), a.sha256, a.bat\n";
         EXPECT_EQ(t.out.str(), quiet ? "" : doneLine + doneLine);
         EXPECT_EQ(t.err.str(), refusalLine + noticeLine + (quiet ? "" : "vorel-cli: a note\n"));
-        EXPECT_EQ(t.messages.Completions(), 2) << "counted from the kind of box, quiet or not";
     }
 }
 
@@ -73,7 +72,42 @@ TEST(TerminalMessages, ABoxOfNoKindIsShownWhole) {
     Terminal t;
     t.messages.MessageBox("x.binについて。\r\n\r\n復元できません。", "警告", BoxType::ok | BoxType::iconExclamation);
     EXPECT_EQ(t.err.str(), "警告: x.binについて。\n\n復元できません。\n");
-    EXPECT_EQ(t.messages.Completions(), 0);
+    EXPECT_EQ(t.out.str(), "");
+}
+
+// The join's and the check's boxes name no file of a split and are shown whole, on the stream
+// their kind picks whatever their text says: a success on out (nothing when quiet), the rest on
+// err (quiet or not).
+TEST(TerminalMessages, AJoinsBoxGoesWhereItsKindSays) {
+    const std::string done = messages::kJoinDone;
+    const std::string warning = "x.binについて。\r\n\r\n復元できません。";
+    const struct {
+        const char* name;
+        BoxKind kind;
+        std::string text;
+        bool onOut;
+    } cases[] = {
+        {"success", BoxKind::succeeded, done, true},
+        {"success in other words", BoxKind::succeeded, warning, true},
+        {"refusal", BoxKind::refusal, warning, false},
+        {"refusal worded as a success", BoxKind::refusal, done, false},
+        {"notice worded as a success", BoxKind::notice, done + "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        for (bool quiet : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ""));
+            Terminal t;
+            t.messages.SetQuiet(quiet);
+            Box box;
+            box.kind = c.kind;
+            box.text = box.reason = c.text;
+            box.caption = "警告";
+            EXPECT_EQ(t.messages.Show(box), Answer::ok);
+            const std::string whole = TerminalMessages::FormatBox(c.text, "警告");
+            EXPECT_EQ(t.out.str(), c.onOut && !quiet ? whole : "");
+            EXPECT_EQ(t.err.str(), c.onOut ? "" : whole);
+        }
+    }
 }
 
 TEST(TerminalMessages, FailureNamesTheFileAndWhatWasDone) {
@@ -141,7 +175,6 @@ TEST_P(QuestionTest, AnswersTheOverwriteQuestion) {
     EXPECT_EQ(t.messages.Show(AboutA(BoxKind::question, kOverwrite, {"/w/a.c00"})), c.answer);
     EXPECT_EQ(t.err.str(), c.shown);
     EXPECT_EQ(t.out.str(), "");
-    EXPECT_EQ(t.messages.Completions(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionTest, ::testing::ValuesIn(kQuestionCases),
@@ -205,7 +238,6 @@ TEST(TerminalMessages, AMessageThatCouldNotBeWrittenIsReportedOnce) {
     EXPECT_FALSE(t.messages.ReportLostOutput());
     t.out.setstate(std::ios::badbit);  // as a write to a closed pipe leaves it
     EXPECT_EQ(t.messages.Show(AboutA(BoxKind::done, messages::kSplitDone, {"a.c00", "a.c01", "a.bat"}, 2)), Answer::ok);
-    EXPECT_EQ(t.messages.Completions(), 1) << "the file was split all the same";
     EXPECT_TRUE(t.messages.ReportLostOutput());
     EXPECT_TRUE(t.messages.ReportLostOutput());
     EXPECT_EQ(t.err.str(), "vorel-cli: cannot write to standard output: some messages were lost\n");
