@@ -78,6 +78,8 @@ public:
     // and its progress box come up as for a split. joinOutcome() tells how it ended.
     void JoinAtOnce(const std::string& path);
     std::optional<JoinOutcome> joinOutcome() const { return m_joinOutcome; }
+    // The outcome of each file the last split run (Go, or the command line's) reached.
+    const SplitOutcomes& runOutcomes() const { return m_runOutcomes; }
     void OnPaint();
     // Enter, Escape and the dialog's own accept and reject close nothing.
     void OnOK() {}

@@ -96,11 +96,6 @@ protected:
         WindowTest::SetUp();
         WriteFile(dir / "dvs.x", "[ DivSize ] =\r\n1000\r\n");
     }
-    int Count(const std::string& text) const {
-        int count = 0;
-        for (const auto& box : messages.boxes) count += box.text == text;
-        return count;
-    }
 };
 
 TEST_F(SplitAtOnceTest, SplitsTheFilesAsADropListsThemWithoutShowingTheWindow) {
@@ -111,7 +106,7 @@ TEST_F(SplitAtOnceTest, SplitsTheFilesAsADropListsThemWithoutShowingTheWindow) {
 
     // A relative name is taken from the start directory; the folder and the missing name are
     // skipped as a drop skips them.
-    dlg->SplitAtOnce({dir / "in/a.bin", "G", "gone.txt", "b.txt"});
+    const SplitOutcomes outcomes = dlg->SplitAtOnce({dir / "in/a.bin", "G", "gone.txt", "b.txt"});
 
     EXPECT_TRUE(ReadFile(dir / "in/a.c00") + ReadFile(dir / "in/a.c01") + ReadFile(dir / "in/a.c02") ==
                 PatternBytes(2500, 1));
@@ -119,7 +114,7 @@ TEST_F(SplitAtOnceTest, SplitsTheFilesAsADropListsThemWithoutShowingTheWindow) {
     EXPECT_EQ(std::filesystem::file_size(dir / "b.c01"), 500u);
     EXPECT_TRUE(std::filesystem::exists(dir / "b.bat"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{dir / "in/a.bin", dir / "b.txt"}));
-    EXPECT_EQ(Count("ファイルの分割が終了しました。"), 2);
+    EXPECT_EQ(ResultsOf(outcomes), (std::vector<SplitResult>{SplitResult::split, SplitResult::split}));
     EXPECT_EQ(messages.boxes.size(), 2u);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->job.divSize, 1000);

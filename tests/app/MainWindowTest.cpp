@@ -106,6 +106,8 @@ TEST_F(MainWindowTest, GoSplitsTheListedFilesAndHidesTheButton) {
         EXPECT_TRUE(std::filesystem::exists(dir.path() / piece)) << piece;
     EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01") + ReadFile(dir / "a.c02"),
               PatternBytes(25));
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), (std::vector<SplitResult>{SplitResult::split, SplitResult::split}));
+    // The window's completion box, once per file.
     ASSERT_EQ(messages.boxes.size(), 2u);
     for (const auto& box : messages.boxes) {
         EXPECT_EQ(box.text, "ファイルの分割が終了しました。");
@@ -167,7 +169,7 @@ TEST_F(MainWindowTest, AThreadThatCannotStartFailsTheRunAndTheNextDropIsSplit) {
     QTest::mouseClick(dlg->goButton, Qt::LeftButton);
 
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{SplitResult::split});
     EXPECT_EQ(ReadFile(dir / "a.c00") + ReadFile(dir / "a.c01") + ReadFile(dir / "a.c02"), PatternBytes(25));
 }
 

@@ -46,7 +46,7 @@ TEST_F(OutputGuardWindowTest, TheCliIsRefusedWhileTheWindowSplits) {
     EXPECT_NE(cli.err.find(messages::kOutputsInUse), std::string::npos) << cli.err;
     EXPECT_EQ(cli.out, "");
     ASSERT_EQ(hook.boxes.size(), 2u) << "the question, then done";
-    EXPECT_EQ(hook.boxes[1].text, messages::kSplitDone);
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{SplitResult::split});
     EXPECT_EQ(Pieces(), bin);
 }
 

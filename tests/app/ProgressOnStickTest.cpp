@@ -72,7 +72,7 @@ TEST_F(ProgressOnStickTest, TheBarIsNotFullWhileThePiecesAreStillBeingWritten) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{SplitResult::split});
     // At 30 MB/s the pieces take three seconds and more: enough samples to see the bar move.
     ASSERT_GE(samples.size(), 10u) << "the progress box was hardly shown in " << took << " s";
     int fullEarly = 0;

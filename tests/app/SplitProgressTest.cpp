@@ -140,7 +140,7 @@ TEST_F(SplitProgressTest, LongFileShowsTheBoxWithItsNameAndPlaceAndAMovingBar) {
     // The completion boxes come with the progress box out of the way.
     EXPECT_EQ(watcher->progressShownAtBox, (std::vector<bool>{false, false}));
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), (std::vector<SplitResult>{SplitResult::split, SplitResult::split}));
     std::string joined;
     for (const char* piece : {"slow.c00", "slow.c01", "slow.c02", "slow.c03", "slow.c04", "slow.c05"})
         joined += ReadFile(dir / piece);
@@ -204,7 +204,7 @@ TEST_F(SplitProgressTest, CloseDuringTheSplitAsksFirstAndNoLetsItGoOn) {
     EXPECT_EQ(messages.boxes[0].text, "ファイルの分割中です。\r\n分割を中止して終了しますか ？");
     EXPECT_EQ(messages.boxes[0].caption, "警告");
     EXPECT_EQ(messages.boxes[0].type, BoxType{52});
-    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{SplitResult::split}) << "No to the question goes on";
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(std::filesystem::exists(dir / "slow.bat"));
 }
@@ -232,8 +232,8 @@ TEST_F(SplitProgressTest, CancelRemovesWhatThisRunWroteOfTheFileAndSaysWhatStopp
 
     PressGo();
 
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), (std::vector<SplitResult>{SplitResult::split, SplitResult::stopped}));
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
     EXPECT_EQ(messages.boxes[1].text,
               "slow.binについて。\r\n\r\n分割を中止しました。\r\n"
               "このファイルの構成ファイルは削除し、復元用バッチファイルは作っていません。\r\n"
@@ -261,7 +261,7 @@ TEST_F(SplitProgressTest, CancelOverAnEarlierSplitRemovesTheOldPiecesItHadNotRea
         job.divSize = 400'000;
         job.SetFileList({slow});
         RethrowRunEnd(job.SplitFileList());
-        ASSERT_EQ(earlier.boxes.back().text, messages::kSplitDone);
+        ASSERT_EQ(earlier.boxes.back().kind, BoxKind::done);
     }
     ASSERT_TRUE(std::filesystem::exists(dir / "slow.c14"));
     WriteFile(dir / "slow.c40", "not of that set");
@@ -336,6 +336,7 @@ TEST_F(SplitProgressTest, KeysAndTheCloseButtonOfTheBoxStopNothingWithoutAYes) {
         if (c.asks) expected.push_back(messages::kStopSplitQuestion);
         expected.push_back(c.stops ? messages::SplitStoppedReport("slow.bin", 0) : messages::kSplitDone);
         EXPECT_EQ(texts, expected);
+        EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{c.stops ? SplitResult::stopped : SplitResult::split});
         if (c.asks) {
             EXPECT_EQ(messages.boxes[0].type, BoxType{52});
         }

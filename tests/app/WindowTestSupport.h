@@ -23,6 +23,7 @@
 #include "app/SplitApp.h"
 #include "app/ServiceOverride.h"
 #include "app/SplitDlg.h"
+#include "fixtures/Outcomes.h"
 #include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
 #include "platform/Runtime.h"

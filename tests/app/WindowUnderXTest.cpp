@@ -337,7 +337,7 @@ TEST_F(WindowUnderX, ACancelOverAnEarlierSplitLeavesNoneOfTheOldPieces) {
     job.divSize = 500'000;  // 16 pieces; the window's split below makes 8
     job.fileList = {slow};
     RethrowRunEnd(job.SplitFileList());
-    ASSERT_EQ(earlier.boxes.back().text, kDone);
+    ASSERT_EQ(earlier.boxes.back().kind, BoxKind::done);
     ASSERT_TRUE(std::filesystem::exists(files + "/slow.c15"));
 
     std::string box;
@@ -496,7 +496,7 @@ TEST_F(WindowUnderX, CancelInTheJoinsProgressBoxKeepsNothingAndEndsWithNothingJo
     job.divSize = 10'000'000;
     job.fileList = {files + "/data.zip"};
     RethrowRunEnd(job.SplitFileList());
-    ASSERT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
+    ASSERT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
     std::filesystem::remove(files + "/data.zip");
     const auto before = Contents(files);
 
@@ -529,7 +529,7 @@ TEST_F(WindowUnderX, ALostDisplayStopsTheJoinAndKeepsNothing) {
     job.divSize = 10'000'000;
     job.SetFileList({files + "/data.zip"});
     RethrowRunEnd(job.SplitFileList());
-    ASSERT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
+    ASSERT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
     std::filesystem::remove(files + "/data.zip");
 
     for (const bool atQuestion : {false, true}) {

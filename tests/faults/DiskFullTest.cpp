@@ -121,7 +121,7 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
         job.fileList = {source};
         RethrowRunEnd(job.SplitFileList());
         ASSERT_EQ(messages.boxes.size(), 1u) << "done, with no old piece to ask about";
-        EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
         const int count = static_cast<int>((s.size + s.divSize - 1) / s.divSize);
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(ReadFile(disk / PieceName(s.title, i)), PieceBytes(data, s, i));
@@ -190,7 +190,7 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
 
         ASSERT_EQ(messages.boxes.size(), 2u);
         if (enough) {
-            EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+            EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
             EXPECT_EQ(ReadFile(disk / "big.c02"), big.substr(400'000));
             EXPECT_TRUE(fs::exists(disk / "big.bat"));
             EXPECT_EQ(disk.FreeBytes(), 0u) << "the estimate is the room the files took";
@@ -203,7 +203,7 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
             EXPECT_FALSE(fs::exists(disk / "big.c00"));
             EXPECT_FALSE(fs::exists(disk / "big.bat"));
         }
-        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。") << "the run goes on";
+        EXPECT_EQ(messages.boxes[1].kind, BoxKind::done) << "the run goes on";
         EXPECT_TRUE(fs::exists(disk / "small.bat"));
     }
 }
@@ -230,7 +230,7 @@ TEST(FreeSpace, TheScriptsCodePageLinesAreCounted) {
 
         ASSERT_EQ(messages.boxes.size(), 1u);
         if (enough) {
-            EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+            EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
             EXPECT_EQ(ReadFile(disk / (title + ".bat")).size(), 4169u);
             EXPECT_EQ(disk.FreeBytes(), 0u) << "the estimate is the room the files took";
         } else {
@@ -261,7 +261,7 @@ TEST(FreeSpace, AFileSystemWithoutBlockCountsIsNotRefused) {
 
     EXPECT_GE(fault::CallCount(fault::Op::StatFs), 1) << "the room was asked for";
     ASSERT_EQ(messages.boxes.size(), 1u) << messages.boxes.front().text;
-    EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
     EXPECT_EQ(ReadFile(out / "data.c02"), data.substr(400'000));
     EXPECT_TRUE(fs::exists(out / "data.bat"));
 }
@@ -299,7 +299,7 @@ TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
             EXPECT_NE(messages.boxes[0].text.find("空き容量が足りません"), std::string::npos);
         } else {
             ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
-            EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+            EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
             EXPECT_EQ(ReadFile(disk / "data.c02"), data.substr(400'000));
         }
     }
@@ -322,7 +322,7 @@ TEST(FreeSpace, WithRoomToSpareTheOldRoomIsBackWhenTheSplitEnds) {
         RethrowRunEnd(job.SplitFileList());
 
         ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
-        EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+        EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
         EXPECT_EQ(fault::CallCount(fault::Op::Hold), 3);
         EXPECT_EQ(disk.FreeBytes(), freeAfterFirst) << "an old piece still takes room";
         for (int i = 0; i < 3; ++i)

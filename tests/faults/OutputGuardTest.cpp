@@ -104,10 +104,10 @@ TEST(OutputGuard, WhileAnotherSplitHoldsTheNamesTheEngineRefusesBeforeItWrites) 
             EXPECT_FALSE(fs::exists(out / (title + ".c00")));
             EXPECT_FALSE(fs::exists(out / (title + ".bat")));
         } else {
-            EXPECT_EQ(messages.boxes[0].text, messages::kSplitDone);
+            EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
             EXPECT_TRUE(fs::exists(out / (title + ".bat")));
         }
-        EXPECT_EQ(messages.boxes[1].text, messages::kSplitDone) << "the run goes on with the next file";
+        EXPECT_EQ(messages.boxes[1].kind, BoxKind::done) << "the run goes on with the next file";
         EXPECT_TRUE(fs::exists((m.otherDir.empty() ? top.path() : top.path() / m.otherDir) / "next.bat"));
 
         // Once the holder lets go, the same split runs.
@@ -116,7 +116,7 @@ TEST(OutputGuard, WhileAnotherSplitHoldsTheNamesTheEngineRefusesBeforeItWrites) 
         job.fileList.resize(1);
         RethrowRunEnd(job.SplitFileList());
         ASSERT_FALSE(messages.boxes.empty());
-        EXPECT_EQ(messages.boxes.back().text, messages::kSplitDone);
+        EXPECT_EQ(messages.boxes.back().kind, BoxKind::done);
         EXPECT_EQ(ReadFile(out / (title + ".c02")), PatternBytes(2500, 2).substr(2000));
     }
 }

@@ -131,7 +131,7 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
             EXPECT_EQ(failure.m_strCleanUp, CleanUpOf(change));
         }
         ASSERT_EQ(messages.boxes.size(), 2u) << "the first source's completion, then the question";
-        EXPECT_EQ(messages.boxes[0].text, "ファイルの分割が終了しました。");
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
         EXPECT_EQ(messages.boxes[1].type, BoxType{52});
         EXPECT_FALSE(job.sourceFile.IsOpen());
         ExpectStoppedCleanly(local.path(), change, before);
@@ -142,7 +142,7 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         job.fileList = {source};
         RethrowRunEnd(job.SplitFileList());
         ASSERT_EQ(messages.boxes.size(), change.piecesMade < 3 ? 2u : 1u) << "a question only for the old piece";
-        EXPECT_EQ(messages.boxes.back().text, "ファイルの分割が終了しました。");
+        EXPECT_EQ(messages.boxes.back().kind, BoxKind::done);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(Piece(local.path(), i)), kData.substr(i * kDivide, kDivide));
         EXPECT_TRUE(fs::exists(local.path() / "data.bat"));
     }
@@ -173,7 +173,7 @@ TEST_F(SourceChange, ItsDirectoryIsRemovedWhileTheQuestionWaits) {
     WriteFile((sub / "data.bin").string(), kData);
     RethrowRunEnd(job.SplitFileList());
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
     EXPECT_EQ(ReadFile((sub / "data.c02").string()), kData.substr(2000));
 }
 

@@ -24,16 +24,23 @@ using namespace vorel::testing;
 using fault::Call;
 using fault::Op;
 
-// Records, for every box, how many calls the file service had made when it was shown.
+// Records, for every box, its kind and how many calls the file service had made when it was
+// shown.
 class BoxMoments : public MessageService {
 public:
-    Answer MessageBox(const std::string& text, const std::string&, BoxType type) override {
-        texts.push_back(text);
+    Answer Show(const Box& box) override { return Record(box.kind, box.type); }
+    Answer MessageBox(const std::string&, const std::string&, BoxType type) override {
+        return Record(std::nullopt, type);
+    }
+    std::vector<std::optional<BoxKind>> kinds;
+    std::vector<std::size_t> at;
+
+private:
+    Answer Record(std::optional<BoxKind> kind, BoxType type) {
+        kinds.push_back(kind);
         at.push_back(fault::Recorded().size());
         return IsQuestion(type) ? Answer::yes : Answer::ok;
     }
-    std::vector<std::string> texts;
-    std::vector<std::size_t> at;
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -168,8 +175,8 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         std::filesystem::create_directory(dir.path());
         if (c.again) Split(c.size, c.divSize, true);
         const Record record = Split(c.size, c.divSize, c.checksum, c.streamed);
-        ASSERT_FALSE(boxes.texts.empty());
-        ASSERT_EQ(boxes.texts.back(), kDone);
+        ASSERT_FALSE(boxes.kinds.empty());
+        ASSERT_EQ(boxes.kinds.back(), BoxKind::done);
         const std::size_t boxAt = boxes.at.back();
 
         // The old script and checksum file go, and that is on the disk, before any piece is touched.
@@ -248,7 +255,7 @@ TEST_F(DurableOrder, SmallPiecesAreSyncedTogetherInBoundedRuns) {
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
         const Record record = Split(c.size, c.divSize, false);
-        ASSERT_EQ(boxes.texts.back(), kDone);
+        ASSERT_EQ(boxes.kinds.back(), BoxKind::done);
         auto isPiece = [](const Call& call) { return call.path.find("/s.c") != std::string::npos; };
         int runs = 0, synced = 0;
         bool syncing = false;
@@ -283,7 +290,7 @@ TEST_F(DurableOrder, LeftToTheSystemNothingIsSyncedNorWaitedFor) {
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
         const Record record = Split(3 * (1u << 20) + 5, divSize);
-        ASSERT_EQ(boxes.texts, std::vector<std::string>{kDone});
+        ASSERT_EQ(boxes.kinds, std::vector<std::optional<BoxKind>>{BoxKind::done});
         for (Op op : {Op::Sync, Op::DataSync, Op::StartWriteBack, Op::WaitWriteBack})
             EXPECT_EQ(record.Count(op), 0) << static_cast<int>(op);
         EXPECT_TRUE(std::filesystem::exists(dir / "s.bat"));

@@ -54,7 +54,7 @@ public:  // the case tables' lay-out functions use these
         job.divSize = divSize;
         job.fileList = {dir / name};
         RethrowRunEnd(job.SplitFileList());
-        EXPECT_EQ(splitMessages.boxes.back().text, "ファイルの分割が終了しました。");
+        EXPECT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
         fs::remove(dir.path() / name);
         return data;
     }

@@ -248,7 +248,7 @@ TEST_F(Pieces, ReadOnlyPieceAndScriptAreReplacedAfterYes) {
 
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].type, kYesNoType);
-    EXPECT_EQ(messages.boxes[1].text, kDone);
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
     EXPECT_EQ(ReadFile(dir / "a.c01"), ReadFile(source).substr(10, 10));
     EXPECT_EQ(ReadFile(dir / "a.bat"), testing::ExpectedScript("a", ".zip", 3));
     EXPECT_NE(ModeOf(dir / "a.bat") & S_IWUSR, 0u);
@@ -354,7 +354,7 @@ TEST_F(Faults, APieceOutOfRoomThatOldPiecesStillGiveBackIsWrittenAgain) {
     RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
-    EXPECT_EQ(messages.boxes[1].text, "ファイルの分割が終了しました。");
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
     EXPECT_EQ(fault::CallCount(fault::Op::Hold), 3) << "old pieces 0 to 2 kept open, none after";
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadFile(PieceName(dir, "a", i)), bytes.substr(i * 1000u, 1000)) << i;
     EXPECT_EQ(Listing(), (std::set<std::string>{"a.zip", "a.c00", "a.c01", "a.c02", "a.c03", "a.c04", "a.bat",

@@ -114,7 +114,7 @@ TEST_F(Progress, ReportsWhileTheCopyRunsAtMostAboutThirtyASecond) {
     EXPECT_GE(reports.size(), 5u);
     EXPECT_LE(reports.size(), static_cast<std::size_t>(took.count() / 33 + 2));
     EXPECT_EQ(reports.back().done, kSize);
-    EXPECT_EQ(messages.boxes.back().text, kDone);
+    EXPECT_EQ(messages.boxes.back().kind, BoxKind::done);
 }
 
 }  // namespace

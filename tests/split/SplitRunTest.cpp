@@ -266,7 +266,7 @@ TEST_F(Naming, PiecesOfAnotherFileAreNamedBeforeTheQuestion) {
         WriteFile(local / c.earlier, PatternBytes(30, 7));
         first.SetFileList({local / c.earlier});
         RethrowRunEnd(first.SplitFileList());
-        ASSERT_EQ(earlier.boxes.back().text, kDone);
+        ASSERT_EQ(earlier.boxes.back().kind, BoxKind::done);
         if (!c.withScript) std::filesystem::remove(local / "data.bat");
         if (!c.withChecksum) std::filesystem::remove(local / "data.sha256");
         if (!c.script.empty()) WriteFile(local / "data.bat", c.script);
@@ -306,7 +306,7 @@ TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].text, OverwriteText("a.zip", dir / "a.c01"));
     EXPECT_EQ(messages.boxes[0].type, kYesNoType);
-    EXPECT_EQ(messages.boxes[1].text, kDone);
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
     EXPECT_EQ(ReadFile(dir / "a.c01"), "old piece");
     EXPECT_EQ(MtimeOf(dir / "a.c01"), 1'000'000);
     EXPECT_EQ(ReadFile(dir / "a.bat"), "old script");
@@ -337,6 +337,7 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
         EXPECT_FALSE(outcomes[i].end);
     }
 
+    // What the user is told about each, in the list's order.
     ASSERT_EQ(messages.boxes.size(), 5u);
     EXPECT_EQ(messages.boxes[0].text, kDone);
     EXPECT_EQ(messages.boxes[1].text, NoSplitText("small.txt"));
@@ -515,10 +516,10 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 4u);
-    EXPECT_EQ(messages.boxes[0].text, kDone);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
     EXPECT_EQ(messages.boxes[1].text, OtherSourceText("data.txt", dir / "data.zip"));
     EXPECT_EQ(messages.boxes[2].text, OverwriteText("data.txt", dir / "data.c00"));
-    EXPECT_EQ(messages.boxes[3].text, kDone);
+    EXPECT_EQ(messages.boxes[3].kind, BoxKind::done);
     EXPECT_EQ(ReadFile(dir / "data.c00") + ReadFile(dir / "data.c01") + ReadFile(dir / "data.c02"),
               ReadFile(txt));
     EXPECT_NE(ReadFile(dir / "data.bat").find("copy /b data.c00 data.txt\r\n"), std::string::npos);
@@ -529,7 +530,7 @@ TEST_F(SplitRun, SourcesDifferingInTheirExtensionShareTheirPieces) {
     ASSERT_EQ(messages.boxes.size(), 5u);
     EXPECT_EQ(messages.boxes[0].text, OtherSourceText("data.zip", dir / "data.txt"));
     EXPECT_EQ(messages.boxes[1].type, kYesNoType);
-    EXPECT_EQ(messages.boxes[2].text, kDone);
+    EXPECT_EQ(messages.boxes[2].kind, BoxKind::done);
     for (const char* second : {"data.txt", "DATA.bin"}) {
         SCOPED_TRACE(second);
         const std::size_t at = std::string(second) == "data.txt" ? 3 : 4;
@@ -559,7 +560,7 @@ TEST_F(SplitRun, PathsOfMoreThan260BytesAreSplit) {
     RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, kDone);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
     const std::string base = (deep / title).string();
     EXPECT_EQ(ReadFile(base + ".c00") + ReadFile(base + ".c01") + ReadFile(base + ".c02"),
               ReadFile(source));

@@ -18,7 +18,6 @@ namespace {
 
 using namespace vorel::testing;
 
-const std::string kDone = "ファイルの分割が終了しました。";
 
 class Win32Split : public ::testing::Test {
 protected:
@@ -42,7 +41,7 @@ TEST_F(Win32Split, DataZipInThreePiecesComesOutByteForByte) {
 
     Split(source, 10);
     ASSERT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(messages.boxes[0].text, kDone);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
     EXPECT_EQ(job.sourceDir, dir.path().string() + "\\");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ReadFile(dir / ("data.c0" + std::to_string(i))), bytes.substr(10 * i, 10)) << i;
@@ -93,7 +92,7 @@ TEST_F(Win32Split, ASecondSplitRewritesReadOnlyPiecesAfterYes) {
     EXPECT_NE(messages.boxes[0].text.find("(＜ " + dir.path().string() + "\\again.c00 など )"),
               std::string::npos)
         << messages.boxes[0].text;
-    EXPECT_EQ(messages.boxes[1].text, kDone);
+    EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
     EXPECT_EQ(ReadFile(dir / "again.c01"), changed.substr(10, 10));
     EXPECT_EQ(AttributesOf(dir / "again.c01") & FILE_ATTRIBUTE_READONLY, 0u);
 }

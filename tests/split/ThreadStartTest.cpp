@@ -62,7 +62,7 @@ TEST_F(ThreadStart, ARefusedThreadLeavesTheSplitAsItWouldBe) {
 
         if (refusal.nth == 0) starts = fault::CallCount(fault::Op::StartThread);
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, kDone);
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::done);
         std::string joined;
         for (int i = 0; i < 10; ++i) joined += ReadFile(local / PieceName("s", i));
         EXPECT_TRUE(joined == bytes);

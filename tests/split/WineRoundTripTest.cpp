@@ -79,7 +79,7 @@ protected:
             RethrowRunEnd(job.SplitFileList());
         }
         ASSERT_EQ(messages.boxes.size(), cases.size());
-        for (const auto& box : messages.boxes) ASSERT_EQ(box.text, kDone);
+        for (const auto& box : messages.boxes) ASSERT_EQ(box.kind, BoxKind::done);
 
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const fs::path src = fs::path(sources[i]).parent_path();
