@@ -71,6 +71,10 @@ FileIdentity::Kind KindOf(mode_t mode) {
 
 constexpr mode_t kAllWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// Whether a failed change of a file's bits says that its file system has no such change (FUSE
+// FAT answers ENOSYS): its files keep the bits it gives them, and a split there goes on.
+bool KeepsNoModes(int error) { return error == ENOSYS; }
+
 // Read-only means nobody may write; writable gives the owner write permission back.
 mode_t WithReadOnly(mode_t mode, bool readOnly) {
     if (readOnly) return mode & ~kAllWriteBits;
@@ -151,7 +155,8 @@ std::string CFile::CreateUnique(const std::string& prefix, std::uint32_t permiss
     // The file starts private to its owner: it gets the bits asked for, less the umask, as a
     // file made by CreateNew would.
     const mode_t wanted = static_cast<mode_t>(permissions & 07777) & ~CreationMask();
-    if (wanted != (S_IRUSR | S_IWUSR) && sys::FChmod(static_cast<int>(m_fd), wanted) != 0) {
+    if (wanted != (S_IRUSR | S_IWUSR) && sys::FChmod(static_cast<int>(m_fd), wanted) != 0 &&
+        !KeepsNoModes(errno)) {
         const int error = errno;
         Abort();
         sys::Unlink(name.c_str());
@@ -209,7 +214,8 @@ void CFile::SetStatus(const CFileStatus& status) {
     if (sys::FStat(m_fd, &info) != 0) CFileException::ThrowOsError(errno, m_path);
     const mode_t mode = info.st_mode & 07777;
     const mode_t wanted = WithReadOnly(mode, (status.m_attribute & readOnly) != 0);
-    if (wanted != mode && sys::FChmod(m_fd, wanted) != 0) CFileException::ThrowOsError(errno, m_path);
+    if (wanted != mode && sys::FChmod(m_fd, wanted) != 0 && !KeepsNoModes(errno))
+        CFileException::ThrowOsError(errno, m_path);
 }
 
 void CFile::ThrowNotOpen() const {

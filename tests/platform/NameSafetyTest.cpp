@@ -290,6 +290,12 @@ TEST(CreateUnique, AFailureNamesThePrefixAndLeavesNothing) {
     }
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(Names(dir.path()).empty());
+
+    // A file system with no change of bits at all (FUSE FAT) keeps the file with the bits it has.
+    fault::Install({.op = fault::Op::Chmod, .error = ENOSYS});
+    const std::string made = file.CreateUnique(dir / ".x.bat.", 0644);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{std::filesystem::path(made).filename().string()});
 }
 
 }  // namespace
