@@ -11,6 +11,7 @@
 
 #include "faults/FaultSupport.h"
 #include "fixtures/ExpectedOutput.h"
+#include "fixtures/Outcomes.h"
 #include "fixtures/RecordingMessages.h"
 #include "platform/CodePage.h"
 #include "fixtures/FaultInjection.h"
@@ -291,12 +292,13 @@ TEST(FreeSpace, ReplacedPiecesGiveTheirRoomBack) {
         disk.FillLeaving(0);
         fault::Scope seam;
 
-        RethrowRunEnd(job.SplitFileList());
+        const SplitOutcomes outcomes = RethrowRunEnd(job.SplitFileList());
 
         EXPECT_EQ(fault::CallCount(fault::Op::Hold), 0) << "each old piece's room is needed at once";
+        EXPECT_EQ(ResultsOf(outcomes), std::vector<SplitResult>{linked ? SplitResult::refused : SplitResult::split});
         if (linked) {
             ASSERT_EQ(messages.boxes.size(), 1u);
-            EXPECT_NE(messages.boxes[0].text.find("空き容量が足りません"), std::string::npos);
+            EXPECT_NE(messages.boxes[0].text.find("空き容量が足りません"), std::string::npos) << "the reason is the room";
         } else {
             ASSERT_EQ(messages.boxes.size(), 2u) << "the question, then done";
             EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);

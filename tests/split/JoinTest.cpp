@@ -179,6 +179,7 @@ TEST_F(Join, EveryKindOfSetJoinsByteForByte) {
         EXPECT_EQ(Run(c.given), c.outcome);
 
         ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::succeeded);
         EXPECT_EQ(messages.boxes[0].text, std::string("ファイルの復元が終了しました。\r\n") + c.how +
                                               "\r\n(＜ " + (dir / c.restored) + " )");
         EXPECT_EQ(messages.boxes[0].caption, "警告");
@@ -347,6 +348,7 @@ TEST_F(Join, DamagedSetsKeepNothingAndLeaveThePieces) {
         EXPECT_EQ(Run(c.given), JoinOutcome::refused);
 
         ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].kind, BoxKind::refusal);
         EXPECT_EQ(messages.boxes[0].text, c.text);
         EXPECT_EQ(messages.boxes[0].type, BoxType{48});
         EXPECT_FALSE(fs::exists(fs::path(dir / c.restored))) << "nothing under the restored name";
@@ -368,6 +370,7 @@ TEST_F(Join, AnExistingFileIsAskedAboutAndReplacedOnlyAsAName) {
     EXPECT_EQ(messages.boxes[0].text, "data.batについて。\r\n\r\nすでに､復元するファイルが存在しています｡\r\n(＜ " +
                                           (dir / "data.zip") + " )\r\n\r\n上書きしますか ？");
     EXPECT_EQ(messages.boxes[0].type, BoxType{52});
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::question);
     EXPECT_EQ(ReadFile(dir / "data.zip"), "old");
 
     // Yes, over a link to a file elsewhere: the link is replaced, what it points at is not touched.
@@ -385,6 +388,7 @@ TEST_F(Join, AnExistingFileIsAskedAboutAndReplacedOnlyAsAName) {
     fs::create_directory(dir.path() / "data.zip");
     messages.boxes.clear();
     EXPECT_EQ(Run("data.bat"), JoinOutcome::refused);
+    EXPECT_EQ(messages.Kinds(), std::vector<std::optional<BoxKind>>{BoxKind::refusal});
     EXPECT_EQ(messages.boxes[0].text, "data.batについて。\r\n\r\n復元するファイルと同じ名前のフォルダーか特殊なファイルがあります。\r\n(＜ " +
                                           (dir / "data.zip") + " )\r\n\r\n復元できません。");
     EXPECT_TRUE(fs::is_directory(dir.path() / "data.zip"));
@@ -595,6 +599,7 @@ TEST_F(Join, LeftoversOfAKilledJoinAreRemovedByTheNextOne) {
     EXPECT_EQ(Run("data.bat"), JoinOutcome::verified);
     close(held);
 
+    EXPECT_EQ(messages.Kinds(), (std::vector<std::optional<BoxKind>>{BoxKind::notice, BoxKind::succeeded}));
     ASSERT_EQ(messages.boxes.size(), 2u);
     EXPECT_EQ(messages.boxes[0].text,
               "data.batについて。\r\n\r\n以前に中断された復元の一時ファイルを削除しました。\r\n(＜ " + left + " )");
@@ -689,6 +694,7 @@ TEST_F(Join, AStopBeforeTheRenameKeepsNothingAndClosesEveryPiece) {
         EXPECT_EQ(JoinFile({dir / c.given, ""}, watching, &progress), JoinOutcome::stopped);
 
         ASSERT_FALSE(watching.boxes.empty());
+        EXPECT_EQ(watching.boxes.back().kind, BoxKind::notice);
         EXPECT_EQ(watching.boxes.back().text,
                   std::string(c.given) + "について。\r\n\r\n復元を中止しました。復元したファイルは残していません。" +
                       (existed ? "\r\n同じ名前のファイルは、元のまま残しています。\r\n(＜ " + (dir / c.restored) + " )" : ""));
