@@ -273,6 +273,7 @@ TEST_F(SplitProgressTest, CancelOverAnEarlierSplitRemovesTheOldPiecesItHadNotRea
 
     ASSERT_EQ(messages.boxes.size(), 2u) << "the question about the old pieces, then the stop";
     EXPECT_EQ(messages.boxes[0].type, BoxType{52});
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{SplitResult::stopped});
     EXPECT_EQ(messages.boxes[1].text, messages::SplitStoppedReport("slow.bin", 0));
     EXPECT_EQ(NamesStarting(dir.path(), "slow."), (std::vector<std::string>{"slow.bin", "slow.c40"}));
     EXPECT_EQ(ReadFile(dir / "slow.c40"), "not of that set");
@@ -289,6 +290,7 @@ TEST_F(SplitProgressTest, CloseDuringTheSplitWithYesStopsItAndEnds) {
 
     ASSERT_EQ(messages.boxes.size(), 1u) << "the question, and no report of the stop it asked for";
     EXPECT_EQ(messages.boxes[0].type, BoxType{52});
+    EXPECT_EQ(ResultsOf(dlg->runOutcomes()), std::vector<SplitResult>{SplitResult::stopped});
     EXPECT_EQ(NamesStarting(dir.path(), "slow."), std::vector<std::string>{"slow.bin"});
     EXPECT_EQ(dlg->result(), IDOK);
     EXPECT_FALSE(dlg->isVisible());
