@@ -148,13 +148,13 @@ Answer TerminalMessages::Show(const Box& box) {
     case BoxKind::notice:
         if (aboutFile) {
             ComplainAbout(box.file, box.reason);
-        } else {
-            ClearProgress();
-            m_err << FormatBox(ForErr(box.text), box.caption) << std::flush;
+            return Answer::ok;
         }
-        return Answer::ok;
+        break;
     }
-    return MessageBox(box.text, box.caption, box.type);
+    ClearProgress();
+    m_err << FormatBox(ForErr(box.text), box.caption) << std::flush;
+    return Answer::ok;
 }
 
 Answer TerminalMessages::MessageBox(const std::string& text, const std::string& caption, BoxType type) {

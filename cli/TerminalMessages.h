@@ -7,15 +7,14 @@
 #include "cli/ParseArgs.h"
 #include "platform/File.h"
 #include "platform/MessageService.h"
-#include "split/Messages.h"
 
 namespace vorel::cli {
 
 class ProgressLine;
 
 // The engine's messages on a terminal, on the stream their kind picks: a split's or a join's
-// completion and a check found good on out (not when quiet), refusals, notices, questions and
-// failures on err. What the split says about a file becomes one line that names it,
+// completion, a check found good and a set removed on out (not when quiet); refusals, notices,
+// questions and failures on err. What the split says about a file becomes one line that names it,
 // "vorel-cli: NAME: ..."; the join's and the check's boxes, which name no file of a split, and
 // the boxes of no kind are shown whole, "caption: text". The overwrite question is answered by
 // the policy, or on the terminal when it is Ask.
