@@ -17,39 +17,11 @@
 #include "split/Limits.h"
 #include "split/PieceFormat.h"
 #include "split/Progress.h"
+#include "split/SourceCopy.h"
 #include "split/SourcePlan.h"
 #include "split/SplitOutcome.h"
 
 namespace vorel {
-
-class SourceChecksums;
-class WriteBehind;
-
-// A split stopped at the user's request (SplitProgress::StopRequested): the pieces this run wrote
-// for source are removed, no script is written for it, and no later file is split. source is
-// empty when the stop came between two files.
-class SplitStopped : public std::exception {
-public:
-    explicit SplitStopped(std::string source) : m_source(std::move(source)) {}
-    const char* what() const noexcept override { return "the split was stopped"; }
-    const std::string& Source() const { return m_source; }
-    // How many pieces of an earlier split of source, which the stopped run had not reached,
-    // went with it: their script was gone.
-    int EarlierPiecesRemoved() const { return m_earlierPiecesRemoved; }
-    void SetEarlierPiecesRemoved(int count) { m_earlierPiecesRemoved = count; }
-
-private:
-    std::string m_source;
-    int m_earlierPiecesRemoved = 0;
-};
-
-// Bytes that arrive once, in order, and whose length is known only at their end: a pipe.
-class ByteStream {
-public:
-    virtual ~ByteStream() = default;
-    // Up to count bytes; 0 only at the end. Throws CFileException.
-    virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
-};
 
 // What a check before the copy of a source decided.
 enum class Verdict {
@@ -59,7 +31,7 @@ enum class Verdict {
 };
 
 // The split state the main window holds for the whole run: the dropped files, the divide size,
-// the start directory, the copy buffer and the fields of the source being split.
+// the start directory and the fields of the source being split, whose copy is its SourceCopy.
 class SplitJob {
 public:
     // Every warning, question and completion message goes to messages.
@@ -97,10 +69,11 @@ public:
     // any old one as a name and getting the source's status; a source that changes meanwhile is
     // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.
     void WritePieces();
-    // Copies piece index of size bytes (1 to divSize) from readOffset on, into a new file. Where
-    // the disk runs out of room that old pieces were still giving back, waits for it and copies
-    // the piece again.
-    void WritePiece(int index, std::int64_t size, FileRemover& oldPieces);
+    // Copies piece index into a new file, after the pieces before it. Where the disk runs out of
+    // room that old pieces were still giving back, waits for it and copies the piece again.
+    void WritePiece(int index, FileRemover& oldPieces);
+    // The copy of the current source, from WritePieces or SplitStream on; null before the first.
+    const SourceCopy* CurrentCopy() const { return m_copy.get(); }
     // Writes ScriptFileName() in code page 932, under a temporary name that is renamed to it once
     // complete. Throws CFileException.
     void WriteRejoinScript();
@@ -132,9 +105,6 @@ public:
     const std::string& OutputDir() const { return outputDir.empty() ? sourceDir : outputDir; }
 
     std::vector<std::string> fileList;  // full paths, at most kMaxListedFiles
-    std::vector<char> copyBuffer = std::vector<char>(kCopyBufferSize);
-    CFile sourceFile;
-    std::uint64_t readOffset = 0;
     std::vector<std::string> pieceNames;  // full paths, set by NamePieces
     std::int64_t pieceCount = 0;
     std::uint64_t sourceSize = 0;
@@ -167,11 +137,6 @@ public:
     Durability durability = Durability::synced;
 
 private:
-    // Tells progress that done bytes of the source are on the disk (or as many as it was told
-    // before, if more); unless final, only when a report is due, so that the copy stays as fast.
-    void ReportBytesDone(std::uint64_t done, bool final);
-    // Tells progress, once a source, that every byte is copied and only the last writes are left.
-    void CopyEnded();
     // The refusals of the source's name alone (sourceTitle, sourceExt); true when refused.
     bool RefuseSourceName();
     // Takes the output lock of the current source; true when another split holds it (the user
@@ -199,8 +164,8 @@ private:
     // existing is the first piece or checksum file that has a name already (a dangling link
     // too), or empty.
     bool CheckOutputs(std::string& existing);
-    // Removes the pieces WritePieces made for the current source from piece from on, where they
-    // still are ours, and forgets them.
+    // Removes the pieces the current source's copy made from piece from on, where they still
+    // are ours, and forgets them.
     void RemoveWrittenPieces(std::size_t from = 0) noexcept;
     // After failure in the current source's split: removes the pieces this run made for it (and
     // the checksum file, when it was written) and says so in failure's clean-up text.
@@ -215,33 +180,6 @@ private:
     // After a stop in the current source's split, once its old script is gone: removes the
     // pieces RecordEarlierSet noted that are still there as they were. Returns how many went.
     int RemoveEarlierSet();
-    // Removes written piece index where its name still has it. Throws CFileException.
-    void RemoveIfOurs(std::size_t index);
-    // WritePiece's copy: replaces the piece's name with a new file and copies it from readOffset.
-    void CopyPiece(int index, std::int64_t size, FileRemover& oldPieces);
-    // Replaces piece index's name with the new file piece, open for writing, and records it.
-    void OpenPiece(int index, CFile& piece, FileRemover& oldPieces);
-    // Copies count bytes of the source from readOffset (advanced) to the end of piece, whose
-    // writing behind watches: inside the system while it can, then through copyBuffer; reports
-    // progress, hears a stop.
-    void CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind);
-    // Gives piece index the source's status, and closes it or, where the pieces must be on the
-    // disk, holds it until SyncHeldPieces.
-    // settled: its bytes already on the disk (see WriteBehind::Settled).
-    void FinishPiece(int index, std::unique_ptr<CFile> piece, std::uint64_t settled);
-    // Syncs and closes the pieces FinishPiece holds, in a row: their data is mostly written back
-    // by then, and the first sync commits what the file system records of all of them. Throws.
-    void SyncHeldPieces();
-    // Waits for the writeback of the piece held last, which the copy since gave its time, so
-    // that its bytes count as on the disk. Throws.
-    void SettleLastHeld();
-    // Writes the pieces from first (starting at readOffset) on, several at a time on threads
-    // threads. Returns the first piece it did not write: pieceCount, or where the system stopped
-    // copying and the rest goes one at a time. A failure ends the run as a single copy's would:
-    // the pieces before the failed one complete, none after it.
-    int WritePiecesTogether(int first, unsigned threads, FileRemover& oldPieces);
-    // Bytes in piece index, as the plan has them.
-    std::int64_t PieceSize(int index) const;
     // How this run's outputs are told apart: the folder and the name without regard to case.
     std::string OutputKey(const std::string& folderKey, const std::string& path) const;
     std::string FolderKey() const;
@@ -250,36 +188,17 @@ private:
     const PieceFormat* m_format = &DefaultPieceFormat();
     // The bare name of piece index of the current source.
     std::string PieceFileName(int index) const { return m_format->PieceName(sourceTitle, sourceExt, index); }
-    SourceChecksums* m_checksums = nullptr;  // while WritePieces runs with writeChecksum
-    ProgressPacer m_reports;
-    std::uint64_t m_bytesReported = 0;  // never less than before in one source's reports
-    // Whether the current source is still copied inside the system; false once the system could
-    // not, and then for the rest of the source.
-    bool m_kernelCopy = true;
     // Whether the disk holds the current source's outputs without the room of those they replace.
     bool m_roomToSpare = false;
     // Whether any piece name of the current source was taken when NamePieces looked.
     bool m_oldPieces = false;
-    bool m_copyEndedTold = false;
-    bool m_crcWritten = false;  // the current source's CrcFileName() is this split's  // CopyEnded has told progress for the current source
-    // Where the buffer copy's next read of sourceFile starts without a seek.
-    std::uint64_t m_sourcePosition = 0;
-    KernelCopyPace m_kernelPace;  // of the pieces copied one at a time, from one to the next
+    bool m_crcWritten = false;  // the current source's CrcFileName() is this split's
     SourcePlan m_plan;                       // of the current source, by CheckSourceSize
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     CFile m_sourceLock;                      // held while a source's pieces and script are written
     NameLock m_outputLock;                   // held from the checks of a source's outputs to its script
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
-    std::vector<FileIdentity> m_writtenPieces;  // made by the current WritePieces, in order
-    struct HeldPiece {
-        std::unique_ptr<CFile> file;
-        std::uint64_t length = 0;
-        std::uint64_t settled = 0;  // bytes on the disk
-    };
-    std::vector<HeldPiece> m_heldPieces;  // complete, not yet synced
-    std::uint64_t m_heldBytes = 0;                     // in m_heldPieces
-    std::uint64_t m_heldSettled = 0;  // of m_heldBytes, those already on the disk
-    std::uint64_t m_syncedBytes = 0;  // in the current source's pieces that are synced and closed
+    std::unique_ptr<SourceCopy> m_copy;  // of the current source
     struct EarlierPiece {
         std::string name;
         FileIdentity identity;  // of the name itself

@@ -148,7 +148,7 @@ SplitResult SplitJob::SplitListedFile(int i, int count) {
 
     // One split of a source at a time, in this program or another: a second one would
     // replace the pieces the first is writing.
-    m_writtenPieces.clear();
+    m_copy.reset();
     bool checksumWritten = false;
     m_sourceLock.OpenToRead(sourcePath);
     try {
@@ -269,7 +269,7 @@ SplitResult SplitJob::SplitStreamNamed(ByteStream& stream, const std::string& na
     if (StopRequested()) throw SplitStopped({});
     if (named != Verdict::proceed) return ResultOf(named);
 
-    m_writtenPieces.clear();
+    m_copy.reset();
     m_outputPermissions = 0666;
     bool checksumWritten = false;
     try {
@@ -289,8 +289,8 @@ SplitResult SplitJob::SplitStreamNamed(ByteStream& stream, const std::string& na
 void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksumWritten) {
     // Without its script a part of a set restores nothing, and a cut piece looks whole to
     // anyone who copies the folder: what this split made goes, as after a stop.
-    const std::vector<FileIdentity> written = m_writtenPieces;
-    if (written.empty()) return;
+    if (!m_copy || m_copy->WrittenPieces().empty()) return;
+    const std::vector<FileIdentity> written = m_copy->WrittenPieces();
     RemoveWrittenPieces();
     if (checksumWritten || m_crcWritten) {
         try {

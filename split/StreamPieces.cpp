@@ -1,15 +1,13 @@
 // The pieces of a stream: written as its bytes arrive, with their digests taken on the way, as
 // a file's are in its durable order.
-#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "platform/Digest.h"
 #include "platform/Runtime.h"
 #include "split/Messages.h"
 #include "split/RejoinScript.h"
 #include "split/SplitJob.h"
-#include "split/WriteBehind.h"
 
 namespace vorel {
 
@@ -19,7 +17,8 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     const bool crc = m_format->WritesCrc() && crt::PathFits(CrcFileName());
     sourceCrc32.reset();
     m_crcWritten = false;
-    std::uint32_t wholeCrc = 0;
+    m_copy = std::make_unique<SourceCopy>(sourcePath, 0, SourceCopy::Pieces{pieceNames, {}, fileStatus}, durability,
+                                          progress);
     auto refuse = [&](const std::string& body) {
         RemoveWrittenPieces();
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
@@ -27,57 +26,20 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     };
     try {
         RemoveOldScriptAndChecksum();
-        Sha256 whole, pieceHash;
-        FileRemover oldPieces(FileRemover::Room::atOnce);
-        const auto pieceSize = static_cast<std::uint64_t>(divSize);
-        auto readAtMost = [&](std::uint64_t count) {
-            return stream.Read(copyBuffer.data(),
-                               static_cast<std::uint32_t>(std::min<std::uint64_t>(count, copyBuffer.size())));
-        };
-        int written = 0;
-        bool ended = false;
-        while (!ended) {
-            if (StopRequested()) throw SplitStopped(sourcePath);
-            // A piece is made only for bytes that came: a stream that ends on a piece's
-            // boundary leaves no empty piece behind it.
-            std::uint32_t got = readAtMost(pieceSize);
-            if (got == 0) break;
-            if (written == m_format->MaxPieces())
-                return refuse(messages::Format(messages::kStreamTooLong, m_format->MaxPieces()));
-            CFile piece;
-            OpenPiece(written, piece, oldPieces);
-            WriteBehind behind(piece, durability);
-            std::uint64_t inPiece = 0;
-            while (got > 0) {
-                piece.Write(copyBuffer.data(), got);
-                if (crc) wholeCrc = Crc32(wholeCrc, copyBuffer.data(), got);
-                if (hashing) {
-                    whole.Update(copyBuffer.data(), got);
-                    pieceHash.Update(copyBuffer.data(), got);
-                }
-                inPiece += got;
-                sourceSize += got;
-                behind.Wrote(inPiece);
-                if (inPiece == pieceSize) break;
-                if (StopRequested()) throw SplitStopped(sourcePath);
-                got = readAtMost(pieceSize - inPiece);
-                ended = got == 0;
-            }
-            behind.Settle();
-            if (durability == Durability::synced) piece.SyncData();
-            piece.Close();
-            if (hashing) checksumLines.push_back({pieceHash.Finish(), PieceFileName(written)});
-            ++written;
-        }
-        // A stop often closes the pipe as well (the writer got the same signal): its end is no
-        // end of the data.
-        if (StopRequested()) throw SplitStopped(sourcePath);
-        pieceCount = written;
-        if (written <= 1) return refuse(messages::Tr(messages::kNoSplit));
+        const SourceCopy::StreamEnd end =
+            m_copy->WriteStream(stream, static_cast<std::uint64_t>(divSize), hashing, crc);
+        sourceSize = m_copy->BytesCopied();
+        if (end.tooLong) return refuse(messages::Format(messages::kStreamTooLong, m_format->MaxPieces()));
+        pieceCount = end.pieces;
+        if (end.pieces <= 1) return refuse(messages::Tr(messages::kNoSplit));
         // The pieces' names are on the disk before the checksum file and the script name them.
         if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
-        if (hashing) checksumLines.push_back({whole.Finish(), sourceTitle + sourceExt});
-        if (crc) sourceCrc32 = wholeCrc;
+        if (hashing) {
+            for (int i = 0; i < end.pieces; ++i)
+                checksumLines.push_back({end.pieceDigests[static_cast<std::size_t>(i)], PieceFileName(i)});
+            checksumLines.push_back({*end.whole, sourceTitle + sourceExt});
+        }
+        sourceCrc32 = end.crc32;
         return true;
     } catch (const SplitStopped&) {
         RemoveWrittenPieces();

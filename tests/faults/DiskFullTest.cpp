@@ -113,7 +113,7 @@ TEST(DiskFull, TheEngineStopsWithDiskFullNamingTheFile) {
             EXPECT_EQ(failure.m_strCleanUp, PiecesRemoved(s));
         }
         ASSERT_EQ(messages.boxes.size(), 1u) << "first.bin's completion, and nothing for the other";
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         ExpectStopped(disk, s, first);
         EXPECT_TRUE(FingerprintOf(source) == before);
 

@@ -133,7 +133,7 @@ TEST_F(SourceChange, InTheEngineTheRunStopsWithAFailureNamingTheSource) {
         ASSERT_EQ(messages.boxes.size(), 2u) << "the first source's completion, then the question";
         EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
         EXPECT_EQ(messages.boxes[1].type, BoxType{52});
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         ExpectStoppedCleanly(local.path(), change, before);
 
         // With the source whole again, the same job splits it.
@@ -167,7 +167,7 @@ TEST_F(SourceChange, ItsDirectoryIsRemovedWhileTheQuestionWaits) {
     }
     EXPECT_EQ(messages.boxes.size(), 1u) << "only the question";
     EXPECT_FALSE(fs::exists(sub)) << "nothing recreated the directory";
-    EXPECT_FALSE(job.sourceFile.IsOpen());
+    EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
 
     fs::create_directory(sub);
     WriteFile((sub / "data.bin").string(), kData);

@@ -105,7 +105,7 @@ TEST_F(BetweenChunks, AStopRemovesThisFilesPiecesAndLeavesNoScript) {
             EXPECT_EQ(stopped.EarlierPiecesRemoved(), stop.in == inData ? 4 - stop.dataReplaced : 0);
         }
         EXPECT_EQ(progress.askedAfter, 0) << "the run went on after the stop";
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         if (stop.boxes > 0) expected.insert({"first.c00", "first.c01", "first.bat", "first.sha256"});
         if (stop.in == inData) {
             expected.erase("data.bat");  // the old script goes first

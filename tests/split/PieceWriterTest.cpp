@@ -68,8 +68,8 @@ TEST_F(Pieces, SizesAndChunksThroughTheBuffer) {
         EXPECT_EQ(fault::CallCount(fault::Op::Read), c.chunks);
         EXPECT_EQ(fault::CallCount(fault::Op::Write), c.chunks);
         EXPECT_EQ(fault::CallCount(fault::Op::Seek), 0);
-        EXPECT_EQ(job.readOffset, c.size);
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_EQ(job.CurrentCopy()->BytesCopied(), c.size);
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         std::uint64_t offset = 0;
         for (std::size_t i = 0; i < c.pieces.size(); ++i) {
             EXPECT_EQ(ReadFile(PieceName(local, "s", static_cast<int>(i))),
@@ -108,7 +108,7 @@ TEST_F(Pieces, CopiedInsideTheSystemInBoundedChunks) {
         EXPECT_EQ(fault::CallCount(fault::Op::CopyRange), c.copies);
         EXPECT_EQ(fault::CallCount(fault::Op::Read), 0) << "no byte passes through the program";
         EXPECT_EQ(fault::CallCount(fault::Op::Write), 0);
-        EXPECT_EQ(job.readOffset, c.size);
+        EXPECT_EQ(job.CurrentCopy()->BytesCopied(), c.size);
         std::string joined;
         for (int i = 0; i < job.pieceCount; ++i) {
             const std::string piece = ReadFile(PieceName(local, "s", i));
@@ -192,7 +192,7 @@ TEST_F(Faults, FailureOfTheSystemsCopyNamesTheFile) {
             EXPECT_EQ(failure.m_lOsError, c.error);
             EXPECT_EQ(failure.m_strFileName, c.namesPiece ? PieceName(local, "s", 1) : job.sourcePath);
         }
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         EXPECT_EQ(std::filesystem::file_size(PieceName(local, "s", 1)), 0u);
     }
 }
@@ -330,7 +330,7 @@ TEST_F(Faults, WriteFailureInPieceEndsTheRunAndRemovesTheSourcesPieces) {
         }
         EXPECT_EQ(raised, 1);
         EXPECT_TRUE(messages.boxes.empty());
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         std::set<std::string> listing;
         for (const auto& entry : std::filesystem::directory_iterator(local.path()))
             listing.insert(entry.path().filename().string());
@@ -376,7 +376,6 @@ TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
         // Either way the copy of piece 1 stops half way: through the buffer, its one chunk comes
         // back half full.
         fault::Install({.op = fault::Op::Read, .nth = 2, .pathContains = "a.bin", .shortRead = true});
-        std::fill(job.copyBuffer.begin(), job.copyBuffer.end(), '!');
 
         try {
             job.WritePieces();
@@ -385,7 +384,7 @@ TEST_F(Faults, ShortReadNamesTheSourceAndPadsNothing) {
             EXPECT_EQ(failure.m_cause, CFileException::endOfFile);
             EXPECT_EQ(failure.m_strFileName, source);
         }
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         const std::string bytes = ReadFile(source);
         EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 200'000));
         // Through the buffer the half-read chunk is not written at all.
@@ -401,12 +400,11 @@ TEST_F(Faults, SourceThatShrankSinceItWasMeasured) {
         ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, source, PatternBytes(2500), 1000));
         const std::string bytes = ReadFile(source);
         std::filesystem::resize_file(source, 1800);
-        std::fill(job.copyBuffer.begin(), job.copyBuffer.end(), '!');
         fault::Clear();
         if (buffered) CopyThroughTheBufferOnly();
 
         EXPECT_THROW(job.WritePieces(), CFileException);
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         EXPECT_EQ(ReadFile(local / "a.c00"), bytes.substr(0, 1000));
         // What the piece holds is the source as far as it still goes, never stale bytes.
         EXPECT_EQ(ReadFile(local / "a.c01"), buffered ? "" : bytes.substr(1000, 800));
@@ -430,7 +428,7 @@ TEST_F(Faults, SourceGoneWhenTheCopyBeginsTouchesNoPiece) {
         EXPECT_EQ(failure.m_cause, CFileException::fileNotFound);
         EXPECT_EQ(failure.m_strFileName, source);
     }
-    EXPECT_FALSE(job.sourceFile.IsOpen());
+    EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
     EXPECT_FALSE(std::filesystem::exists(source));  // never created by the copy
     EXPECT_EQ(Listing(), std::set<std::string>{"a.c00"});
     EXPECT_EQ(ReadFile(dir / "a.c00"), "a piece of an earlier split");

@@ -91,14 +91,14 @@ TEST_F(PiecesTogether, AreCopiedAtOnceOnlyWhereLargeAndReplacingNothing) {
             joined += piece;
         }
         EXPECT_TRUE(joined == bytes);
-        EXPECT_EQ(job.readOffset, kSize);
+        EXPECT_EQ(job.CurrentCopy()->BytesCopied(), kSize);
         ASSERT_FALSE(watch.reports.empty());
         EXPECT_EQ(watch.reports.back(), kSize);
         for (std::size_t i = 1; i < watch.reports.size(); ++i) EXPECT_LE(watch.reports[i - 1], watch.reports[i]);
         std::string lines;
         for (const ChecksumLine& line : job.checksumLines) lines += ToHex(line.digest) + "  " + line.name + "\n";
         EXPECT_EQ(lines, ExpectedChecksums("s", ".bin", bytes, static_cast<std::uint64_t>(c.divSize)));
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         EXPECT_TRUE(OpenFilesUnder(local.path()).empty());
     }
 }
@@ -154,7 +154,7 @@ TEST_F(PiecesTogether, AFailureLeavesWhatTheCopyOnePieceAtATimeWould) {
         for (int i = 0; i < c.failed; ++i)
             EXPECT_TRUE(ReadFile(Piece(local, i)) == bytes.substr(i * kPiece, kPiece)) << "piece " << i;
         if (c.failedSize) EXPECT_EQ(fs::file_size(Piece(local, c.failed)), *c.failedSize);
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         EXPECT_TRUE(OpenFilesUnder(local.path()).empty());
     }
 }
@@ -186,7 +186,7 @@ TEST_F(PiecesTogether, AStopRemovesThePiecesAndLeavesOldOnesNotReached) {
             EXPECT_EQ(ReadFile(Piece(local, i)), "old piece " + std::to_string(i));
         }
         EXPECT_EQ(Names(local.path()), expected);
-        EXPECT_FALSE(job.sourceFile.IsOpen());
+        EXPECT_FALSE(job.CurrentCopy() && job.CurrentCopy()->SourceOpen());
         EXPECT_TRUE(OpenFilesUnder(local.path()).empty());
     }
 }
