@@ -13,7 +13,6 @@
 #include "platform/MessageService.h"
 #include "platform/NameLock.h"
 #include "split/ChecksumFile.h"
-#include "split/KernelCopyPace.h"
 #include "split/Limits.h"
 #include "split/PieceFormat.h"
 #include "split/Progress.h"
