@@ -27,7 +27,9 @@ Worker::~Worker() {
 bool Worker::Post(Job job) {
     {
         std::unique_lock guard(m_lock);
+        ++m_waitingForRoom;
         m_room.wait(guard, [this] { return m_jobs.size() < m_limit || m_stopped || m_closed; });
+        --m_waitingForRoom;
         if (m_threads.empty() || m_stopped || m_closed) return false;
         m_jobs.push_back(std::move(job));
     }
@@ -70,14 +72,16 @@ void Worker::Run() {
     const std::stop_token stop = m_stop.get_token();
     for (;;) {
         Job job;
+        bool roomWanted = false;
         {
             std::unique_lock guard(m_lock);
-            m_queued.wait(guard, stop, [this] { return !m_jobs.empty() || m_closed; });
-            if (stop.stop_requested() || m_jobs.empty()) return;
+            m_queued.wait(guard, [this] { return !m_jobs.empty() || m_closed || m_stopped; });
+            if (m_stopped || m_jobs.empty()) return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            roomWanted = m_waitingForRoom > 0;
         }
-        m_room.notify_one();
+        if (roomWanted) m_room.notify_one();
         try {
             job(stop);
         } catch (...) {

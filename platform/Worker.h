@@ -52,14 +52,19 @@ private:
 
     std::size_t m_limit;
     std::error_code m_startFailure;
+    // Plain condition variables, with the stop told under m_lock: a wait that also listened to
+    // a stop_token would register with the stop on every wait, and a condition_variable_any
+    // locks a mutex of its own on every notify, which the threads then queue on. Either cost
+    // the crew of copies a switch of threads on most of its pieces.
     std::mutex m_lock;
-    std::condition_variable_any m_queued;  // a job came, or the queue closed
-    std::condition_variable_any m_room;    // a job was taken, or the worker stopped
+    std::condition_variable m_queued;  // a job came, the queue closed, or the worker stopped
+    std::condition_variable m_room;    // a job was taken, or the worker stopped or closed
     std::deque<Job> m_jobs;
+    std::size_t m_waitingForRoom = 0;  // Posts waiting on m_room
     bool m_closed = false;   // Finish: no more jobs come, the threads end once the queue is empty
     bool m_stopped = false;
     std::exception_ptr m_failure;
-    std::stop_source m_stop;  // the jobs' stop, and the threads' waits'
+    std::stop_source m_stop;  // the jobs' stop
     std::vector<std::jthread> m_threads;  // last: they end before the rest goes
 };
 

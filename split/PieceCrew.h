@@ -3,14 +3,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/Worker.h"
 
 namespace vorel {
 
@@ -21,9 +21,8 @@ namespace vorel {
 // pieces must be on the disk, writes its piece back as it goes, so that the disk's time is spent
 // beside the other copies.
 //
-// Its threads wait on a queue of their own rather than a Worker's: with a Worker, the handing on
-// of a piece from the end of one copy to the start of the next cost the fresh split of many
-// large pieces a tenth of its time.
+// The copies run as a Worker's jobs; the caller hears of each one's end at once, and of nothing
+// else, so that the next piece starts as soon as a thread is free.
 class PieceCrew {
 public:
     // One piece's copy. The caller fills index to size and the open file, and keeps the copy until
@@ -47,7 +46,8 @@ public:
     // Durability::synced: each piece is written back as it goes, and the writeback of its end
     // started when its copy ends; the caller syncs it.
     PieceCrew(CFile& source, unsigned threads, Durability durability);
-    // Halts every copy still running at its next chunk, and waits for the threads.
+    // Halts every copy still running at its next chunk, and waits for the threads; a copy not
+    // taken by a thread by then is never begun.
     ~PieceCrew();
     PieceCrew(const PieceCrew&) = delete;
     PieceCrew& operator=(const PieceCrew&) = delete;
@@ -66,24 +66,21 @@ public:
     static unsigned ThreadsHere();
     // How many threads could be started: fewer than asked for where the system had no more, and
     // then 0 leaves every copy to the caller.
-    unsigned Threads() const { return static_cast<unsigned>(m_threads.size()); }
+    unsigned Threads() const { return m_worker.Threads(); }
 
 private:
-    void Work();
-    void CopyPiece(Copy& copy);
+    void Run(Copy& copy, const std::stop_token& stop);
+    void CopyPiece(Copy& copy, const std::stop_token& stop);
 
     CFile& m_source;
     Durability m_durability;
     std::mutex m_lock;
-    std::condition_variable m_queued;
     std::condition_variable m_ended;
-    std::deque<Copy*> m_queue;
-    std::vector<Copy*> m_endedCopies;
+    std::vector<Copy*> m_endedCopies;  // under m_lock
     // Touched by the caller's thread only: every copy started, and how many are not handed back.
     std::vector<Copy*> m_started;
     std::size_t m_busy = 0;
-    bool m_closing = false;
-    std::vector<std::thread> m_threads;
+    Worker m_worker;  // last: its threads end before what their copies use goes
 };
 
 }  // namespace vorel
