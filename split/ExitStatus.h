@@ -1,6 +1,7 @@
 #pragma once
 // The exit statuses of a split or a join from the command line, the same for vorel-cli and for
-// `vorel FILE...` / `vorel --join`, and of a check.
+// `vorel FILE...` / `vorel --join`, and of a check. One differs: a join that the window's
+// progress box stopped ends kExitJoinFailed (nothing joined), as no signal stopped it.
 #include <cstddef>
 
 #include "split/JoinOutcome.h"
