@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
 
 
 namespace vorel {
 
 // A failed file operation: what went wrong, the OS error number, and the file it concerned.
-class CFileException : public std::exception {
+// Both backends report errno values (the Win32 one converts its errors first), so code() is
+// that value in std::generic_category() everywhere, and a handler for std::system_error
+// catches this too.
+class CFileException : public std::system_error {
 public:
     enum Cause {
         none,
@@ -39,10 +42,15 @@ public:
     // The system's description of osError, in English.
     static std::string OsErrorText(int osError);
 
+    // The file the failure concerns, as it was named.
+    const std::string& Path() const noexcept { return m_strFileName; }
+    // "NAME: cause (system text)", the system text left out when there is no error number.
     const char* what() const noexcept override;
 
     Cause m_cause;
-    int m_lOsError;
+    // The errno value, 0 where the failure has none (a source that shrank); code() holds it too,
+    // so it is set once, by the constructor.
+    const int m_lOsError;
     std::string m_strFileName;
     // What was done about the failure before it reached the user (system text), shown after
     // the reason; empty when nothing was.

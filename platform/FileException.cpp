@@ -61,7 +61,10 @@ const char* Reason(CFileException::Cause cause) {
 }  // namespace
 
 CFileException::CFileException(Cause cause, int osError, std::string fileName)
-    : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {
+    : std::system_error(osError, std::generic_category()),
+      m_cause(cause),
+      m_lOsError(osError),
+      m_strFileName(std::move(fileName)) {
     m_what = m_strFileName + ": " + CauseName(m_cause);
     if (m_lOsError != 0) m_what += " (" + OsErrorText(m_lOsError) + ")";
 }

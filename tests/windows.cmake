@@ -4,6 +4,7 @@
 # own (*_win32.cpp).
 vorel_add_test(platform_tests
   SOURCES platform/CodePageTest.cpp platform/RuntimeTest.cpp platform/FileTest_win32.cpp
+          platform/FileExceptionTest.cpp
           platform/FileServiceTest.cpp
           platform/RuntimeTest_win32.cpp
   EXCLUDE_CASES "Paths/SplitPathTest.*:FullPath.*"
