@@ -1,5 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
 #include "platform/Runtime.h"
 
 namespace vorel {
@@ -42,52 +48,114 @@ Exit status, as vorel-cli's:
 vorel-cli does the same split from a terminal, without a window.
 )";
 
-ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args) {
-    ProgramOptions options;
-    bool optionsEnded = false;
-    bool join = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            if (arg.empty()) return ProgramUsageError{"empty file name"};
-            options.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            options.action = ProgramOptions::Action::Help;
-            return options;
-        }
-        if (arg == "--version") {
-            options.action = ProgramOptions::Action::Version;
-            return options;
-        }
-        if (arg == "--home") {
-            options.home = true;
-            continue;
-        }
-        if (arg == "--join" || arg.starts_with("--join=")) {
-            if (join) return ProgramUsageError{"give '--join' only once"};
-            join = true;
-            if (arg.size() > 6) {
-                options.joinFile = arg.substr(7);
-            } else if (i + 1 < args.size()) {
-                options.joinFile = args[++i];
-            }
-            if (options.joinFile.empty()) return ProgramUsageError{"option '--join' needs a FILE"};
-            continue;
-        }
-        return ProgramUsageError{"unknown option '" + arg + "'"};
+namespace {
+
+// Arguments are bytes in the system's encoding, which need not be valid UTF-8. Each byte becomes
+// one character of the same value, so that every name comes back unchanged; the options are ASCII
+// and read the same either way.
+QString FromBytes(const std::string& arg) { return QString::fromLatin1(arg.data(), static_cast<qsizetype>(arg.size())); }
+std::string ToBytes(const QString& arg) { return arg.toLatin1().toStdString(); }
+
+// Stands after the arguments read, so that a trailing --join is seen as waiting for its FILE
+// rather than as a failure; no argument holds a NUL, so it is told from every real one.
+const QString kAfterLast(1, QChar(u'\0'));
+
+// What the parser makes of the first `count` arguments.
+struct Reading {
+    bool understood = false;  // every option known and given as it takes it
+    bool help = false;
+    bool version = false;
+    bool home = false;
+    bool joinAwaitsFile = false;  // the last argument read is --join, without its FILE
+    std::vector<std::string> joinFiles;
+    std::vector<std::string> files;
+
+    std::size_t JoinsGiven() const { return joinFiles.size() + (joinAwaitsFile ? 1 : 0); }
+    // Whether the argument that made this reading ends the command line, as --help does, or
+    // makes it a usage error: nothing after it changes the outcome.
+    bool Ends() const {
+        const auto empty = [](const std::string& name) { return name.empty(); };
+        return !understood || help || version || JoinsGiven() > 1 ||
+               std::any_of(joinFiles.begin(), joinFiles.end(), empty) ||
+               std::any_of(files.begin(), files.end(), empty);
     }
-    if (join) {
-        if (!options.files.empty())
-            return ProgramUsageError{"--join takes one FILE: '" + options.files.front() + "' is one more"};
+};
+
+Reading Read(const std::vector<std::string>& args, std::size_t count) {
+    // One-dash words are clusters of one-letter options, the parser's default; -h is the only one.
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption home(QStringLiteral("home"));
+    const QCommandLineOption join(QStringLiteral("join"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, home, join});
+
+    QStringList line{QStringLiteral("vorel")};
+    for (std::size_t i = 0; i < count; ++i) line.append(FromBytes(args[i]));
+    line.append(kAfterLast);
+
+    Reading reading;
+    reading.understood = parser.parse(line);
+    reading.help = parser.isSet(help);
+    reading.version = parser.isSet(version);
+    reading.home = parser.isSet(home);
+    for (const QString& file : parser.values(join)) {
+        if (file == kAfterLast) reading.joinAwaitsFile = true;
+        else reading.joinFiles.push_back(ToBytes(file));
+    }
+    for (const QString& file : parser.positionalArguments())
+        if (file != kAfterLast) reading.files.push_back(ToBytes(file));
+    return reading;
+}
+
+// The outcome of a command line whose argument `last` ended it (Reading::Ends).
+ParsedProgramArgs EndedBy(const std::string& last, const Reading& reading) {
+    const ProgramUsageError unknown{"unknown option '" + last + "'"};
+    if (!reading.understood) return unknown;
+    if (reading.JoinsGiven() > 1) return ProgramUsageError{"give '--join' only once"};
+    for (const std::string& file : reading.joinFiles)
+        if (file.empty()) return ProgramUsageError{"option '--join' needs a FILE"};
+    for (const std::string& file : reading.files)
+        if (file.empty()) return ProgramUsageError{"empty file name"};
+    ProgramOptions options;
+    options.files = reading.files;
+    options.home = reading.home;
+    // The parser takes -hh for -h twice; no option of this program is spelled so.
+    if (last == "-h" || last == "--help") options.action = ProgramOptions::Action::Help;
+    else if (last == "--version") options.action = ProgramOptions::Action::Version;
+    else return unknown;
+    return options;
+}
+
+}  // namespace
+
+ParsedProgramArgs ParseProgramArgs(const std::vector<std::string>& args) {
+    // The arguments count in order: --help or --version ends the command line, and the first
+    // argument that cannot be run is the one reported, whatever follows it. The parser reads a
+    // whole line, so the shortest beginning that ends it is looked for; once a beginning ends
+    // the line every longer one does.
+    const Reading whole = Read(args, args.size());
+    if (whole.Ends()) {
+        std::size_t shortest = 1, longest = args.size();
+        while (shortest < longest) {
+            const std::size_t middle = shortest + (longest - shortest) / 2;
+            if (Read(args, middle).Ends()) longest = middle;
+            else shortest = middle + 1;
+        }
+        return EndedBy(args[shortest - 1], Read(args, shortest));
+    }
+    if (whole.joinAwaitsFile) return ProgramUsageError{"option '--join' needs a FILE"};
+
+    ProgramOptions options;
+    options.home = whole.home;
+    if (!whole.joinFiles.empty()) {
+        if (!whole.files.empty())
+            return ProgramUsageError{"--join takes one FILE: '" + whole.files.front() + "' is one more"};
         options.action = ProgramOptions::Action::Join;
+        options.joinFile = whole.joinFiles.front();
         return options;
     }
+    options.files = whole.files;
     if (!options.files.empty()) options.action = ProgramOptions::Action::Split;
     return options;
 }

@@ -50,7 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"HomeWithFiles", {"--home", "a", "--", "--home"}, Action::Split, {"a", "--home"}, true},
         ArgsCase{"HomeAloneOpensTheWindow", {"--home"}, Action::Window, {}, true},
         ArgsCase{"JoinTakesItsFile", {"--join", "data.bat"}, Action::Join, {}, false, "data.bat"},
-        ArgsCase{"JoinWithEqualsAndHome", {"--home", "--join=-x.c00"}, Action::Join, {}, true, "-x.c00"}),
+        ArgsCase{"JoinWithEqualsAndHome", {"--home", "--join=-x.c00"}, Action::Join, {}, true, "-x.c00"},
+        ArgsCase{"JoinTakesTheNextArgumentWhateverItIs", {"--join", "--help"}, Action::Join, {}, false, "--help"},
+        ArgsCase{"HelpEndsTheParsingBeforeAJoin", {"--home", "--help", "--join"}, Action::Help, {}, true},
+        ArgsCase{"VersionEndsTheParsingBeforeAnEmptyName", {"--version", ""}, Action::Version, {}},
+        // Names are bytes: one that is no valid UTF-8 comes back as it was given.
+        ArgsCase{"NamesKeepTheirBytes", {"--join=\xff.bat"}, Action::Join, {}, false, "\xff.bat"},
+        ArgsCase{"NamesKeepTheirBytesWhenSplit", {"caf\xe9.bin", "\xe3\x81\x82"}, Action::Split,
+                 {"caf\xe9.bin", "\xe3\x81\x82"}}),
     [](const ::testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramArgs, UnknownOptionsAndEmptyNamesAreUsageErrors) {
@@ -60,7 +67,21 @@ TEST(ProgramArgs, UnknownOptionsAndEmptyNamesAreUsageErrors) {
              {{"a", ""}, "empty file name"},
              {{"--join"}, "option '--join' needs a FILE"},
              {{"--join", "a.bat", "b.bat"}, "--join takes one FILE: 'b.bat' is one more"},
-             {{"--join", "a.bat", "--join", "b.bat"}, "give '--join' only once"}}) {
+             {{"--join", "a.bat", "--join", "b.bat"}, "give '--join' only once"},
+             {{"--join", "a.bat", "--join"}, "give '--join' only once"},
+             {{"a", "--join"}, "option '--join' needs a FILE"},
+             {{"--join="}, "option '--join' needs a FILE"},
+             {{"--join", "", "b"}, "option '--join' needs a FILE"},
+             // The first argument that cannot be run is the one told, whatever follows it.
+             {{"--bogus", "--help"}, "unknown option '--bogus'"},
+             {{"", "--bogus"}, "empty file name"},
+             {{"--join=", "--join", "a"}, "option '--join' needs a FILE"},
+             // A one-dash word is no cluster of one-letter options, and a flag takes no value.
+             {{"-hh"}, "unknown option '-hh'"},
+             {{"-xh"}, "unknown option '-xh'"},
+             {{"-home"}, "unknown option '-home'"},
+             {{"--home=yes"}, "unknown option '--home=yes'"},
+             {{"--help=me"}, "unknown option '--help=me'"}}) {
         const ParsedProgramArgs parsed = ParseProgramArgs(args);
         ASSERT_TRUE(std::holds_alternative<ProgramUsageError>(parsed)) << message;
         EXPECT_EQ(std::get<ProgramUsageError>(parsed).message, message);
