@@ -53,7 +53,9 @@ namespace {
 // Arguments are bytes in the system's encoding, which need not be valid UTF-8. Each byte becomes
 // one character of the same value, so that every name comes back unchanged; the options are ASCII
 // and read the same either way.
-QString FromBytes(const std::string& arg) { return QString::fromLatin1(arg.data(), static_cast<qsizetype>(arg.size())); }
+QString FromBytes(const std::string& arg) {
+    return QString::fromLatin1(arg.data(), static_cast<qsizetype>(arg.size()));
+}
 std::string ToBytes(const QString& arg) { return arg.toLatin1().toStdString(); }
 
 // Stands after the arguments read, so that a trailing --join is seen as waiting for its FILE

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"HomeAloneOpensTheWindow", {"--home"}, Action::Window, {}, true},
         ArgsCase{"JoinTakesItsFile", {"--join", "data.bat"}, Action::Join, {}, false, "data.bat"},
         ArgsCase{"JoinWithEqualsAndHome", {"--home", "--join=-x.c00"}, Action::Join, {}, true, "-x.c00"},
-        ArgsCase{"JoinTakesTheNextArgumentWhateverItIs", {"--join", "--help"}, Action::Join, {}, false, "--help"},
+        ArgsCase{"JoinTakesTheNextArgumentWhateverItIs", {"--join", "--help"}, Action::Join, {}, false,
+                 "--help"},
         ArgsCase{"HelpEndsTheParsingBeforeAJoin", {"--home", "--help", "--join"}, Action::Help, {}, true},
         ArgsCase{"VersionEndsTheParsingBeforeAnEmptyName", {"--version", ""}, Action::Version, {}},
         // Names are bytes: one that is no valid UTF-8 comes back as it was given.
