@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Processors.h"
 #include "platform/ReplacingFile.h"
 #include "split/ChecksumFile.h"
 #include "split/CrcFile.h"
@@ -18,12 +19,18 @@ RangeHasher::Where WhereToHash(std::uint64_t size) {
     return size < kHashBesideTheCopySize ? RangeHasher::Where::onTheCaller : RangeHasher::Where::besideTheCaller;
 }
 
+// The whole source's digest is one pass on one thread, the longest job of a fresh split on many
+// processors: a thread reading ahead for it leaves that thread nothing but the hashing.
+unsigned WholeReaders() { return UsableProcessors() >= 4 ? 1 : 0; }
+constexpr std::uint32_t kWholeChunk = 512 << 10;
+
 }  // namespace
 
 SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size, bool crc32)
     : m_source(std::make_shared<CFile>()),
       m_pieces(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size)),
-      m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size)) {
+      m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size), WholeReaders(), false,
+              kWholeChunk) {
     if (crc32)
         m_crc = std::make_unique<RangeHasher>(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32,
                                               WhereToHash(size));

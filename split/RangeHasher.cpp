@@ -11,9 +11,8 @@ namespace {
 
 constexpr std::uint32_t kChunk = 1 << 20;
 constexpr std::size_t kMaxQueued = 32;
-// Read ahead: chunks of this size, and at most this many queued in all (the caller then waits,
-// as it does for kMaxQueued ranges).
-constexpr std::uint32_t kAheadChunk = 2 << 20;
+// Read ahead: at most this many chunks queued in all (the caller then waits, as it does for
+// kMaxQueued ranges).
 constexpr std::size_t kMaxChunksQueued = 128;
 
 // The room a hashing thread reads its chunks into, kept for its next range and gone with it.
@@ -31,9 +30,35 @@ unsigned RangeHasher::WorkersHere() {
     return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
 }
 
-RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned readers, bool eachToo)
+std::shared_ptr<char[]> RangeHasher::Buffers::Take() {
+    std::unique_ptr<char[]> buffer;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_free.empty()) {
+            buffer = std::move(m_free.back());
+            m_free.pop_back();
+        }
+    }
+    // Not cleared: every byte of a chunk is read into it, or the chunk fails.
+    if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(m_size);
+    return {buffer.release(), [self = shared_from_this()](char* bytes) { self->Give(bytes); }};
+}
+
+void RangeHasher::Buffers::Give(char* bytes) noexcept {
+    std::unique_ptr<char[]> buffer(bytes);
+    try {
+        std::lock_guard guard(m_lock);
+        m_free.push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        // Freed instead: the next chunk gets a new one.
+    }
+}
+
+RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned readers, bool eachToo,
+                         std::uint32_t aheadChunk)
     : m_mode(mode),
       m_algorithm(algorithm),
+      m_aheadChunk(std::max<std::uint32_t>(aheadChunk, 1)),
       m_eachToo(eachToo && mode == Mode::allInOrder && algorithm == Algorithm::sha256) {
     // Made here, before any thread starts, so that a failure is the constructor's.
     if (m_mode == Mode::allInOrder && m_algorithm == Algorithm::sha256) m_wholeSha = std::make_unique<Sha256>();
@@ -47,6 +72,7 @@ RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned r
 // True when the hashing thread (and the ranges' one, for eachToo) and at least one reader run;
 // otherwise none is left running.
 bool RangeHasher::StartReadAhead(unsigned readers) {
+    m_buffers = std::make_shared<Buffers>(m_aheadChunk);
     m_hashing.emplace(1, kMaxChunksQueued);
     if (m_eachToo) m_eachRange.emplace(1, kMaxAhead);
     m_readers.emplace(readers);
@@ -97,7 +123,7 @@ void RangeHasher::Add(std::shared_ptr<const CFile> file, std::uint64_t offset, s
 void RangeHasher::AddReadAhead(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size,
                                bool endsRange) {
     for (std::uint64_t done = 0; done < size;) {
-        const auto part = static_cast<std::uint32_t>(std::min<std::uint64_t>(kAheadChunk, size - done));
+        const auto part = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_aheadChunk, size - done));
         done += part;
         PostChunk(file, offset + done - part, part, endsRange && done == size);
     }
@@ -109,18 +135,18 @@ void RangeHasher::AddReadAhead(const std::shared_ptr<const CFile>& file, std::ui
 // fails its hashing with that failure; one never read (the hasher stops) fails it too.
 void RangeHasher::PostChunk(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint32_t size,
                             bool endsRange) {
-    using Bytes = std::shared_ptr<const std::vector<char>>;
+    using Bytes = std::shared_ptr<const char[]>;
     auto read = std::make_shared<std::promise<Bytes>>();
     auto hashed = std::make_shared<std::promise<void>>();
     std::shared_future<void>& slot = m_hashedBefore[m_chunksAdded++ % kMaxAhead];
     const std::shared_future<void> mayRead = std::exchange(slot, hashed->get_future().share());
     const bool queued = m_hashing->Post(
-        [this, bytes = read->get_future().share(), hashed, endsRange](std::stop_token) {
-            HashRead({bytes.get(), endsRange});
+        [this, bytes = read->get_future().share(), hashed, size, endsRange](std::stop_token) {
+            HashRead({bytes.get(), size, endsRange});
             hashed->set_value();
         });
     if (!queued) return;  // a chunk failed: Finish reports it
-    m_readers->Post([file, offset, size, read, mayRead](std::stop_token stop) {
+    m_readers->Post([file, offset, size, read, mayRead, buffers = m_buffers](std::stop_token stop) {
         if (mayRead.valid()) {
             mayRead.wait();
             // Nothing hashes this chunk where the one before it was not hashed.
@@ -132,8 +158,8 @@ void RangeHasher::PostChunk(const std::shared_ptr<const CFile>& file, std::uint6
             }
         }
         try {
-            auto bytes = std::make_shared<std::vector<char>>(size);
-            if (file->ReadAt(offset, bytes->data(), size) < size)
+            std::shared_ptr<char[]> bytes = buffers->Take();
+            if (file->ReadAt(offset, bytes.get(), size) < size)
                 throw CFileException(CFileException::endOfFile, 0, file->GetFilePath());
             read->set_value(std::move(bytes));
         } catch (...) {
@@ -145,12 +171,12 @@ void RangeHasher::PostChunk(const std::shared_ptr<const CFile>& file, std::uint6
 void RangeHasher::HashRead(const ReadBytes& read) {
     // The ranges' thread hashes the same bytes meanwhile; it stops only with the hasher.
     if (m_eachToo) m_eachRange->Post([this, read](std::stop_token) { AddToRange(read); });
-    if (m_wholeSha) m_wholeSha->Update(read.bytes->data(), read.bytes->size());
-    else m_wholeCrc = Crc32(m_wholeCrc, read.bytes->data(), read.bytes->size());
+    if (m_wholeSha) m_wholeSha->Update(read.bytes.get(), read.size);
+    else m_wholeCrc = Crc32(m_wholeCrc, read.bytes.get(), read.size);
 }
 
 void RangeHasher::AddToRange(const ReadBytes& read) {
-    m_rangeSha->Update(read.bytes->data(), read.bytes->size());
+    m_rangeSha->Update(read.bytes.get(), read.size);
     if (read.endsRange) m_ranges.push_back(m_rangeSha->Finish());
 }
 

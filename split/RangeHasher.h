@@ -4,6 +4,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -34,8 +35,9 @@ public:
     // cloned one) comes at the disk's pace rather than one read at a time; 0 for none.
     // eachToo: for allInOrder and sha256, also one digest per range (a range ends with the Add
     // that says so), from the same reads; with readers on a thread of its own.
+    // aheadChunk: the size of the chunks the readers read; kMaxAhead of them wait at most.
     RangeHasher(Mode mode, Algorithm algorithm, Where where = Where::besideTheCaller, unsigned readers = 0,
-                bool eachToo = false);
+                bool eachToo = false, std::uint32_t aheadChunk = kAheadChunk);
     // Stops the workers at their next chunk and waits for them.
     ~RangeHasher();
     RangeHasher(const RangeHasher&) = delete;
@@ -61,6 +63,10 @@ public:
     // than the processors this process may use (the copy keeps one), from 1 to 4.
     static unsigned WorkersHere();
 
+    // The read-ahead's chunks unless the constructor is given others: large enough that a file
+    // coming from the disk comes in long reads.
+    static constexpr std::uint32_t kAheadChunk = 2 << 20;
+
 private:
     static constexpr std::size_t kMaxAhead = 16;  // chunks read ahead and waiting to be hashed, at most
 
@@ -72,9 +78,25 @@ private:
     };
     // What the read-ahead hands on: the bytes a reader read, and whether they end a range.
     struct ReadBytes {
-        std::shared_ptr<const std::vector<char>> bytes;
+        std::shared_ptr<const char[]> bytes;
+        std::uint32_t size = 0;
         bool endsRange = false;
     };
+    // The read-ahead's chunk buffers, each back here once its bytes are hashed, so that a split
+    // reuses a few rather than asking the system for new memory every chunk.
+    class Buffers : public std::enable_shared_from_this<Buffers> {
+    public:
+        explicit Buffers(std::uint32_t size) : m_size(size) {}
+        // A buffer of the chunk size, given back when the last holder lets go.
+        std::shared_ptr<char[]> Take();
+
+    private:
+        void Give(char* bytes) noexcept;
+        std::uint32_t m_size;
+        std::mutex m_lock;
+        std::vector<std::unique_ptr<char[]>> m_free;
+    };
+
     bool StartReadAhead(unsigned readers);
     void AddReadAhead(const std::shared_ptr<const CFile>& file, std::uint64_t offset, std::uint64_t size,
                       bool endsRange);
@@ -90,6 +112,7 @@ private:
 
     Mode m_mode;
     Algorithm m_algorithm;
+    std::uint32_t m_aheadChunk;
     bool m_eachToo = false;  // the ranges' digests are wanted beside the whole one
     // eachRange: one digest per range in the order added, each filled by the job that hashes
     // its range (a deque keeps its elements in place while more are added).
@@ -106,6 +129,7 @@ private:
     // (the last kMaxAhead chunks' "hashed" here, by position), so that few wait in memory.
     std::array<std::shared_future<void>, kMaxAhead> m_hashedBefore;
     std::uint64_t m_chunksAdded = 0;
+    std::shared_ptr<Buffers> m_buffers;  // with the read-ahead
     // The threads, each with its queue: those that hash (eachRange: several, one range a job;
     // allInOrder: one, in order: ranges, or with the read-ahead, the chunks its readers read),
     // the readers, and for eachToo with the read-ahead, the one that hashes each range from the
