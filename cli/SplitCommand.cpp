@@ -40,6 +40,8 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
     job.progress = progress;
     job.writeChecksum = options.checksum;
     job.durability = options.sync ? Durability::synced : Durability::leftToSystem;
+    // Its lines come out in order either way, and nothing waits on a box between two files.
+    job.batchSmallSources = true;
     try {
         job.startDir = crt::_getcwd();
         if (options.outputDir) {

@@ -108,6 +108,7 @@ void ReplacingFile::Write(const void* buffer, std::uint32_t count) {
     try {
         m_file.Write(buffer, count);
         m_written += count;
+        m_synced = false;
     } catch (const CFileException& failure) {
         Fail(failure);
     }
@@ -117,6 +118,7 @@ std::optional<std::uint64_t> ReplacingFile::CopyFrom(CFile& source, std::uint64_
     try {
         const std::optional<std::uint64_t> copied = source.CopyRangeTo(m_file, offset, count);
         if (copied) m_written += *copied;
+        m_synced = false;
         return copied;
     } catch (const CFileException& failure) {
         // A failure of the temporary file is the target's; one of the source stays the source's.
@@ -148,15 +150,26 @@ void ReplacingFile::SetReadOnly() {
     status.m_attribute = CFile::readOnly;
     try {
         m_file.SetStatus(status);
+        m_synced = false;
     } catch (const CFileException& failure) {
         Fail(failure);
     }
 }
 
-void ReplacingFile::Commit() {
+void ReplacingFile::Sync() {
+    if (m_durability != Durability::synced) return;
+    try {
+        m_file.Flush();
+    } catch (const CFileException& failure) {
+        Fail(failure);
+    }
+    m_synced = true;
+}
+
+void ReplacingFile::Commit(Folder folder) {
     const bool synced = m_durability == Durability::synced;
     try {
-        if (synced) m_file.Flush();
+        if (synced && !m_synced) m_file.Flush();
         m_file.Close();
         CFile::Rename(m_temporary, m_target);
     } catch (const CFileException& failure) {
@@ -165,7 +178,7 @@ void ReplacingFile::Commit() {
     m_committed = true;
     // Without it the rename may be lost in a power cut, and the old file come back.
     try {
-        if (synced) CFile::SyncFolderOf(m_target);
+        if (synced && folder == Folder::synced) CFile::SyncFolderOf(m_target);
     } catch (const CFileException& failure) {
         Fail(failure);
     }

@@ -48,10 +48,16 @@ public:
     void StartWriteBack() noexcept;
     // Makes the file read-only (CFile's read-only bit) before it takes target's place. Throws.
     void SetReadOnly();
+    // Makes what was written durable under the temporary name now, so that Commit need not:
+    // several files are synced one after another before any of them is renamed. Throws.
+    void Sync();
+    // How Commit ends: with the sync of target's folder, or leaving it to the caller, who syncs
+    // the folder once for several files.
+    enum class Folder { synced, leftToCaller };
     // Flushes, closes and renames the file over target (whatever name target was: a link is
-    // replaced, never followed), then syncs target's folder. Throws; the temporary file is then
-    // gone.
-    void Commit();
+    // replaced, never followed), then syncs target's folder unless folder says otherwise.
+    // Throws; the temporary file is then gone.
+    void Commit(Folder folder = Folder::synced);
 
     const std::string& TemporaryName() const { return m_temporary; }
 
@@ -65,6 +71,7 @@ private:
     Durability m_durability;
     CFile m_file;
     bool m_committed = false;
+    bool m_synced = false;  // nothing written since Sync
     std::uint64_t m_written = 0;
     std::uint64_t m_writtenBack = 0;
     std::vector<std::string> m_removedLeftovers;

@@ -64,19 +64,21 @@ std::string SplitJob::CrcFileName() const {
     return name.empty() ? name : OutputDir() + name;
 }
 
+std::unique_ptr<ReplacingFile> SplitJob::StartOutput(const std::string& name, const std::string& text,
+                                                     std::uint32_t permissions) const {
+    auto file = std::make_unique<ReplacingFile>(name, permissions, ReplacingFile::Naming::random, durability);
+    file->Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    return file;
+}
+
 void SplitJob::WriteCrcFile() {
     const std::string text = FormatCrcFile(sourceTitle + sourceExt, sourceSize, sourceCrc32.value_or(0));
-    ReplacingFile file(CrcFileName(), m_outputPermissions & 0666, ReplacingFile::Naming::random, durability);
-    file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
-    file.Commit();
+    StartOutput(CrcFileName(), text, m_outputPermissions & 0666)->Commit();
 }
 
 void SplitJob::WriteChecksumFile() {
     // No wider permission than the source's: the digests tell about its content.
-    const std::string text = FormatChecksumFile(checksumLines);
-    ReplacingFile file(ChecksumFileName(), m_outputPermissions & 0666, ReplacingFile::Naming::random, durability);
-    file.Write(text.data(), static_cast<std::uint32_t>(text.size()));
-    file.Commit();
+    StartOutput(ChecksumFileName(), FormatChecksumFile(checksumLines), m_outputPermissions & 0666)->Commit();
 }
 
 }  // namespace vorel

@@ -63,6 +63,7 @@ void SplitJob::WritePieces() {
         // stay as they are until the copy reaches them.
         const bool large = m_plan.pieces.front().size >= kTogetherPieceSize;
         unsigned threads = !m_oldPieces && large ? PieceCrew::ThreadsHere() : 0;
+        if (m_pendAfterCopy) copy.LeaveSyncsToBatch();
         for (int index = 0; index < pieceCount;) {
             if (index > 0 && threads > 0 && copy.SystemCopies()) {
                 const int next = copy.WriteTogether(index, threads, oldPieces);
@@ -75,10 +76,12 @@ void SplitJob::WritePieces() {
         }
         if (m_format->ReadUpToAGap()) RemoveEarlierPiecesBeyondTheLast();
         // Every piece's data, then the pieces' names and the removals of old pieces beyond the
-        // new last one.
-        copy.SyncHeldPieces();
-        if (synced) CFile::SyncFolder(OutputDir());
-        copy.ReportAllDone();
+        // new last one; a source that waits in a batch has them synced with the batch's.
+        if (!m_pendAfterCopy) {
+            copy.SyncHeldPieces();
+            if (synced) CFile::SyncFolder(OutputDir());
+            copy.ReportAllDone();
+        }
         // A source that grew, or was written to, since it was measured would be restored
         // without its new end or with a mix of old and new bytes: it is not reported as split.
         if (sourceSize != before.size || !Unchanged(copy.SourceNow(), before))
@@ -129,20 +132,21 @@ void SplitJob::RemoveWrittenPieces(std::size_t from) noexcept {
 std::string SplitJob::ScriptFileName() const { return OutputDir() + m_format->ScriptName(sourceTitle, sourceExt); }
 
 void SplitJob::WriteRejoinScript() {
-    const std::string scriptName = ScriptFileName();
     if (!m_format->WritesScript()) {
         if (m_copy) m_copy->ForgetWrittenPieces();
         return;
     }
+    StartRejoinScript()->Commit();
+    if (m_copy) m_copy->ForgetWrittenPieces();
+}
+
+std::unique_ptr<ReplacingFile> SplitJob::StartRejoinScript() const {
+    const std::string scriptName = ScriptFileName();
     std::optional<std::string> script = m_format->RejoinScript(sourceTitle, sourceExt, static_cast<int>(pieceCount));
     // The size check refuses such names; a caller that skipped it gets a file failure.
     if (!script) throw CFileException(CFileException::badPath, 0, scriptName);
-
     // The script is never read-only: it gets the source's permission and its owner may write it.
-    ReplacingFile file(scriptName, m_outputPermissions | 0200, ReplacingFile::Naming::random, durability);
-    file.Write(script->data(), static_cast<std::uint32_t>(script->size()));
-    file.Commit();
-    if (m_copy) m_copy->ForgetWrittenPieces();
+    return StartOutput(scriptName, *script, m_outputPermissions | 0200);
 }
 
 }  // namespace vorel

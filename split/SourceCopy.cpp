@@ -100,7 +100,8 @@ void SourceCopy::CopyPiece(int index, FileRemover& oldPieces) {
     OpenPiece(index, *piece, oldPieces);
     WriteBehind behind(*piece, m_durability);
     CopyInto(*piece, PieceSize(index), behind);
-    behind.Settle();
+    if (m_batched) behind.StartRest();
+    else behind.Settle();
     FinishPiece(index, std::move(piece), behind.Settled());
     ReportBytesDone(m_syncedBytes + m_heldSettled, false);
 }
@@ -178,11 +179,12 @@ void SourceCopy::FinishPiece(int index, std::unique_ptr<CFile> piece, std::uint6
     m_heldBytes += length;
     m_heldSettled += settled;
     m_heldPieces.push_back({std::move(piece), length, settled});
+    if (m_batched) return;
     if (m_heldPieces.size() >= kHeldPiecesAtMost || m_heldBytes >= kHeldBytesAtMost) SyncHeldPieces();
 }
 
 void SourceCopy::SettleLastHeld() {
-    if (m_heldPieces.empty()) return;
+    if (m_heldPieces.empty() || m_batched) return;
     HeldPiece& last = m_heldPieces.back();
     if (last.settled == last.length) return;
     if (last.file->WaitWriteBack(last.settled, last.length - last.settled)) {
@@ -350,6 +352,9 @@ SourceCopy::StreamEnd SourceCopy::WriteStream(ByteStream& stream, std::uint64_t 
 }
 
 void SourceCopy::RemoveWrittenPieces(std::size_t from) noexcept {
+    // A piece still held for its sync is closed before its name goes.
+    m_heldPieces.clear();
+    m_heldBytes = m_heldSettled = 0;
     for (std::size_t i = from; i < m_written.size(); ++i) {
         try {
             RemoveIfOurs(i);

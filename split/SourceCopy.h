@@ -112,6 +112,10 @@ public:
     // mostly written back by then, and the first sync commits what the file system records of
     // all of them. Throws CFileException.
     void SyncHeldPieces();
+    // From now on every complete piece is held for one SyncHeldPieces at the end, however many
+    // there are, and nothing waits for their writeback before it: the run syncs them with
+    // other sources' pieces.
+    void LeaveSyncsToBatch() { m_batched = true; }
     // Whether complete pieces wait for SyncHeldPieces.
     bool HoldsPieces() const { return !m_heldPieces.empty(); }
     // Tells progress that every byte of the source is on the disk, however recently it was told.
@@ -123,8 +127,8 @@ public:
     const std::string& SourcePath() const { return m_path; }
     // The pieces this copy made, in order of index; forgotten once their script is written.
     const std::vector<FileIdentity>& WrittenPieces() const { return m_written; }
-    // Removes the pieces this copy made from piece from on, where their names still have them,
-    // and forgets them.
+    // After a failure or a stop: closes the pieces held for their sync, then removes the pieces
+    // this copy made from piece from on, where their names still have them, and forgets them.
     void RemoveWrittenPieces(std::size_t from = 0) noexcept;
     // Once the script names the pieces: they are the set's, and nothing here removes them.
     void ForgetWrittenPieces() { m_written.clear(); }
@@ -180,6 +184,7 @@ private:
     // Where the buffer copy's next read of the source starts without a seek.
     std::uint64_t m_sourcePosition = 0;
     bool m_kernelCopy = true;
+    bool m_batched = false;  // see LeaveSyncsToBatch
     KernelCopyPace m_kernelPace;  // of the pieces copied one at a time, from one to the next
 
     std::vector<FileIdentity> m_written;  // the pieces made, in order

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,10 +32,12 @@ enum class Verdict {
 
 // The split state the main window holds for the whole run: the dropped files, the divide size,
 // the start directory and the fields of the source being split, whose copy is its SourceCopy.
+class ReplacingFile;
+
 class SplitJob {
 public:
     // Every warning, question and completion message goes to messages.
-    explicit SplitJob(MessageService& messages) : m_messages(messages) {}
+    explicit SplitJob(MessageService& messages) : m_out(messages), m_messages(*this, messages) {}
     SplitJob(const SplitJob&) = delete;
     SplitJob& operator=(const SplitJob&) = delete;
 
@@ -98,7 +101,7 @@ public:
     // this program or another, is refused meanwhile.
     std::string OutputLockName() const;
 
-    MessageService& Messages() { return m_messages; }
+    MessageService& Messages() { return m_out; }
     // The folder the pieces and the script go to, with its trailing separator: outputDir, or
     // the source's own folder when outputDir is empty.
     const std::string& OutputDir() const { return outputDir.empty() ? sourceDir : outputDir; }
@@ -134,8 +137,77 @@ public:
     // leaves a restorable set after a power cut at any moment, before a split is reported done;
     // progress counts what reached the disk. leftToSystem: the system writes them when it will.
     Durability durability = Durability::synced;
+    // Whether SplitFileList may leave a small source that replaces nothing pending once its
+    // pieces are copied, with its locks and its pieces held open, until its batch is finished:
+    // the batch's pieces synced together, each folder once, then every checksum file and script
+    // written, synced, renamed and their folders synced once; only then is each reported done, in
+    // order. The terminal sets it; the window shows each file's completion as it comes.
+    bool batchSmallSources = false;
 
 private:
+    // The job's fields that describe the current source, kept aside while it waits in a batch.
+    struct SourceFields {
+        std::string path, dir, title, ext;
+        std::vector<std::string> pieceNames;
+        std::int64_t pieceCount = 0;
+        std::uint64_t size = 0;
+        std::vector<ChecksumLine> checksumLines;
+        std::optional<std::uint32_t> crc32;
+        std::uint32_t permissions = 0666;
+        bool crcWritten = false;
+        std::unique_ptr<SourceCopy> copy;
+    };
+    // A listed source whose pieces are copied and held, waiting for the rest of its batch.
+    struct PendingSource {
+        int index = 0;  // in fileList
+        SourceFields fields;
+        std::unique_ptr<CFile> sourceLock;
+        std::unique_ptr<NameLock> outputLock;
+        std::string lockName;  // OutputLockName()
+        bool checksumWritten = false;
+        bool scriptWritten = false;
+    };
+    // Shows every box of the job, after finishing the pending batch: what the user hears of a
+    // later source comes after the earlier ones are reported.
+    class BatchFirst : public MessageService {
+    public:
+        BatchFirst(SplitJob& job, MessageService& out) : m_job(job), m_out(out) {}
+        Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
+        Answer Show(const Box& box) override;
+
+    private:
+        SplitJob& m_job;
+        MessageService& m_out;
+    };
+    // Thrown through a source's steps when finishing the batch before them failed: the run ends
+    // there, its outcomes recorded.
+    struct BatchFailed {};
+
+    // Moves the current source's fields out of the job, or back in.
+    SourceFields TakeFields();
+    void PutFields(SourceFields fields);
+    // Whether the current source, checked and named, may wait in the batch after its copy.
+    bool JoinsBatch() const;
+    // After the current source's copy: keeps it pending with its locks and held pieces.
+    void HoldForBatch(int index);
+    // Whether the batch has reached its bound of sources, pieces or bytes.
+    bool BatchFull() const;
+    // Finishes the pending sources and records their outcomes, in order; the current source's
+    // fields stay as they were. False when one of them failed: its failure is the run's last
+    // outcome, the sources after it in the batch are removed and not reported.
+    bool FinishBatch();
+    // FinishBatch, throwing BatchFailed where it failed.
+    void FinishBatchOrEnd();
+    // The batch's finish up to the reports: returns the first source that failed (the batch's
+    // size when none did), with its failure in failure.
+    std::size_t WriteBatchOutputs(std::exception_ptr& failure);
+    // The current source's script, written under a temporary name. Throws.
+    std::unique_ptr<ReplacingFile> StartRejoinScript() const;
+    // Writes text for output name under a temporary name beside it, with permissions; its Commit
+    // syncs it (unless Sync did) and puts it in place. Throws CFileException.
+    std::unique_ptr<ReplacingFile> StartOutput(const std::string& name, const std::string& text,
+                                               std::uint32_t permissions) const;
+
     // The refusals of the source's name alone (sourceTitle, sourceExt); true when refused.
     bool RefuseSourceName();
     // Takes the output lock of the current source; true when another split holds it (the user
@@ -150,7 +222,8 @@ private:
     // Records the current source's outputs as this run's and tells the user it is split.
     void ShowSplitDone(bool checksumWritten);
     // SplitFileList's work for listed file index of count; a failure or a stop is thrown.
-    SplitResult SplitListedFile(int index, int count);
+    // nullopt: it waits in the batch.
+    std::optional<SplitResult> SplitListedFile(int index, int count);
     // SplitStream's work, as SplitListedFile's.
     SplitResult SplitStreamNamed(ByteStream& stream, const std::string& name);
     // SplitStream's copy: the pieces as the bytes come, with their checksum lines; false when
@@ -183,7 +256,8 @@ private:
     std::string OutputKey(const std::string& folderKey, const std::string& path) const;
     std::string FolderKey() const;
 
-    MessageService& m_messages;
+    MessageService& m_out;
+    BatchFirst m_messages;
     const PieceFormat* m_format = &DefaultPieceFormat();
     // The bare name of piece index of the current source.
     std::string PieceFileName(int index) const { return m_format->PieceName(sourceTitle, sourceExt, index); }
@@ -194,8 +268,16 @@ private:
     bool m_crcWritten = false;  // the current source's CrcFileName() is this split's
     SourcePlan m_plan;                       // of the current source, by CheckSourceSize
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
-    CFile m_sourceLock;                      // held while a source's pieces and script are written
-    NameLock m_outputLock;                   // held from the checks of a source's outputs to its script
+    // Held while a source's pieces and script are written.
+    std::unique_ptr<CFile> m_sourceLock = std::make_unique<CFile>();
+    // Held from the checks of a source's outputs to its script.
+    std::unique_ptr<NameLock> m_outputLock = std::make_unique<NameLock>();
+    // Whether none of the current source's outputs had its name when NamePieces looked.
+    bool m_replacesNothing = false;
+    // Whether WritePieces leaves the current source's syncs to its batch.
+    bool m_pendAfterCopy = false;
+    bool m_finishing = false;  // FinishBatch is under way
+    int m_lastStarted = -1;    // the listed file progress was last told of
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
     std::unique_ptr<SourceCopy> m_copy;  // of the current source
     struct EarlierPiece {
@@ -209,6 +291,8 @@ private:
     };
     std::vector<EarlierPiece> m_earlierSet;  // what RecordEarlierSet found
     std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey
+    std::vector<std::unique_ptr<PendingSource>> m_batch;  // in list order
+    SplitOutcomes* m_outcomes = nullptr;  // where SplitFileList records what became of each file
 };
 
 }  // namespace vorel

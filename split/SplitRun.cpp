@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,27 +117,45 @@ SplitOutcome EndOfRun(std::string source) {
 SplitOutcomes SplitJob::SplitFileList() {
     m_runOutputs.clear();
     SplitOutcomes outcomes;
+    m_outcomes = &outcomes;
+    m_lastStarted = -1;
+    struct ForgetAtEnd {
+        SplitJob& job;
+        ~ForgetAtEnd() {
+            job.m_outcomes = nullptr;
+            job.m_pendAfterCopy = false;
+        }
+    } forgetAtEnd{*this};
     const int count = static_cast<int>(fileList.size());
     for (int i = 0; i < count; ++i) {
         try {
-            outcomes.push_back({fileList[i], SplitListedFile(i, count), nullptr});
+            const std::optional<SplitResult> result = SplitListedFile(i, count);
+            // A source that waits in the batch gets its outcome when the batch is finished.
+            if (!result) continue;
+            FinishBatchOrEnd();
+            outcomes.push_back({fileList[i], *result, nullptr});
+        } catch (const BatchFailed&) {
+            break;  // the batch's outcomes are in, its failure last
         } catch (...) {
-            outcomes.push_back(EndOfRun(fileList[i]));
+            // The sources of the batch are reported before the stop or the failure, as they
+            // were done before it.
+            if (FinishBatch()) outcomes.push_back(EndOfRun(fileList[i]));
             break;
         }
     }
+    FinishBatch();
     return outcomes;
 }
 
-SplitResult SplitJob::SplitListedFile(int i, int count) {
+std::optional<SplitResult> SplitJob::SplitListedFile(int i, int count) {
     if (StopRequested()) throw SplitStopped({});
     sourcePath = fileList[i];
     if (CheckSourceSize() != Verdict::proceed) return SplitResult::refused;
     // Two splits whose outputs share names would mix their pieces: the one that comes
     // second is refused before it looks at them.
     struct ReleaseAtEnd {
-        NameLock& lock;
-        ~ReleaseAtEnd() { lock.Release(); }
+        std::unique_ptr<NameLock>& lock;  // whichever lock the job holds by then
+        ~ReleaseAtEnd() { lock->Release(); }
     } releaseAtEnd{m_outputLock};
     if (RefuseLockedOutputs()) return SplitResult::refused;
     if (CheckFreeSpace() != Verdict::proceed) return SplitResult::refused;
@@ -145,41 +164,56 @@ SplitResult SplitJob::SplitListedFile(int i, int count) {
     const Verdict named = NamePieces();
     if (StopRequested()) throw SplitStopped({});
     if (named != Verdict::proceed) return ResultOf(named);
+    m_pendAfterCopy = JoinsBatch();
+    if (!m_pendAfterCopy) FinishBatchOrEnd();
 
     // One split of a source at a time, in this program or another: a second one would
     // replace the pieces the first is writing.
     m_copy.reset();
     bool checksumWritten = false;
-    m_sourceLock.OpenToRead(sourcePath);
+    m_sourceLock->OpenToRead(sourcePath);
     try {
-        if (!m_sourceLock.TryLock())
+        if (!m_sourceLock->TryLock())
             throw CFileException(CFileException::sharingViolation, EWOULDBLOCK, sourcePath);
         if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
+        m_lastStarted = i;
         WritePieces();
         if (StopRequested()) {
             RemoveWrittenPieces();
             throw SplitStopped(sourcePath);
         }
-        WriteChecksumAndScript(checksumWritten);
-        m_sourceLock.Close();
+        if (!m_pendAfterCopy) {
+            WriteChecksumAndScript(checksumWritten);
+            m_sourceLock->Close();
+        }
     } catch (CFileException& failure) {
-        m_sourceLock.Abort();
+        m_sourceLock->Abort();
         RemoveOutputsOfFailedSplit(failure, checksumWritten);
         throw;
     } catch (SplitStopped& stop) {
-        m_sourceLock.Abort();
+        m_sourceLock->Abort();
         stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
         throw;
     } catch (...) {
-        m_sourceLock.Abort();
+        m_sourceLock->Abort();
         throw;
+    }
+    if (m_pendAfterCopy) {
+        HoldForBatch(i);
+        if (BatchFull()) FinishBatchOrEnd();
+        return std::nullopt;
     }
     ShowSplitDone(checksumWritten);
     return SplitResult::split;
 }
 
 bool SplitJob::RefuseLockedOutputs() {
-    if (m_outputLock.TryTake(OutputLockName()) != NameLock::Outcome::inUse) return false;
+    // A source waiting in the batch holds the lock until it is finished, as it would have
+    // before this source's checks.
+    const std::string lockName = OutputLockName();
+    if (std::any_of(m_batch.begin(), m_batch.end(), [&](const auto& pending) { return pending->lockName == lockName; }))
+        FinishBatchOrEnd();
+    if (m_outputLock->TryTake(lockName) != NameLock::Outcome::inUse) return false;
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
                         messages::Tr(messages::kOutputsInUse) + messages::NamedFile(OutputDir() + PieceFileName(0)) +
                             "\r\n" + messages::Tr(messages::kCannotSplitClosing));
@@ -199,7 +233,7 @@ void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
         m_crcWritten = true;
     }
     WriteRejoinScript();
-    m_outputLock.Release();
+    m_outputLock->Release();
 }
 
 void SplitJob::ShowSplitDone(bool checksumWritten) {
@@ -261,8 +295,8 @@ SplitResult SplitJob::SplitStreamNamed(ByteStream& stream, const std::string& na
         return SplitResult::refused;
     }
     struct ReleaseAtEnd {
-        NameLock& lock;
-        ~ReleaseAtEnd() { lock.Release(); }
+        std::unique_ptr<NameLock>& lock;  // whichever lock the job holds by then
+        ~ReleaseAtEnd() { lock->Release(); }
     } releaseAtEnd{m_outputLock};
     if (RefuseLockedOutputs()) return SplitResult::refused;
     const Verdict named = NamePieces();
@@ -450,11 +484,13 @@ bool SplitJob::CheckOutputs(std::string& existing) {
     const std::vector<std::string> outputs = OutputNames();
     const std::string scriptName = ScriptFileName();
     existing.clear();
+    m_replacesNothing = true;
     for (const std::string& output : outputs) {
         if (m_runOutputs.count(OutputKey(folder, output)) != 0)
             return refuse(messages::Tr(messages::kOutputsCollide), output, messages::Tr(messages::kCannotSplitClosing));
         FileIdentity name;
         if (!CFile::GetIdentity(output, name, CFile::Links::dontFollow)) continue;
+        m_replacesNothing = false;
         // Any name counts, a dangling link too: it is replaced as well. The checksum file is
         // replaced with the pieces, so an existing one is asked about as they are.
         if (existing.empty() && output != scriptName) existing = output;

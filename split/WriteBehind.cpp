@@ -31,4 +31,10 @@ void WriteBehind::Settle() {
     if (m_file.WaitWriteBack(m_settled, m_written - m_settled)) m_settled = m_written;
 }
 
+void WriteBehind::StartRest() noexcept {
+    if (!m_synced || !m_waits || m_written <= m_started) return;
+    m_file.StartWriteBack(m_started, m_written - m_started);
+    m_started = m_written;
+}
+
 }  // namespace vorel

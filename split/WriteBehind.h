@@ -25,6 +25,9 @@ public:
     // (where the system cannot wait for a part, the caller's sync must). Making the file's
     // length and place durable, a sync, is the caller's: a few files share one. Throws.
     void Settle();
+    // The copy has ended and the file's sync comes later, with others': starts the writeback of
+    // what is left without waiting for it.
+    void StartRest() noexcept;
     // Bytes from the start that the copy wrote.
     std::uint64_t Written() const { return m_written; }
     // Bytes from the start that are on the disk (where the system cannot tell: that were written).

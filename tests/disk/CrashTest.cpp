@@ -224,6 +224,71 @@ TEST_P(CrashTest, CrashDuringFreshSplitAndResplitLeavesNoScriptThatRestoresOther
     }
 }
 
+// Many small files in one run, whose pieces are synced together and whose scripts are written
+// together after them: once the run said done every set is whole; at a moment during it, every
+// script on the disk restores its own source, and its checksum file matches its pieces.
+TEST_P(CrashTest, SmallFilesOfOneRunAreWholeOnceDoneAndEachScriptRestoresItsSource) {
+    constexpr int kFiles = 220;  // three batches
+    std::vector<std::string> names, sources;
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back("s" + std::to_string(1000 + i) + ".bin");
+        sources.push_back(PatternBytes(3000, static_cast<std::uint32_t>(20 + i)));
+        WriteFile((dir() / names.back()).string(), sources.back());
+    }
+    mount().Sync();
+    std::vector<std::string> argv = {VOREL_CLI_PATH, "-s", "2000", "-y"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    // What is left, checked source by source; returns how many scripts restore their source.
+    auto expectConsistent = [&](bool done) {
+        int restoring = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            SCOPED_TRACE(names[i]);
+            const std::string title = names[i].substr(0, 5);
+            const auto restored = RestoreOf(dir(), names[i]);
+            EXPECT_TRUE(restored || !done) << "no script restores it after the run said done";
+            if (std::filesystem::exists(dir() / (title + ".bat"))) {
+                EXPECT_TRUE(restored && restored->bytes == sources[i]) << "its script restores other bytes";
+                ++restoring;
+            }
+            if (std::filesystem::exists(dir() / (title + ".sha256")))
+                EXPECT_EQ(ReadFile((dir() / (title + ".sha256")).string()),
+                          ExpectedChecksums(title, ".bin", sources[i], 2000));
+        }
+        return restoring;
+    };
+    auto clear = [&] {
+        for (const auto& name : Names(dir()))
+            if (!name.ends_with(".bin")) std::filesystem::remove(dir() / name);
+        mount().Sync();
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    ProcessOptions options;
+    options.dir = dir();
+    const auto run = RunProcess(argv, options);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    Crash();
+    EXPECT_EQ(expectConsistent(true), kFiles);
+    clear();
+
+    for (const double fraction : {0.2, 0.5, 0.8}) {
+        const auto moment = std::chrono::microseconds(static_cast<long>(took.count() * fraction));
+        SCOPED_TRACE("crash at " + std::to_string(moment.count()) + " us of " + std::to_string(took.count()));
+        Process split(argv, {.dir = dir()});
+        ASSERT_TRUE(split.Started());
+        std::this_thread::sleep_for(moment);
+        const auto shutdown = mount().Shutdown();
+        split.Signal(SIGKILL);
+        split.Wait();
+        ASSERT_EQ(shutdown, "");
+        ASSERT_EQ(mount().Remount(), "");
+        std::printf("crash at %.0f%% of %ld us: %d scripts restore their sources\n", fraction * 100,
+                    static_cast<long>(took.count()), expectConsistent(false));
+        clear();
+    }
+}
+
 TEST_P(CrashTest, JoinReportedDoneKeepsTheRestoredFileUnderItsName) {
     const auto source = PatternBytes(4 * kDivide + 31, 15);
     PutSource(source);

@@ -14,6 +14,7 @@
 #include "SplitFixture.h"
 #include "fixtures/ExpectedOutput.h"
 #include "fixtures/FaultInjection.h"
+#include "fixtures/Process.h"
 #include "split/Progress.h"
 #include "split/WriteBehind.h"
 
@@ -28,16 +29,18 @@ using fault::Op;
 // shown.
 class BoxMoments : public MessageService {
 public:
-    Answer Show(const Box& box) override { return Record(box.kind, box.type); }
+    Answer Show(const Box& box) override { return Record(box.kind, box.type, box.file); }
     Answer MessageBox(const std::string&, const std::string&, BoxType type) override {
-        return Record(std::nullopt, type);
+        return Record(std::nullopt, type, {});
     }
     std::vector<std::optional<BoxKind>> kinds;
+    std::vector<std::string> files;  // the source each is about
     std::vector<std::size_t> at;
 
 private:
-    Answer Record(std::optional<BoxKind> kind, BoxType type) {
+    Answer Record(std::optional<BoxKind> kind, BoxType type, const std::string& file) {
         kinds.push_back(kind);
+        files.push_back(file);
         at.push_back(fault::Recorded().size());
         return IsQuestion(type) ? Answer::yes : Answer::ok;
     }
@@ -419,6 +422,167 @@ TEST_F(DurableOrder, ProgressCountsWhatReachedTheDisk) {
         EXPECT_LE(*watch.finishingAt, *lastPieceSync);
         EXPECT_GE(watch.afterFinishing, 1);
     }
+}
+
+// Several small sources of one run that replace nothing: their pieces are synced together, then
+// their folder once, then every checksum file and script is written and synced under a temporary
+// name, renamed, and the folder synced once more, before the first of them is reported done.
+class DurableBatch : public DurableOrder {
+protected:
+    // Splits the sources named (2,500 bytes each unless they exist) into pieces of 1,000 bytes in
+    // one run that batches them; returns the outcomes, with the calls in record.
+    SplitOutcomes SplitAll(const std::vector<std::string>& names, SplitProgress* watch = nullptr) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            if (!std::filesystem::exists(dir / name)) Source(name, 2500, static_cast<std::uint32_t>(paths.size() + 1));
+            paths.push_back(dir / name);
+        }
+        SplitJob run(boxes);
+        run.SetFileList(paths);
+        run.divSize = 1000;
+        run.batchSmallSources = true;
+        run.progress = watch;
+        boxes = {};
+        fault::StartRecording();
+        SplitOutcomes outcomes = run.SplitFileList();
+        record.emplace(fault::Recorded(), dir);
+        return outcomes;
+    }
+    // Whether path is a temporary file of output name.
+    static bool TemporaryOf(const std::string& path, const std::string& name) {
+        return path.find("/." + name + ".") != std::string::npos;
+    }
+    std::optional<Record> record;
+};
+
+TEST_F(DurableBatch, EveryPieceThenTheFolderThenEveryScriptThenTheBoxes) {
+    fault::Clear();
+    const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"});
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const SplitOutcome& outcome : outcomes) EXPECT_EQ(outcome.result, SplitResult::split) << outcome.source;
+    EXPECT_EQ(boxes.files, (std::vector<std::string>{dir / "a.bin", dir / "b.bin", dir / "c.bin"}));
+
+    std::size_t lastPieceSync = 0;
+    for (const char* title : {"a", "b", "c"})
+        for (int i = 0; i < 3; ++i) {
+            const auto synced = record->FirstOn(Op::DataSync, record->Path(testing::PieceName(title, i)));
+            ASSERT_TRUE(synced) << title << i;
+            lastPieceSync = std::max(lastPieceSync, *synced);
+        }
+    const auto firstOutput = record->First([&](const Call& call) {
+        return call.op == Op::Open && (TemporaryOf(call.path, "a.sha256") || TemporaryOf(call.path, "a.bat"));
+    });
+    const auto namesSynced = record->FolderSyncAfter(lastPieceSync);
+    ASSERT_TRUE(firstOutput && namesSynced);
+    EXPECT_LT(*namesSynced, *firstOutput) << "a script or checksum file begun before every piece was on the disk";
+
+    // Each temporary synced before the first rename, and every rename synced before the first box.
+    std::size_t lastRename = 0;
+    const auto firstRename = record->First([](const Call& call) { return call.op == Op::Rename; });
+    ASSERT_TRUE(firstRename);
+    for (const char* title : {"a", "b", "c"})
+        for (const std::string ext : {".sha256", ".bat"}) {
+            const std::string name = title + ext;
+            const auto synced = record->First([&](const Call& call) {
+                return call.op == Op::Sync && TemporaryOf(call.path, name);
+            });
+            const auto renamed = record->FirstOn(Op::Rename, record->Path(name));
+            ASSERT_TRUE(synced && renamed) << name;
+            EXPECT_LT(*synced, *firstRename) << name;
+            lastRename = std::max(lastRename, *renamed);
+        }
+    const auto renamesSynced = record->FolderSyncAfter(lastRename);
+    ASSERT_TRUE(renamesSynced);
+    EXPECT_LT(*renamesSynced, boxes.at.front());
+    // The waits are the batch's: the folder is synced twice in all, not three times a source.
+    const int folderSyncs = static_cast<int>(std::count_if(record->Calls().begin(), record->Calls().end(),
+        [&](const Call& call) { return call.op == Op::Sync && record->IsFolder(call.path); }));
+    EXPECT_EQ(folderSyncs, 2);
+    for (const char* title : {"a", "b", "c"}) {
+        const ProcessResult check =
+            RunProcess({"sha256sum", "--quiet", "--strict", "-c", std::string(title) + ".sha256"}, {.dir = dir.path()});
+        EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+    }
+}
+
+// A source over earlier outputs keeps the path of a single split, and the batch before it is
+// finished and reported before its question.
+TEST_F(DurableBatch, ASourceOverEarlierOutputsEndsTheBatchBeforeItsQuestion) {
+    WriteFile(dir / "b.c00", "an earlier piece");
+    fault::Clear();
+    const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"});
+    ASSERT_EQ(outcomes.size(), 3u);
+    ASSERT_EQ(boxes.kinds.size(), 4u);
+    EXPECT_EQ(boxes.kinds[0], BoxKind::done);
+    EXPECT_EQ(boxes.kinds[1], BoxKind::question);
+    EXPECT_EQ(boxes.files[0], dir / "a.bin");
+    const auto aScript = record->FirstOn(Op::Rename, record->Path("a.bat"));
+    const auto bFirstPiece = record->FirstOn(Op::Open, record->Path("b.c00"));
+    ASSERT_TRUE(aScript && bFirstPiece);
+    EXPECT_LT(*aScript, *bFirstPiece);
+    EXPECT_LT(*aScript, boxes.at[1]);
+}
+
+// A failure while a batch is finished: the sources before the failing one are split and
+// reported, the failing one fails as it would alone, and the later ones leave nothing and are
+// not reported.
+TEST_F(DurableBatch, AFailureInTheFinishKeepsTheSourcesBeforeIt) {
+    struct Case {
+        const char* name;
+        fault::Rule rule;
+        const char* named;  // the file the failure names
+    };
+    const Case cases[] = {
+        {"a piece's sync", {.op = Op::DataSync, .error = EIO, .pathContains = "b.c01"}, "b.c01"},
+        {"a checksum file's sync", {.op = Op::Sync, .error = ENOSPC, .pathContains = "/.b.sha256."}, "b.sha256"},
+        {"a script's rename", {.op = Op::Rename, .error = EIO, .pathContains = "/b.bat"}, "b.bat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        fault::Clear();
+        fault::Install(c.rule);
+        const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"});
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[0].result, SplitResult::split);
+        EXPECT_EQ(outcomes[1].result, SplitResult::failed);
+        EXPECT_EQ(outcomes[1].source, dir / "b.bin");
+        try {
+            std::rethrow_exception(outcomes[1].end);
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_strFileName, dir / c.named);
+            EXPECT_EQ(failure.m_lOsError, c.rule.error);
+            EXPECT_FALSE(failure.m_strCleanUp.empty());
+        }
+        EXPECT_EQ(boxes.files, std::vector<std::string>{dir / "a.bin"});
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a.bin", "b.bin", "c.bin", "a.c00", "a.c01", "a.c02", "a.sha256",
+                                                    "a.bat"}));
+    }
+}
+
+// Stopped during a later source, the run finishes and reports the pending ones first, as they
+// were done before the stop.
+TEST_F(DurableBatch, AStopDuringALaterSourceFinishesThePendingOnes) {
+    class StopAtThird : public SplitProgress {
+    public:
+        void FileStarted(int index, int, const std::string&, std::uint64_t) override { stop = index == 2; }
+        bool StopRequested() override { return stop; }
+        bool stop = false;
+    } watch;
+    fault::Clear();
+    const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"}, &watch);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].result, SplitResult::split);
+    EXPECT_EQ(outcomes[1].result, SplitResult::split);
+    EXPECT_EQ(outcomes[2].result, SplitResult::stopped);
+    EXPECT_EQ(boxes.files, (std::vector<std::string>{dir / "a.bin", dir / "b.bin"}));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"a.bin", "b.bin", "c.bin", "a.c00", "a.c01", "a.c02", "a.sha256",
+                                                "a.bat", "b.c00", "b.c01", "b.c02", "b.sha256", "b.bat"}));
+    const auto bScript = record->FirstOn(Op::Rename, record->Path("b.bat"));
+    const auto cPiece = record->FirstOn(Op::Open, record->Path("c.c00"));
+    ASSERT_TRUE(bScript && cPiece);
+    EXPECT_LT(*cPiece, *bScript) << "b waited in the batch while c was copied";
 }
 
 }  // namespace
