@@ -43,7 +43,6 @@ inline constexpr const char* kFewerBytesThanPieces =
     N_("ファイルサイズ ({0} バイト) が分割する枚数 ({1} 枚) より小さいため、\r\n"
        "すべての構成ファイルに 1 バイト以上を入れることができません。\r\n\r\n"
        "分割する枚数を {0} 枚以下にして分割をやり直してください。");
-// {}: the most pieces this format has.
 // As kTooManyPieces for a format of another limit: {0} the limit, {1} the smallest divide size.
 inline constexpr const char* kTooManyPiecesOf =
     N_("分割後のファイル枚数は、最大で {0} 枚までとなっています。\r\n"

@@ -116,15 +116,11 @@ public:
     // there are, and nothing waits for their writeback before it: the run syncs them with
     // other sources' pieces.
     void LeaveSyncsToBatch() { m_batched = true; }
-    // Whether complete pieces wait for SyncHeldPieces.
-    bool HoldsPieces() const { return !m_heldPieces.empty(); }
     // Tells progress that every byte of the source is on the disk, however recently it was told.
     void ReportAllDone();
 
     // Bytes of the source copied into pieces so far (for a stream: that came).
     std::uint64_t BytesCopied() const { return m_copied; }
-    std::uint64_t SourceSize() const { return m_size; }
-    const std::string& SourcePath() const { return m_path; }
     // The pieces this copy made, in order of index; forgotten once their script is written.
     const std::vector<FileIdentity>& WrittenPieces() const { return m_written; }
     // After a failure or a stop: closes the pieces held for their sync, then removes the pieces

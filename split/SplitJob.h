@@ -1,6 +1,4 @@
 #pragma once
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -30,10 +28,10 @@ enum class Verdict {
     declined,  // the user said No to replacing what has the outputs' names
 };
 
-// The split state the main window holds for the whole run: the dropped files, the divide size,
-// the start directory and the fields of the source being split, whose copy is its SourceCopy.
 class ReplacingFile;
 
+// The split state the main window holds for the whole run: the dropped files, the divide size,
+// the start directory and the fields of the source being split, whose copy is its SourceCopy.
 class SplitJob {
 public:
     // Every warning, question and completion message goes to messages.

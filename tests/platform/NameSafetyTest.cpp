@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "fixtures/CatchFailure.h"
 #include "fixtures/FaultInjection.h"
 #include "fixtures/TempDir.h"
 #include "platform/File.h"
@@ -20,6 +21,7 @@
 namespace vorel {
 namespace {
 
+using testing::CatchFailure;
 using testing::Names;
 using testing::ModeOf;
 using testing::ReadFile;
@@ -46,13 +48,9 @@ TEST(CreateNew, MakesOnlyNewFilesAndNeverFollowsALink) {
         c.make(dir.path());
         const auto before = Names(dir.path());
         CFile file;
-        try {
-            file.CreateNew(dir / "out", 0644);
-            ADD_FAILURE() << "an existing name was opened";
-        } catch (const CFileException& failure) {
-            EXPECT_EQ(failure.m_lOsError, EEXIST);
-            EXPECT_EQ(failure.m_strFileName, dir / "out");
-        }
+        const auto failure = CatchFailure([&] { file.CreateNew(dir / "out", 0644); });
+        EXPECT_EQ(failure.m_lOsError, EEXIST);
+        EXPECT_EQ(failure.m_strFileName, dir / "out");
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(Names(dir.path()), before) << "a dangling link's target was created";
         if (fs::exists(dir.path() / "elsewhere")) {
@@ -273,21 +271,13 @@ TEST(CreateUnique, MakesAFreshNameWithTheBitsCreateNewGives) {
 TEST(CreateUnique, AFailureNamesThePrefixAndLeavesNothing) {
     TempDir dir;
     CFile file;
-    try {
-        file.CreateUnique(dir / "missing/.x.bat.", 0644);
-        ADD_FAILURE() << "a file was made in a missing folder";
-    } catch (const CFileException& failure) {
-        EXPECT_EQ(failure.m_lOsError, ENOENT);
-        EXPECT_EQ(failure.m_strFileName, dir / "missing/.x.bat.");
-    }
+    const auto missingFolder = CatchFailure([&] { file.CreateUnique(dir / "missing/.x.bat.", 0644); });
+    EXPECT_EQ(missingFolder.m_lOsError, ENOENT);
+    EXPECT_EQ(missingFolder.m_strFileName, dir / "missing/.x.bat.");
     fault::Scope faults;
+    // The failed change of its bits does not go unnoticed.
     fault::Install({.op = fault::Op::Chmod, .error = EPERM});
-    try {
-        file.CreateUnique(dir / ".x.bat.", 0644);
-        ADD_FAILURE() << "the failed change of its bits went unnoticed";
-    } catch (const CFileException& failure) {
-        EXPECT_EQ(failure.m_lOsError, EPERM);
-    }
+    EXPECT_EQ(CatchFailure([&] { file.CreateUnique(dir / ".x.bat.", 0644); }).m_lOsError, EPERM);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(Names(dir.path()).empty());
 
