@@ -19,18 +19,26 @@ RangeHasher::Where WhereToHash(std::uint64_t size) {
     return size < kHashBesideTheCopySize ? RangeHasher::Where::onTheCaller : RangeHasher::Where::besideTheCaller;
 }
 
-// The whole source's digest is one pass on one thread, the longest job of a fresh split on many
-// processors: a thread reading ahead for it leaves that thread nothing but the hashing.
-unsigned WholeReaders() { return UsableProcessors() >= 4 ? 1 : 0; }
+// The whole source's digest is one pass on one thread, the longest job of a fresh split: a thread
+// reading ahead for it leaves that thread nothing but the hashing. Where that pass gives the
+// pieces' digests too, it pays even on two processors; else only where the pieces' threads leave
+// processors over.
+unsigned WholeReaders() {
+    const unsigned processors = UsableProcessors();
+    return processors >= (Sha256Pair::InterleavedHere() ? 2u : 4u) ? 1 : 0;
+}
 constexpr std::uint32_t kWholeChunk = 512 << 10;
 
 }  // namespace
 
+// One pass costs the pieces' digests little beside the whole's where the two streams share one
+// loop: that leaves the copy every other processor, and reads the source once.
 SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size, bool crc32)
     : m_source(std::make_shared<CFile>()),
-      m_pieces(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size)),
-      m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size), WholeReaders(), false,
-              kWholeChunk) {
+      m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size), WholeReaders(),
+              Sha256Pair::InterleavedHere(), kWholeChunk) {
+    if (!Sha256Pair::InterleavedHere())
+        m_pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size));
     if (crc32)
         m_crc = std::make_unique<RangeHasher>(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32,
                                               WhereToHash(size));
@@ -40,20 +48,21 @@ SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, s
 }
 
 void SourceChecksums::AddPiece(std::uint64_t offset, std::uint64_t size) {
-    m_pieces.Add(m_source, offset, size);
+    if (m_pieces) m_pieces->Add(m_source, offset, size);
     m_whole.Add(m_source, offset, size);
     if (m_crc) m_crc->Add(m_source, offset, size);
 }
 
 std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>& pieceNames,
                                                   const std::string& sourceName) {
-    const auto pieces = m_pieces.Finish().sha256;
-    const auto whole = m_whole.Finish().sha256;
+    std::vector<Sha256Digest> pieces = m_pieces ? m_pieces->Finish().sha256 : std::vector<Sha256Digest>();
+    RangeHasher::Results whole = m_whole.Finish();
+    if (!m_pieces) pieces = std::move(whole.ranges);
     if (m_crc) m_wholeCrc32 = m_crc->Finish().crc32.front();
     std::vector<ChecksumLine> lines;
     for (std::size_t i = 0; i < pieces.size() && i < pieceNames.size(); ++i)
         lines.push_back({pieces[i], pieceNames[i]});
-    lines.push_back({whole.front(), sourceName});
+    lines.push_back({whole.sha256.front(), sourceName});
     return lines;
 }
 

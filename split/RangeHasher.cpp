@@ -55,28 +55,34 @@ void RangeHasher::Buffers::Give(char* bytes) noexcept {
 }
 
 RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned readers, bool eachToo,
-                         std::uint32_t aheadChunk)
+                         std::uint32_t aheadChunk, Sha256Pair::Engine pairs)
     : m_mode(mode),
       m_algorithm(algorithm),
       m_aheadChunk(std::max<std::uint32_t>(aheadChunk, 1)),
       m_eachToo(eachToo && mode == Mode::allInOrder && algorithm == Algorithm::sha256) {
     // Made here, before any thread starts, so that a failure is the constructor's.
-    if (m_mode == Mode::allInOrder && m_algorithm == Algorithm::sha256) m_wholeSha = std::make_unique<Sha256>();
-    if (m_eachToo) m_rangeSha = std::make_unique<Sha256>();
+    if (m_eachToo) {
+        auto pair = std::make_unique<Sha256Pair>(pairs);
+        if (pair->Interleaved()) m_pair = std::move(pair);
+    }
+    if (m_mode == Mode::allInOrder && m_algorithm == Algorithm::sha256 && !m_pair)
+        m_wholeSha = std::make_unique<Sha256>();
+    if (m_eachToo && !m_pair) m_rangeSha = std::make_unique<Sha256>();
     if (where == Where::onTheCaller) return;
     if (m_mode == Mode::allInOrder && readers > 0 && StartReadAhead(readers)) return;
     m_hashing.emplace(m_mode == Mode::allInOrder ? 1 : WorkersHere(), kMaxQueued);
     if (m_hashing->Threads() == 0) m_hashing.reset();  // all of it on the caller's thread, in Finish
 }
 
-// True when the hashing thread (and the ranges' one, for eachToo) and at least one reader run;
-// otherwise none is left running.
+// True when the hashing thread (and the ranges' one, for eachToo without the pair) and at least one
+// reader run; otherwise none is left running.
 bool RangeHasher::StartReadAhead(unsigned readers) {
     m_buffers = std::make_shared<Buffers>(m_aheadChunk);
     m_hashing.emplace(1, kMaxChunksQueued);
-    if (m_eachToo) m_eachRange.emplace(1, kMaxAhead);
+    const bool rangesApart = m_eachToo && !m_pair;
+    if (rangesApart) m_eachRange.emplace(1, kMaxAhead);
     m_readers.emplace(readers);
-    if (m_hashing->Threads() > 0 && (!m_eachToo || m_eachRange->Threads() > 0) && m_readers->Threads() > 0)
+    if (m_hashing->Threads() > 0 && (!rangesApart || m_eachRange->Threads() > 0) && m_readers->Threads() > 0)
         return true;
     m_readers.reset();
     m_eachRange.reset();
@@ -114,7 +120,8 @@ void RangeHasher::Add(std::shared_ptr<const CFile> file, std::uint64_t offset, s
         std::optional<Sha256> hasher;
         if (sha != nullptr) hasher.emplace();
         std::uint32_t sum = 0;
-        Hash(task, hasher ? &*hasher : nullptr, crc != nullptr ? &sum : nullptr, nullptr, ThreadsChunkBuffer(), stop);
+        Hash(task, hasher ? &*hasher : nullptr, crc != nullptr ? &sum : nullptr, nullptr, nullptr, ThreadsChunkBuffer(),
+             stop);
         if (sha != nullptr) *sha = hasher->Finish();
         if (crc != nullptr) *crc = sum;
     });
@@ -169,6 +176,11 @@ void RangeHasher::PostChunk(const std::shared_ptr<const CFile>& file, std::uint6
 }
 
 void RangeHasher::HashRead(const ReadBytes& read) {
+    if (m_pair) {
+        m_pair->Update(read.bytes.get(), read.size);
+        if (read.endsRange) m_ranges.push_back(m_pair->EndSecond());
+        return;
+    }
     // The ranges' thread hashes the same bytes meanwhile; it stops only with the hasher.
     if (m_eachToo) m_eachRange->Post([this, read](std::stop_token) { AddToRange(read); });
     if (m_wholeSha) m_wholeSha->Update(read.bytes.get(), read.size);
@@ -181,8 +193,9 @@ void RangeHasher::AddToRange(const ReadBytes& read) {
 }
 
 void RangeHasher::HashInOrder(const Task& task, char* buffer, const std::stop_token& stop) {
-    Hash(task, m_wholeSha.get(), m_wholeSha ? nullptr : &m_wholeCrc, m_rangeSha.get(), buffer, stop);
-    if (m_eachToo && task.endsRange) m_ranges.push_back(m_rangeSha->Finish());
+    const bool crc = m_algorithm == Algorithm::crc32;
+    Hash(task, m_wholeSha.get(), crc ? &m_wholeCrc : nullptr, m_rangeSha.get(), m_pair.get(), buffer, stop);
+    if (m_eachToo && task.endsRange) m_ranges.push_back(m_pair ? m_pair->EndSecond() : m_rangeSha->Finish());
 }
 
 RangeHasher::Results RangeHasher::Finish() {
@@ -206,12 +219,12 @@ RangeHasher::Results RangeHasher::Finish() {
             }
             std::uint32_t crc = 0;
             if (m_algorithm == Algorithm::crc32) {
-                Hash(task, nullptr, &crc, nullptr, buffer.data(), {});
+                Hash(task, nullptr, &crc, nullptr, nullptr, buffer.data(), {});
                 m_eachCrc.push_back(crc);
                 continue;
             }
             Sha256 sha;
-            Hash(task, &sha, nullptr, nullptr, buffer.data(), {});
+            Hash(task, &sha, nullptr, nullptr, nullptr, buffer.data(), {});
             m_eachSha.push_back(sha.Finish());
         }
         m_onTheCaller.clear();
@@ -220,6 +233,8 @@ RangeHasher::Results RangeHasher::Finish() {
     if (m_mode == Mode::eachRange) {
         results.sha256.assign(m_eachSha.begin(), m_eachSha.end());
         results.crc32.assign(m_eachCrc.begin(), m_eachCrc.end());
+    } else if (m_pair) {
+        results.sha256 = {m_pair->Finish()};
     } else if (m_wholeSha) {
         results.sha256 = {m_wholeSha->Finish()};
     } else {
@@ -229,8 +244,8 @@ RangeHasher::Results RangeHasher::Finish() {
     return results;
 }
 
-void RangeHasher::Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256* rangeSha, char* buffer,
-                       const std::stop_token& stop) const {
+void RangeHasher::Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256* rangeSha, Sha256Pair* pair,
+                       char* buffer, const std::stop_token& stop) const {
     std::uint64_t done = 0;
     while (done < task.size && !stop.stop_requested()) {
         const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunk, task.size - done));
@@ -238,6 +253,7 @@ void RangeHasher::Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256
         if (got < want) throw CFileException(CFileException::endOfFile, 0, task.file->GetFilePath());
         if (sha != nullptr) sha->Update(buffer, got);
         if (rangeSha != nullptr) rangeSha->Update(buffer, got);
+        if (pair != nullptr) pair->Update(buffer, got);
         if (crc != nullptr) *crc = Crc32(*crc, buffer, got);
         done += got;
     }

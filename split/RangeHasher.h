@@ -11,6 +11,7 @@
 
 #include "platform/Digest.h"
 #include "platform/File.h"
+#include "platform/Sha256Pair.h"
 #include "platform/Worker.h"
 
 namespace vorel {
@@ -34,10 +35,13 @@ public:
     // that hashes them, a few chunks at once, so that a file that must come from the disk (a
     // cloned one) comes at the disk's pace rather than one read at a time; 0 for none.
     // eachToo: for allInOrder and sha256, also one digest per range (a range ends with the Add
-    // that says so), from the same reads; with readers on a thread of its own.
+    // that says so), from the same reads: on the hashing thread, both streams in one loop, where
+    // a Sha256Pair of engine pairs interleaves them; else as a second Sha256, with readers on a
+    // thread of its own.
     // aheadChunk: the size of the chunks the readers read; kMaxAhead of them wait at most.
     RangeHasher(Mode mode, Algorithm algorithm, Where where = Where::besideTheCaller, unsigned readers = 0,
-                bool eachToo = false, std::uint32_t aheadChunk = kAheadChunk);
+                bool eachToo = false, std::uint32_t aheadChunk = kAheadChunk,
+                Sha256Pair::Engine pairs = Sha256Pair::Engine::fastest);
     // Stops the workers at their next chunk and waits for them.
     ~RangeHasher();
     RangeHasher(const RangeHasher&) = delete;
@@ -106,8 +110,9 @@ private:
     void HashInOrder(const Task& task, char* buffer, const std::stop_token& stop);
     void HashRead(const ReadBytes& read);
     void AddToRange(const ReadBytes& read);
-    // size bytes of file from offset, through buffer (kChunk bytes), into sha and/or crc.
-    void Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256* rangeSha, char* buffer,
+    // size bytes of file from offset, through buffer (kChunk bytes), into sha, crc, rangeSha and
+    // pair, those given.
+    void Hash(const Task& task, Sha256* sha, std::uint32_t* crc, Sha256* rangeSha, Sha256Pair* pair, char* buffer,
               const std::stop_token& stop) const;
 
     Mode m_mode;
@@ -122,6 +127,8 @@ private:
     std::unique_ptr<Sha256> m_wholeSha;
     std::uint32_t m_wholeCrc = 0;
     std::unique_ptr<Sha256> m_rangeSha;  // eachToo: the range under way
+    // eachToo where the pair interleaves: the whole and the range under way, instead of the two.
+    std::unique_ptr<Sha256Pair> m_pair;
     std::vector<Sha256Digest> m_ranges;  // eachToo: the ranges ended so far
     // Where no thread hashes: the ranges, for Finish.
     std::vector<Task> m_onTheCaller;

@@ -16,7 +16,9 @@ namespace vorel {
 inline constexpr std::uint64_t kHashBesideTheCopySize = 1u << 20;
 
 // The SHA-256 of every piece of a source and of the whole source, computed on worker threads
-// from the open source while its pieces are copied.
+// from the open source while its pieces are copied: where the processor hashes two streams in one
+// loop, both from one pass on one thread; elsewhere the pieces on threads of their own beside the
+// whole's pass.
 class SourceChecksums {
 public:
     // Opens path for the hashing threads, which read it at their own offsets while the copy
@@ -39,7 +41,7 @@ public:
 
 private:
     std::shared_ptr<CFile> m_source;
-    RangeHasher m_pieces;
+    std::optional<RangeHasher> m_pieces;  // where the whole's pass does not give the pieces' digests
     RangeHasher m_whole;
     std::unique_ptr<RangeHasher> m_crc;
     std::optional<std::uint32_t> m_wholeCrc32;

@@ -1,6 +1,7 @@
 // The in-order hasher's digests of each range beside the whole: with the read-ahead (in chunks of
-// any size), without it, and on the caller's thread, every way gives the digests of the same bytes; a failed read of a
-// chunk read ahead is the failure Finish reports.
+// any size), without it, and on the caller's thread, from the two streams in one loop or from two
+// Sha256, every way gives the digests of the same bytes; a failed read of a chunk read ahead is
+// the failure Finish reports.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,17 +47,20 @@ TEST(RangeHasher, InOrderWithEachRangeGivesTheDigestsOfTheSameBytes) {
         {"on the caller", RangeHasher::Where::onTheCaller, 3, true, RangeHasher::kAheadChunk},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        auto file = std::make_shared<CFile>();
-        file->OpenToRead(dir / "f");
-        RangeHasher hasher(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, c.where, c.readers,
-                           c.eachToo, c.chunk);
-        for (const auto& add : adds) hasher.Add(file, add.offset, add.size, add.endsRange);
-        const RangeHasher::Results results = hasher.Finish();
-        ASSERT_EQ(results.sha256.size(), 1u);
-        EXPECT_EQ(ToHex(results.sha256[0]), Sha256Hex(data));
-        ASSERT_EQ(results.ranges.size(), c.eachToo ? ranges.size() : 0u);
-        for (std::size_t i = 0; i < results.ranges.size(); ++i) EXPECT_EQ(ToHex(results.ranges[i]), ranges[i]) << i;
+        for (const Sha256Pair::Engine engine : {Sha256Pair::Engine::fastest, Sha256Pair::Engine::library}) {
+            SCOPED_TRACE(std::string(c.label) + (engine == Sha256Pair::Engine::library ? ", two Sha256" : ""));
+            auto file = std::make_shared<CFile>();
+            file->OpenToRead(dir / "f");
+            RangeHasher hasher(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, c.where, c.readers,
+                               c.eachToo, c.chunk, engine);
+            for (const auto& add : adds) hasher.Add(file, add.offset, add.size, add.endsRange);
+            const RangeHasher::Results results = hasher.Finish();
+            ASSERT_EQ(results.sha256.size(), 1u);
+            EXPECT_EQ(ToHex(results.sha256[0]), Sha256Hex(data));
+            ASSERT_EQ(results.ranges.size(), c.eachToo ? ranges.size() : 0u);
+            for (std::size_t i = 0; i < results.ranges.size(); ++i)
+                EXPECT_EQ(ToHex(results.ranges[i]), ranges[i]) << i;
+        }
     }
 }
 
