@@ -259,4 +259,28 @@ private:
     std::string m_path;
 };
 
+// Makes everything written on one file system durable in one wait for the disk, where the system
+// can (Linux's syncfs), in place of one sync per file and folder. It also writes what other
+// programs left for the system to write there, so it is for many small files at once, where the
+// waits of their own syncs would cost more than that.
+class FileSystemSync {
+public:
+    // For the file system that holds the folder dir. Writes to it that fail from now on make
+    // Sync fail, even where the system wrote them back on its own before. Throws nothing: where
+    // dir cannot be opened, or the system has no such sync, Sync never succeeds.
+    explicit FileSystemSync(const std::string& dir) noexcept;
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+
+    // True once everything written on the file system is on the disk, the names of its files
+    // included, and no write to it failed since the construction or the last Sync that
+    // succeeded. False where it was not done or a write failed (Windows has no such sync): the
+    // caller syncs its own files one at a time, which tells which of them failed.
+    bool Sync() noexcept;
+
+private:
+    std::intptr_t m_fd = -1;
+};
+
 }  // namespace vorel

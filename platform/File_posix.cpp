@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -408,6 +410,38 @@ void CFile::SyncFolder(const std::string& dir) {
     sys::Close(fd);
     // EINVAL: a file system that keeps no folder to sync (some network and FUSE ones).
     if (synced != 0 && error != EINVAL) CFileException::ThrowOsError(error, name);
+}
+
+FileSystemSync::FileSystemSync(const std::string& dir) noexcept {
+    const std::string name = dir.empty() ? std::string(".") : dir;
+    // Opened now, so that a failed write of what comes later is reported however early the
+    // system writes it back: each descriptor keeps its own mark of the errors it has seen.
+    m_fd = sys::Open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+}
+
+FileSystemSync::~FileSystemSync() {
+    if (m_fd >= 0) sys::Close(static_cast<int>(m_fd));
+}
+
+namespace {
+
+// Linux reports here the writes on the file system that failed only since 5.8; before, syncfs
+// succeeded regardless, which must not pass for a durable file.
+bool SyncFsReportsFailures() {
+    static const bool reports = [] {
+        struct utsname system {};
+        if (::uname(&system) != 0) return false;
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(system.release, "%u.%u", &major, &minor) != 2) return false;
+        return major > 5 || (major == 5 && minor >= 8);
+    }();
+    return reports;
+}
+
+}  // namespace
+
+bool FileSystemSync::Sync() noexcept {
+    return m_fd >= 0 && SyncFsReportsFailures() && sys::SyncFs(static_cast<int>(m_fd)) == 0;
 }
 
 void CFile::SyncFolderOf(const std::string& path) {

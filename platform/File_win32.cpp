@@ -584,4 +584,12 @@ std::string CFile::ResolveLinks(const std::string& path) {
 // CON) are names, which the split refuses by name, and are no regular files anyway.
 bool CFile::IsSystemFolder(const std::string&) { return false; }
 
+// Windows cannot flush a whole volume without administrator rights: each file is synced by its
+// own FlushFileBuffers.
+FileSystemSync::FileSystemSync(const std::string&) noexcept {}
+
+FileSystemSync::~FileSystemSync() = default;
+
+bool FileSystemSync::Sync() noexcept { return false; }
+
 }  // namespace vorel

@@ -64,6 +64,14 @@ int FDataSyncRetrying(int fd) {
     return result;
 }
 
+int SyncFsRetrying(int fd) {
+    int result;
+    do {
+        result = ::syncfs(fd);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
 int AccessAsEffectiveUser(const char* path, int mode) {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
@@ -118,6 +126,7 @@ const SysCalls kPosixCalls = {
     .futimens = ::futimens,
     .fsync = FSyncRetrying,
     .fdatasync = FDataSyncRetrying,
+    .syncFs = SyncFsRetrying,
     .flock = FlockRetrying,
     .unlink = ::unlink,
     .rename = ::rename,

@@ -32,6 +32,9 @@ struct SysCalls {
     int (*futimens)(int fd, const struct timespec times[2]);
     int (*fsync)(int fd);      // retried on EINTR
     int (*fdatasync)(int fd);  // retried on EINTR
+    // Writes everything of the file system that holds fd to the disk and waits for it (Linux's
+    // syncfs); reports a write on it that failed since fd was opened or last synced this way.
+    int (*syncFs)(int fd);
     int (*flock)(int fd, int operation);
     int (*unlink)(const char* path);
     int (*rename)(const char* from, const char* to);
@@ -92,6 +95,7 @@ inline int FChmod(int fd, mode_t mode) { return Calls().fchmod(fd, mode); }
 inline int FSetTimes(int fd, const struct timespec times[2]) { return Calls().futimens(fd, times); }
 inline int FSync(int fd) { return Calls().fsync(fd); }
 inline int FDataSync(int fd) { return Calls().fdatasync(fd); }
+inline int SyncFs(int fd) { return Calls().syncFs(fd); }
 inline int Flock(int fd, int operation) { return Calls().flock(fd, operation); }
 inline int Unlink(const char* path) { return Calls().unlink(path); }
 inline int Rename(const char* from, const char* to) { return Calls().rename(from, to); }

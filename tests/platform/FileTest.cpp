@@ -135,6 +135,27 @@ TEST(FaultSeam, FailsOpensShortensReadsAndFakesSizes) {
     EXPECT_EQ(file.GetLength(), 3'000'000'000ull);
 }
 
+// The sync of a whole file system succeeds on a real one, and says it did not where it could not
+// be done, so that the caller syncs its files one at a time then.
+TEST(FileSystemSync, SucceedsOnAFolderAndFailsWhereTheSyncOrTheFolderDoes) {
+    TempDir dir;
+    fault::Scope scope;
+    FileSystemSync whole(dir.path().string());
+    WriteFile(dir / "written", "bytes to be made durable");
+    EXPECT_TRUE(whole.Sync());
+    EXPECT_EQ(fault::CallCount(fault::Op::SyncFs), 1);
+
+    fault::Install({.op = fault::Op::SyncFs, .error = EIO, .pathContains = dir.path().string()});
+    EXPECT_FALSE(whole.Sync());
+    EXPECT_TRUE(whole.Sync());  // the rule is spent
+
+    FileSystemSync missing(dir / "no such folder");
+    EXPECT_FALSE(missing.Sync());
+    WriteFile(dir / "a file", "not a folder");
+    FileSystemSync notAFolder(dir / "a file");
+    EXPECT_FALSE(notAFolder.Sync());
+}
+
 TEST(FileFailure, DescriptionNamesTheFileAndTheReasonInJapanese) {
     const CFileException full(CFileException::diskFull, ENOSPC, "/media/usb/data.c03");
     EXPECT_EQ(DescribeFileFailure(full),
