@@ -51,6 +51,9 @@ public:
     // Makes what was written durable under the temporary name now, so that Commit need not:
     // several files are synced one after another before any of them is renamed. Throws.
     void Sync();
+    // Records that what was written is durable under the temporary name, as a sync of its whole
+    // file system made it after the last write, so that Commit need not sync it.
+    void SyncedWithItsFileSystem() { m_synced = true; }
     // How Commit ends: with the sync of target's folder, or leaving it to the caller, who syncs
     // the folder once for several files.
     enum class Folder { synced, leftToCaller };

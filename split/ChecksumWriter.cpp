@@ -1,6 +1,13 @@
 // NAME.sha256: hashed beside the copy, written after the last piece and before the script.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <future>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Processors.h"
@@ -28,6 +35,9 @@ unsigned WholeReaders() {
     return processors >= (Sha256Pair::InterleavedHere() ? 2u : 4u) ? 1 : 0;
 }
 constexpr std::uint32_t kWholeChunk = 512 << 10;
+
+// What a later hashing reads at a time, into a buffer each thread keeps for all its jobs.
+constexpr std::uint32_t kLaterChunk = 512 << 10;
 
 }  // namespace
 
@@ -64,6 +74,91 @@ std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>
         lines.push_back({pieces[i], pieceNames[i]});
     lines.push_back({whole.sha256.front(), sourceName});
     return lines;
+}
+
+struct LaterChecksums::Job {
+    std::string path;
+    FileIdentity source;
+    std::vector<PlannedPiece> pieces;
+    std::vector<std::string> pieceNames;
+    std::string sourceName;
+    bool sha256 = false, crc32 = false;
+    std::atomic<bool> abandoned{false};
+
+    // The sums; nothing once stopped.
+    std::optional<Sums> Hash(const std::stop_token& stop) const {
+        thread_local std::unique_ptr<char[]> buffer;
+        if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kLaterChunk);
+        CFile file;
+        file.OpenToRead(path);
+        if (!file.Identity().SameFile(source)) throw CFileException(CFileException::endOfFile, 0, path);
+        Sha256 whole, piece;
+        std::uint32_t crc = 0;
+        Sums sums;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            for (std::uint64_t done = 0; done < pieces[i].size;) {
+                if (stop.stop_requested() || abandoned.load(std::memory_order_relaxed)) return std::nullopt;
+                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kLaterChunk, pieces[i].size - done));
+                const std::uint32_t got = file.ReadAt(pieces[i].offset + done, buffer.get(), want);
+                // It ended before a piece did: it shrank since its copy.
+                if (got == 0) throw CFileException(CFileException::endOfFile, 0, path);
+                if (sha256) {
+                    whole.Update(buffer.get(), got);
+                    piece.Update(buffer.get(), got);
+                }
+                if (crc32) crc = Crc32(crc, buffer.get(), got);
+                done += got;
+            }
+            if (sha256) sums.lines.push_back({piece.Finish(), i < pieceNames.size() ? pieceNames[i] : std::string()});
+        }
+        if (sha256) sums.lines.push_back({whole.Finish(), sourceName});
+        if (crc32) sums.crc32 = crc;
+        // Read after its copy, it must still be what the copy read: a write since, even of the
+        // same length, would leave sums of other bytes than the pieces'.
+        if (!Unchanged(file.Identity(), source)) throw CFileException(CFileException::endOfFile, 0, path);
+        return sums;
+    }
+};
+
+LaterChecksums::LaterChecksums(Worker& workers, std::string path, const FileIdentity& source,
+                               std::vector<PlannedPiece> pieces, std::vector<std::string> pieceNames,
+                               std::string sourceName, bool sha256, bool crc32)
+    : m_job(std::make_shared<Job>()) {
+    m_job->path = std::move(path);
+    m_job->source = source;
+    m_job->pieces = std::move(pieces);
+    m_job->pieceNames = std::move(pieceNames);
+    m_job->sourceName = std::move(sourceName);
+    m_job->sha256 = sha256;
+    m_job->crc32 = crc32;
+    // A job the workers drop unrun, or stop, breaks its promise: Wait then hashes on its own
+    // thread.
+    auto promise = std::make_shared<std::promise<Sums>>();
+    m_sums = promise->get_future();
+    const bool queued = workers.Post([job = m_job, promise](std::stop_token stop) {
+        try {
+            if (std::optional<Sums> sums = job->Hash(stop)) promise->set_value(std::move(*sums));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    if (!queued) m_sums = {};
+}
+
+LaterChecksums::~LaterChecksums() {
+    m_job->abandoned = true;
+    if (m_sums.valid()) m_sums.wait();
+}
+
+LaterChecksums::Sums LaterChecksums::Wait() {
+    if (m_sums.valid()) {
+        try {
+            return m_sums.get();
+        } catch (const std::future_error&) {
+            // dropped unrun: hashed here below
+        }
+    }
+    return *m_job->Hash(std::stop_token());
 }
 
 std::string SplitJob::ChecksumFileName() const { return OutputDir() + m_format->ChecksumName(sourceTitle, sourceExt); }

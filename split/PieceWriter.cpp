@@ -23,16 +23,6 @@
 #include "split/SplitJob.h"
 
 namespace vorel {
-namespace {
-
-// Whether a file is as it was when it was looked at before: the same file, not written to
-// since.
-bool Unchanged(const FileIdentity& now, const FileIdentity& before) {
-    return now.SameFile(before) && now.size == before.size && now.modified == before.modified &&
-           now.changed == before.changed;
-}
-
-}  // namespace
 
 void SplitJob::WritePieces() {
     const bool synced = durability == Durability::synced;
@@ -45,6 +35,7 @@ void SplitJob::WritePieces() {
     // A checksum file of an earlier split would not describe the new pieces: it goes before
     // the first of them is touched, and the new one is written only once they are complete.
     checksumLines.clear();
+    m_laterChecksums.reset();
     try {
         if (before.kind != FileIdentity::regular)
             throw CFileException(CFileException::invalidFile, EINVAL, sourcePath);
@@ -53,8 +44,11 @@ void SplitJob::WritePieces() {
         RemoveOldScriptAndChecksum();
         sourceCrc32.reset();
         m_crcWritten = false;
-        copy.HashAlong(writeChecksum && crt::PathFits(ChecksumFileName()),
-                       m_format->WritesCrc() && crt::PathFits(CrcFileName()));
+        const bool sha256 = writeChecksum && crt::PathFits(ChecksumFileName());
+        const bool crc32 = m_format->WritesCrc() && crt::PathFits(CrcFileName());
+        // A source that waits in a batch is hashed later, on the run's hashing threads, while
+        // the sources after it are copied: its checksum file is written with the batch's.
+        if (!m_pendAfterCopy) copy.HashAlong(sha256, crc32);
         // The room of old pieces is given back while the new ones are written, unless the new
         // ones need it.
         FileRemover oldPieces(m_roomToSpare ? FileRemover::Room::meanwhile : FileRemover::Room::atOnce);
@@ -89,6 +83,9 @@ void SplitJob::WritePieces() {
         std::vector<std::string> names;
         for (int i = 0; i < pieceCount; ++i) names.push_back(PieceFileName(i));
         checksumLines = copy.FinishHashing(names, sourceTitle + sourceExt, sourceCrc32);
+        if (m_pendAfterCopy && (sha256 || crc32))
+            m_laterChecksums = std::make_unique<LaterChecksums>(BatchHashers(), sourcePath, before, m_plan.pieces,
+                                                                std::move(names), sourceTitle + sourceExt, sha256, crc32);
     } catch (const SplitStopped&) {
         copy.Abandon();
         copy.RemoveWrittenPieces();

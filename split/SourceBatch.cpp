@@ -5,14 +5,26 @@
 // records of them are on the disk before the first checksum file or script is written, and
 // those are complete and synced under temporary names before the first is renamed. Only sources
 // that replace nothing wait in a batch, so no old script is ever found beside new pieces.
+//
+// Where the system can, each of those steps is one sync of the whole file system the outputs are
+// on, not one sync a file: the disk is waited for three times a batch. That sync writes what
+// other programs left unwritten on the file system too, and the batch waits for it: a price
+// worth paying only for many small files, so a larger source never waits in a batch and keeps
+// its own syncs. A file system whose sync fails has that step's files synced one at a time, which
+// tells which of them failed.
+//
+// A source's checksums are computed after its copy, on the run's hashing threads, while the
+// sources after it are copied; the batch waits for them before it writes the checksum files.
 #include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/Processors.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
 #include "split/ChecksumFile.h"
@@ -56,6 +68,7 @@ SplitJob::SourceFields SplitJob::TakeFields() {
     fields.permissions = m_outputPermissions;
     fields.crcWritten = m_crcWritten;
     fields.copy = std::move(m_copy);
+    fields.laterChecksums = std::move(m_laterChecksums);
     return fields;
 }
 
@@ -72,6 +85,7 @@ void SplitJob::PutFields(SourceFields fields) {
     m_outputPermissions = fields.permissions;
     m_crcWritten = fields.crcWritten;
     m_copy = std::move(fields.copy);
+    m_laterChecksums = std::move(fields.laterChecksums);
 }
 
 bool SplitJob::JoinsBatch() const {
@@ -84,6 +98,7 @@ void SplitJob::HoldForBatch(int index) {
     auto pending = std::make_unique<PendingSource>();
     pending->index = index;
     pending->lockName = OutputLockName();
+    pending->fileSystem = m_fileSystem;
     pending->sourceLock = std::exchange(m_sourceLock, std::make_unique<CFile>());
     pending->outputLock = std::exchange(m_outputLock, std::make_unique<NameLock>());
     pending->fields = TakeFields();
@@ -104,6 +119,24 @@ void SplitJob::FinishBatchOrEnd() {
     if (!FinishBatch()) throw BatchFailed{};
 }
 
+std::size_t SplitJob::BatchFileSystem() {
+    if (durability != Durability::synced) return kNoFileSystem;
+    FileIdentity folder;
+    const std::string& dir = OutputDir();
+    if (!CFile::GetIdentity(dir.empty() ? std::string(".") : dir, folder, CFile::Links::follow)) return kNoFileSystem;
+    for (std::size_t i = 0; i < m_fileSystems.size(); ++i)
+        if (m_fileSystems[i].device == folder.device) return i;
+    m_fileSystems.push_back({folder.device, std::make_unique<FileSystemSync>(dir)});
+    return m_fileSystems.size() - 1;
+}
+
+Worker& SplitJob::BatchHashers() {
+    // The copy keeps a processor; the queue holds no more than a batch.
+    if (!m_batchHashers)
+        m_batchHashers = std::make_unique<Worker>(std::max(1u, UsableProcessors() - 1), kBatchSourcesAtMost);
+    return *m_batchHashers;
+}
+
 std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
     const std::size_t count = m_batch.size();
     std::size_t failedAt = count;
@@ -112,11 +145,30 @@ std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
         failure = std::current_exception();
     };
     const bool synced = durability == Durability::synced;
-    // Each folder once, in the order the sources come: a folder that cannot be synced fails
-    // the first source in it, and every source before that one has its folder synced.
-    auto syncFolders = [&] {
+    // Each file system the sources before the first failure write to, synced once as a whole
+    // where the system can: one wait for the disk for all of their files and names. Returns, a
+    // source each, whether its file system was; the files of the others are synced one at a time,
+    // which tells which of them failed.
+    auto syncFileSystems = [&] {
+        std::vector<bool> whole(count, false);
+        if (!synced) return whole;
+        std::vector<std::optional<bool>> done(m_fileSystems.size());
+        for (std::size_t i = 0; i < failedAt; ++i) {
+            const std::size_t fileSystem = m_batch[i]->fileSystem;
+            if (fileSystem == kNoFileSystem) continue;
+            if (!done[fileSystem]) done[fileSystem] = m_fileSystems[fileSystem].sync->Sync();
+            whole[i] = *done[fileSystem];
+        }
+        return whole;
+    };
+    // Each folder not synced with its file system once, in the order the sources come: a folder
+    // that cannot be synced fails the first source in it, and every source before that one has
+    // its folder synced.
+    auto syncFolders = [&](const std::vector<bool>& whole) {
+        if (!synced) return;
         std::vector<std::string> done;
         for (std::size_t i = 0; i < failedAt; ++i) {
+            if (whole[i]) continue;
             const SourceFields& fields = m_batch[i]->fields;
             const std::string dir = outputDir.empty() ? fields.dir : outputDir;
             if (std::find(done.begin(), done.end(), dir) != done.end()) continue;
@@ -130,17 +182,34 @@ std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
     };
 
     // Every piece's data, then the folders' records of the pieces.
+    const std::vector<bool> piecesWhole = syncFileSystems();
     for (std::size_t i = 0; i < failedAt; ++i) {
         try {
-            m_batch[i]->fields.copy->SyncHeldPieces();
+            if (piecesWhole[i]) m_batch[i]->fields.copy->CloseHeldPieces();
+            else m_batch[i]->fields.copy->SyncHeldPieces();
         } catch (const CFileException&) {
             failAt(i);
         }
     }
-    if (synced) syncFolders();
+    syncFolders(piecesWhole);
 
-    // Every checksum file and script, complete under a temporary name, then each synced: the
-    // first sync commits the names of all of them, and the others wait only for their data.
+    // The checksums, hashed meanwhile.
+    for (std::size_t i = 0; i < failedAt; ++i) {
+        SourceFields& fields = m_batch[i]->fields;
+        if (!fields.laterChecksums) continue;
+        try {
+            LaterChecksums::Sums sums = fields.laterChecksums->Wait();
+            fields.checksumLines = std::move(sums.lines);
+            fields.crc32 = sums.crc32;
+        } catch (const CFileException&) {
+            failAt(i);
+        }
+        fields.laterChecksums.reset();
+    }
+
+    // Every checksum file and script, complete under a temporary name, then all made durable: by
+    // the file system's sync, or each synced, the first sync committing the names of all of them
+    // and the others waiting only for their data.
     struct Output {
         enum class What { checksum, crc, script } what;
         std::unique_ptr<ReplacingFile> file;
@@ -163,15 +232,19 @@ std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
         }
         m_batch[i]->fields = TakeFields();
     }
+    const std::vector<bool> outputsWhole = syncFileSystems();
     for (std::size_t i = 0; i < failedAt; ++i) {
         try {
-            for (Output& output : outputs[i]) output.file->Sync();
+            for (Output& output : outputs[i]) {
+                if (outputsWhole[i]) output.file->SyncedWithItsFileSystem();
+                else output.file->Sync();
+            }
         } catch (const CFileException&) {
             failAt(i);
         }
     }
 
-    // Renamed in place, then their folders synced.
+    // Renamed in place, then their names made durable.
     for (std::size_t i = 0; i < failedAt; ++i) {
         PendingSource& pending = *m_batch[i];
         for (Output& output : outputs[i]) {
@@ -186,7 +259,7 @@ std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
             if (output.what == Output::What::script) pending.scriptWritten = true;
         }
     }
-    if (synced) syncFolders();
+    syncFolders(syncFileSystems());
     return failedAt;
 }
 

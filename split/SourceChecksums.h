@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,8 +9,16 @@
 #include "platform/File.h"
 #include "split/ChecksumFile.h"
 #include "split/RangeHasher.h"
+#include "split/SourcePlan.h"
 
 namespace vorel {
+
+// Whether a file is as it was when it was looked at before: the same file, not written to
+// since.
+inline bool Unchanged(const FileIdentity& now, const FileIdentity& before) {
+    return now.SameFile(before) && now.size == before.size && now.modified == before.modified &&
+           now.changed == before.changed;
+}
 
 // Sources smaller than this are hashed on the thread that splits them, once they are copied:
 // hashing them takes less time than starting the threads that would hash them beside the copy.
@@ -45,6 +54,36 @@ private:
     RangeHasher m_whole;
     std::unique_ptr<RangeHasher> m_crc;
     std::optional<std::uint32_t> m_wholeCrc32;
+};
+
+// The checksums of a source whose pieces are copied already, computed on a worker thread while
+// the run copies the sources after it: each piece's SHA-256, the whole source's and, where asked
+// for, its CRC-32, from one read of every byte. The job reads the file, not a copy of it in
+// memory, so that the jobs queued hold nothing but their names.
+class LaterChecksums {
+public:
+    struct Sums {
+        std::vector<ChecksumLine> lines;      // the checksum file's, as SourceChecksums::Finish gives
+        std::optional<std::uint32_t> crc32;  // where asked for
+    };
+    // Queues the hashing of path, which the copy found to be source, cut into pieces (the bare
+    // names pieceNames), on workers; where they take no job, Wait hashes on its caller's thread.
+    // The lines name the whole sourceName.
+    LaterChecksums(Worker& workers, std::string path, const FileIdentity& source, std::vector<PlannedPiece> pieces,
+                   std::vector<std::string> pieceNames, std::string sourceName, bool sha256, bool crc32);
+    // Stops the hashing at its next read, and waits for it.
+    ~LaterChecksums();
+    LaterChecksums(const LaterChecksums&) = delete;
+    LaterChecksums& operator=(const LaterChecksums&) = delete;
+
+    // Waits for the sums. Throws CFileException where the source could not be read, or
+    // (endOfFile) where path is no longer the file the copy read or it changed since.
+    Sums Wait();
+
+private:
+    struct Job;
+    std::shared_ptr<Job> m_job;
+    std::future<Sums> m_sums;  // not valid: hashed in Wait
 };
 
 }  // namespace vorel

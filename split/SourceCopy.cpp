@@ -196,10 +196,12 @@ void SourceCopy::SettleLastHeld() {
 }
 
 void SourceCopy::SyncHeldPieces() {
-    for (HeldPiece& piece : m_heldPieces) {
-        piece.file->SyncData();
-        piece.file->Close();
-    }
+    for (HeldPiece& piece : m_heldPieces) piece.file->SyncData();
+    CloseHeldPieces();
+}
+
+void SourceCopy::CloseHeldPieces() {
+    for (HeldPiece& piece : m_heldPieces) piece.file->Close();
     m_heldPieces.clear();
     m_syncedBytes += m_heldBytes;
     m_heldBytes = m_heldSettled = 0;

@@ -112,6 +112,9 @@ public:
     // mostly written back by then, and the first sync commits what the file system records of
     // all of them. Throws CFileException.
     void SyncHeldPieces();
+    // Closes the complete pieces held since the last sync, which a sync of their whole file
+    // system has made durable. Throws CFileException.
+    void CloseHeldPieces();
     // From now on every complete piece is held for one SyncHeldPieces at the end, however many
     // there are, and nothing waits for their writeback before it: the run syncs them with
     // other sources' pieces.

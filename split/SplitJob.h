@@ -11,10 +11,12 @@
 #include "platform/FileRemover.h"
 #include "platform/MessageService.h"
 #include "platform/NameLock.h"
+#include "platform/Worker.h"
 #include "split/ChecksumFile.h"
 #include "split/Limits.h"
 #include "split/PieceFormat.h"
 #include "split/Progress.h"
+#include "split/SourceChecksums.h"
 #include "split/SourceCopy.h"
 #include "split/SourcePlan.h"
 #include "split/SplitOutcome.h"
@@ -136,10 +138,12 @@ public:
     // progress counts what reached the disk. leftToSystem: the system writes them when it will.
     Durability durability = Durability::synced;
     // Whether SplitFileList may leave a small source that replaces nothing pending once its
-    // pieces are copied, with its locks and its pieces held open, until its batch is finished:
-    // the batch's pieces synced together, each folder once, then every checksum file and script
-    // written, synced, renamed and their folders synced once; only then is each reported done, in
-    // order. The terminal sets it; the window shows each file's completion as it comes.
+    // pieces are copied, with its locks and its pieces held open and its checksums computed on
+    // the run's hashing threads meanwhile, until its batch is finished: the batch's pieces made
+    // durable together (one sync of each file system where it can, else each piece and folder),
+    // then every checksum file and script written and made durable, then renamed and the renames
+    // made durable; only then is each reported done, in order. The terminal sets it; the window
+    // shows each file's completion as it comes.
     bool batchSmallSources = false;
 
 private:
@@ -154,6 +158,7 @@ private:
         std::uint32_t permissions = 0666;
         bool crcWritten = false;
         std::unique_ptr<SourceCopy> copy;
+        std::unique_ptr<LaterChecksums> laterChecksums;
     };
     // A listed source whose pieces are copied and held, waiting for the rest of its batch.
     struct PendingSource {
@@ -162,6 +167,7 @@ private:
         std::unique_ptr<CFile> sourceLock;
         std::unique_ptr<NameLock> outputLock;
         std::string lockName;  // OutputLockName()
+        std::size_t fileSystem = kNoFileSystem;  // of its outputs, in m_fileSystems
         bool checksumWritten = false;
         bool scriptWritten = false;
     };
@@ -190,6 +196,11 @@ private:
     void HoldForBatch(int index);
     // Whether the batch has reached its bound of sources, pieces or bytes.
     bool BatchFull() const;
+    // The file system of the current source's outputs in m_fileSystems, added the first time
+    // one of the run's batches writes to it; kNoFileSystem where its folder cannot be looked up.
+    std::size_t BatchFileSystem();
+    // The run's threads that hash the sources waiting in a batch, started when the first needs them.
+    Worker& BatchHashers();
     // Finishes the pending sources and records their outcomes, in order; the current source's
     // fields stay as they were. False when one of them failed: its failure is the run's last
     // outcome, the sources after it in the batch are removed and not reported.
@@ -290,6 +301,16 @@ private:
     std::vector<EarlierPiece> m_earlierSet;  // what RecordEarlierSet found
     std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey
     std::vector<std::unique_ptr<PendingSource>> m_batch;  // in list order
+    // A file system the run's batches write to, synced as a whole where the system can.
+    struct BatchFileSystemSync {
+        std::uint64_t device = 0;
+        std::unique_ptr<FileSystemSync> sync;
+    };
+    static constexpr std::size_t kNoFileSystem = static_cast<std::size_t>(-1);
+    std::vector<BatchFileSystemSync> m_fileSystems;  // for the whole run
+    std::size_t m_fileSystem = kNoFileSystem;       // of the current source, while it may join a batch
+    std::unique_ptr<LaterChecksums> m_laterChecksums;  // of the current source, where it waits in a batch
+    std::unique_ptr<Worker> m_batchHashers;
     SplitOutcomes* m_outcomes = nullptr;  // where SplitFileList records what became of each file
 };
 

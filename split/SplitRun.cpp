@@ -124,6 +124,9 @@ SplitOutcomes SplitJob::SplitFileList() {
         ~ForgetAtEnd() {
             job.m_outcomes = nullptr;
             job.m_pendAfterCopy = false;
+            job.m_laterChecksums.reset();
+            job.m_batchHashers.reset();
+            job.m_fileSystems.clear();
         }
     } forgetAtEnd{*this};
     const int count = static_cast<int>(fileList.size());
@@ -166,6 +169,9 @@ std::optional<SplitResult> SplitJob::SplitListedFile(int i, int count) {
     if (named != Verdict::proceed) return ResultOf(named);
     m_pendAfterCopy = JoinsBatch();
     if (!m_pendAfterCopy) FinishBatchOrEnd();
+    // Before its first piece: a failed write of it is reported by the file system's sync
+    // however early the system writes it.
+    m_fileSystem = m_pendAfterCopy ? BatchFileSystem() : kNoFileSystem;
 
     // One split of a source at a time, in this program or another: a second one would
     // replace the pieces the first is writing.
@@ -187,10 +193,12 @@ std::optional<SplitResult> SplitJob::SplitListedFile(int i, int count) {
             m_sourceLock->Close();
         }
     } catch (CFileException& failure) {
+        m_laterChecksums.reset();
         m_sourceLock->Abort();
         RemoveOutputsOfFailedSplit(failure, checksumWritten);
         throw;
     } catch (SplitStopped& stop) {
+        m_laterChecksums.reset();
         m_sourceLock->Abort();
         stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
         throw;

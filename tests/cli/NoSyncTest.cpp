@@ -32,11 +32,15 @@ TEST(NoSync, LeavesEveryWriteToTheSystemAndTheDefaultSyncsThem) {
 
         EXPECT_EQ(RunSplitCommand(std::get<CliOptions>(parsed), messages), kExitSplit) << err.str();
 
-        const int syncs = fault::CallCount(fault::Op::Sync) + fault::CallCount(fault::Op::DataSync);
+        const int syncs = fault::CallCount(fault::Op::Sync) + fault::CallCount(fault::Op::DataSync) +
+                          fault::CallCount(fault::Op::SyncFs);
         if (noSync) {
             EXPECT_EQ(syncs, 0);
         } else {
-            EXPECT_GE(syncs, 5 + 3) << "five pieces, the folder, the checksum file and the script";
+            // A small file is finished in a batch: its pieces, then its checksum file and script,
+            // then their names, each step one sync of the whole file system.
+            EXPECT_EQ(fault::CallCount(fault::Op::SyncFs), 3);
+            EXPECT_EQ(syncs, 3);
         }
         EXPECT_TRUE(std::filesystem::exists(dir / "a.bat"));
     }

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SplitFixture.h"
@@ -424,9 +426,11 @@ TEST_F(DurableOrder, ProgressCountsWhatReachedTheDisk) {
     }
 }
 
-// Several small sources of one run that replace nothing: their pieces are synced together, then
-// their folder once, then every checksum file and script is written and synced under a temporary
-// name, renamed, and the folder synced once more, before the first of them is reported done.
+// Several small sources of one run that replace nothing: their pieces are made durable together,
+// then every checksum file and script is written and made durable under a temporary name, then
+// renamed and the renames made durable, before the first of them is reported done. Each step is
+// one sync of the file system where it can be synced as a whole, and otherwise the pieces' syncs
+// and their folder's, the temporaries' syncs, and the folder's again.
 class DurableBatch : public DurableOrder {
 protected:
     // Splits the sources named (2,500 bytes each unless they exist) into pieces of 1,000 bytes in
@@ -452,56 +456,97 @@ protected:
     static bool TemporaryOf(const std::string& path, const std::string& name) {
         return path.find("/." + name + ".") != std::string::npos;
     }
+    void ClearDir() {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+    }
     std::optional<Record> record;
 };
 
-TEST_F(DurableBatch, EveryPieceThenTheFolderThenEveryScriptThenTheBoxes) {
-    fault::Clear();
-    const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"});
-    ASSERT_EQ(outcomes.size(), 3u);
-    for (const SplitOutcome& outcome : outcomes) EXPECT_EQ(outcome.result, SplitResult::split) << outcome.source;
-    EXPECT_EQ(boxes.files, (std::vector<std::string>{dir / "a.bin", dir / "b.bin", dir / "c.bin"}));
+TEST_F(DurableBatch, EveryPieceThenEveryScriptThenTheRenamesThenTheBoxes) {
+    const std::vector<std::string> titles = {"a", "b", "c"};
+    const std::vector<std::string> outputExts = {".sha256", ".bat"};
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "the file system synced as a whole" : "where it cannot be: each file synced");
+        ClearDir();
+        fault::Clear();
+        if (!whole) fault::Install({.op = Op::SyncFs, .error = EIO, .sticky = true});
+        const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"});
+        ASSERT_EQ(outcomes.size(), 3u);
+        for (const SplitOutcome& outcome : outcomes) EXPECT_EQ(outcome.result, SplitResult::split) << outcome.source;
+        EXPECT_EQ(boxes.files, (std::vector<std::string>{dir / "a.bin", dir / "b.bin", dir / "c.bin"}));
+        const auto& calls = record->Calls();
+        auto isPiece = [&](const std::string& path) {
+            for (const std::string& title : titles)
+                for (int i = 0; i < 3; ++i)
+                    if (path == record->Path(testing::PieceName(title.c_str(), i))) return true;
+            return false;
+        };
+        auto isTemporary = [&](const std::string& path) {
+            for (const std::string& title : titles)
+                for (const std::string& ext : outputExts)
+                    if (TemporaryOf(path, title + ext)) return true;
+            return false;
+        };
+        const auto firstOutput = record->First([&](const Call& call) { return call.op == Op::Open && isTemporary(call.path); });
+        const auto firstRename = record->First([](const Call& call) { return call.op == Op::Rename; });
+        const auto lastRename = record->Last([](const Call& call) { return call.op == Op::Rename; });
+        const auto lastOutputWrite = record->Last([&](const Call& call) { return call.op == Op::Write && isTemporary(call.path); });
+        ASSERT_TRUE(firstOutput && firstRename && lastRename && lastOutputWrite);
+        EXPECT_EQ(record->Count(Op::Rename), 6);
 
-    std::size_t lastPieceSync = 0;
-    for (const char* title : {"a", "b", "c"})
-        for (int i = 0; i < 3; ++i) {
-            const auto synced = record->FirstOn(Op::DataSync, record->Path(testing::PieceName(title, i)));
-            ASSERT_TRUE(synced) << title << i;
-            lastPieceSync = std::max(lastPieceSync, *synced);
-        }
-    const auto firstOutput = record->First([&](const Call& call) {
-        return call.op == Op::Open && (TemporaryOf(call.path, "a.sha256") || TemporaryOf(call.path, "a.bat"));
-    });
-    const auto namesSynced = record->FolderSyncAfter(lastPieceSync);
-    ASSERT_TRUE(firstOutput && namesSynced);
-    EXPECT_LT(*namesSynced, *firstOutput) << "a script or checksum file begun before every piece was on the disk";
-
-    // Each temporary synced before the first rename, and every rename synced before the first box.
-    std::size_t lastRename = 0;
-    const auto firstRename = record->First([](const Call& call) { return call.op == Op::Rename; });
-    ASSERT_TRUE(firstRename);
-    for (const char* title : {"a", "b", "c"})
-        for (const std::string ext : {".sha256", ".bat"}) {
-            const std::string name = title + ext;
-            const auto synced = record->First([&](const Call& call) {
-                return call.op == Op::Sync && TemporaryOf(call.path, name);
+        // Where each step is made durable: the file system's syncs, or each file's and folder's.
+        std::optional<std::size_t> piecesDurable, outputsDurable, renamesDurable;
+        if (whole) {
+            const auto lastPieceWrite = record->Last([&](const Call& call) {
+                return (call.op == Op::Write || call.op == Op::CopyRange) && isPiece(call.path);
             });
-            const auto renamed = record->FirstOn(Op::Rename, record->Path(name));
-            ASSERT_TRUE(synced && renamed) << name;
-            EXPECT_LT(*synced, *firstRename) << name;
-            lastRename = std::max(lastRename, *renamed);
+            ASSERT_TRUE(lastPieceWrite);
+            auto fileSystemSyncAfter = [&](std::size_t from) {
+                return record->First([&](const Call& call) { return call.op == Op::SyncFs && record->IsFolder(call.path); }, from);
+            };
+            piecesDurable = fileSystemSyncAfter(*lastPieceWrite);
+            outputsDurable = fileSystemSyncAfter(*lastOutputWrite);
+            renamesDurable = fileSystemSyncAfter(*lastRename);
+            // One wait a step, and no file or folder synced on its own.
+            EXPECT_EQ(record->Count(Op::SyncFs), 3);
+            EXPECT_EQ(record->Count(Op::DataSync), 0);
+            EXPECT_EQ(record->Count(Op::Sync), 0);
+        } else {
+            std::size_t lastPieceSync = 0;
+            for (const std::string& title : titles)
+                for (int i = 0; i < 3; ++i) {
+                    const auto synced = record->FirstOn(Op::DataSync, record->Path(testing::PieceName(title.c_str(), i)));
+                    ASSERT_TRUE(synced) << title << i;
+                    lastPieceSync = std::max(lastPieceSync, *synced);
+                }
+            piecesDurable = record->FolderSyncAfter(lastPieceSync);
+            std::size_t lastOutputSync = 0;
+            for (const std::string& title : titles)
+                for (const std::string& ext : outputExts) {
+                    const auto synced = record->First([&](const Call& call) {
+                        return call.op == Op::Sync && TemporaryOf(call.path, title + ext);
+                    });
+                    ASSERT_TRUE(synced) << title << ext;
+                    lastOutputSync = std::max(lastOutputSync, *synced);
+                }
+            EXPECT_GT(lastOutputSync, *lastOutputWrite);
+            outputsDurable = lastOutputSync;
+            renamesDurable = record->FolderSyncAfter(*lastRename);
+            // The waits are the batch's: the folder is synced twice in all, not three times a source.
+            const int folderSyncs = static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                [&](const Call& call) { return call.op == Op::Sync && record->IsFolder(call.path); }));
+            EXPECT_EQ(folderSyncs, 2);
         }
-    const auto renamesSynced = record->FolderSyncAfter(lastRename);
-    ASSERT_TRUE(renamesSynced);
-    EXPECT_LT(*renamesSynced, boxes.at.front());
-    // The waits are the batch's: the folder is synced twice in all, not three times a source.
-    const int folderSyncs = static_cast<int>(std::count_if(record->Calls().begin(), record->Calls().end(),
-        [&](const Call& call) { return call.op == Op::Sync && record->IsFolder(call.path); }));
-    EXPECT_EQ(folderSyncs, 2);
-    for (const char* title : {"a", "b", "c"}) {
-        const ProcessResult check =
-            RunProcess({"sha256sum", "--quiet", "--strict", "-c", std::string(title) + ".sha256"}, {.dir = dir.path()});
-        EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+        ASSERT_TRUE(piecesDurable && outputsDurable && renamesDurable);
+        EXPECT_LT(*piecesDurable, *firstOutput) << "a script or checksum file begun before every piece was on the disk";
+        EXPECT_LT(*outputsDurable, *firstRename) << "a temporary renamed before every one was on the disk";
+        EXPECT_LT(*renamesDurable, boxes.at.front()) << "a source reported before the renames were on the disk";
+        for (const std::string& title : titles) {
+            const ProcessResult check =
+                RunProcess({"sha256sum", "--quiet", "--strict", "-c", title + ".sha256"}, {.dir = dir.path()});
+            EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+        }
     }
 }
 
@@ -529,35 +574,94 @@ TEST_F(DurableBatch, ASourceOverEarlierOutputsEndsTheBatchBeforeItsQuestion) {
 TEST_F(DurableBatch, AFailureInTheFinishKeepsTheSourcesBeforeIt) {
     struct Case {
         const char* name;
-        fault::Rule rule;
-        const char* named;  // the file the failure names
+        std::vector<fault::Rule> rules;
+        std::string failing;  // the source that fails: those before it are split
+        std::string named;    // the file its failure names
+        int error;
     };
+    // Where the file system's sync fails, the files of that step are synced one at a time, and the
+    // failure is the first of theirs.
     const Case cases[] = {
-        {"a piece's sync", {.op = Op::DataSync, .error = EIO, .pathContains = "b.c01"}, "b.c01"},
-        {"a checksum file's sync", {.op = Op::Sync, .error = ENOSPC, .pathContains = "/.b.sha256."}, "b.sha256"},
-        {"a script's rename", {.op = Op::Rename, .error = EIO, .pathContains = "/b.bat"}, "b.bat"},
+        {"a piece's sync",
+         {{.op = Op::SyncFs, .nth = 1, .error = EIO}, {.op = Op::DataSync, .error = EIO, .pathContains = "b.c01"}},
+         "b", "b.c01", EIO},
+        {"a checksum file's sync",
+         {{.op = Op::SyncFs, .nth = 2, .error = EIO}, {.op = Op::Sync, .error = ENOSPC, .pathContains = "/.b.sha256."}},
+         "b", "b.sha256", ENOSPC},
+        // The renames' folder, the first source's as well.
+        {"the folder's sync after the renames", {{.op = Op::SyncFs, .nth = 3, .error = EIO}, {.op = Op::Sync, .error = EIO}},
+         "a", "", EIO},
+        {"a script's rename", {{.op = Op::Rename, .error = EIO, .pathContains = "/b.bat"}}, "b", "b.bat", EIO},
+        // Read after its copy, while later sources are copied, a source must still be readable.
+        {"the source's read for its checksums", {{.op = Op::ReadAt, .error = EIO, .pathContains = "/b.bin"}}, "b",
+         "b.bin", EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir.path());
-        std::filesystem::create_directory(dir.path());
+        ClearDir();
         fault::Clear();
-        fault::Install(c.rule);
+        for (const fault::Rule& rule : c.rules) fault::Install(rule);
         const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"});
-        ASSERT_EQ(outcomes.size(), 2u);
-        EXPECT_EQ(outcomes[0].result, SplitResult::split);
-        EXPECT_EQ(outcomes[1].result, SplitResult::failed);
-        EXPECT_EQ(outcomes[1].source, dir / "b.bin");
+        const std::size_t before = c.failing == "a" ? 0 : 1;
+        ASSERT_EQ(outcomes.size(), before + 1);
+        if (before == 1) EXPECT_EQ(outcomes[0].result, SplitResult::split);
+        EXPECT_EQ(outcomes[before].result, SplitResult::failed);
+        EXPECT_EQ(outcomes[before].source, dir / (c.failing + ".bin"));
         try {
-            std::rethrow_exception(outcomes[1].end);
+            std::rethrow_exception(outcomes[before].end);
         } catch (const CFileException& failure) {
             EXPECT_EQ(failure.m_strFileName, dir / c.named);
-            EXPECT_EQ(failure.m_lOsError, c.rule.error);
+            EXPECT_EQ(failure.m_lOsError, c.error);
             EXPECT_FALSE(failure.m_strCleanUp.empty());
         }
-        EXPECT_EQ(boxes.files, std::vector<std::string>{dir / "a.bin"});
-        EXPECT_EQ(Listing(), (std::set<std::string>{"a.bin", "b.bin", "c.bin", "a.c00", "a.c01", "a.c02", "a.sha256",
-                                                    "a.bat"}));
+        std::set<std::string> left = {"a.bin", "b.bin", "c.bin"};
+        if (before == 1) {
+            EXPECT_EQ(boxes.files, std::vector<std::string>{dir / "a.bin"});
+            left.insert({"a.c00", "a.c01", "a.c02", "a.sha256", "a.bat"});
+        } else {
+            EXPECT_TRUE(boxes.files.empty());
+        }
+        EXPECT_EQ(Listing(), left);
+    }
+}
+
+// A source hashed after its copy, while it waits in the batch, that changes before it is hashed:
+// its checksums would not be those of its pieces. It fails, and nothing of it is reported done.
+TEST_F(DurableBatch, ASourceThatChangesBeforeItIsHashedFails) {
+    class ChangeTheFirst : public SplitProgress {
+    public:
+        explicit ChangeTheFirst(std::function<void()> change) : m_change(std::move(change)) {}
+        void FileStarted(int index, int, const std::string&, std::uint64_t) override {
+            if (index == 1) m_change();
+        }
+
+    private:
+        std::function<void()> m_change;
+    };
+    const std::string first = dir / "a.bin";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"shrunk", [&] { std::filesystem::resize_file(first, 1800); }},
+        {"written over, its length kept", [&] { WriteFile(first, std::string(2500, 'x')); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ClearDir();
+        fault::Clear();
+        // The hashing's reads wait, so that the change comes first.
+        fault::Install({.op = Op::ReadAt, .pathContains = "/a.bin", .sticky = true, .delayMicroseconds = 200'000});
+        ChangeTheFirst watch(change);
+        const SplitOutcomes outcomes = SplitAll({"a.bin", "b.bin", "c.bin"}, &watch);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].source, first);
+        EXPECT_EQ(outcomes[0].result, SplitResult::failed);
+        try {
+            std::rethrow_exception(outcomes[0].end);
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_cause, CFileException::endOfFile);
+            EXPECT_EQ(failure.m_strFileName, first);
+        }
+        EXPECT_TRUE(boxes.files.empty());
+        EXPECT_EQ(Listing(), (std::set<std::string>{"a.bin", "b.bin", "c.bin"}));
     }
 }
 
