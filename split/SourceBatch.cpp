@@ -16,6 +16,7 @@
 // A source's checksums are computed after its copy, on the run's hashing threads, while the
 // sources after it are copied; the batch waits for them before it writes the checksum files.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -41,6 +42,8 @@ constexpr std::int64_t kBatchPiecesAtMost = 200;
 constexpr std::uint64_t kBatchBytesAtMost = 32u << 20;
 // A larger source pays for its own syncs with its copy's time.
 constexpr std::uint64_t kBatchSourceAtMost = 8u << 20;
+// How soon a stop is heard while the batch waits for a source's checksums.
+constexpr std::chrono::milliseconds kStopHeardWithin{50};
 
 }  // namespace
 
@@ -145,6 +148,9 @@ std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
         failure = std::current_exception();
     };
     const bool synced = durability == Durability::synced;
+    // A stop that came before the finish began was heard by the copy it came in, or between two
+    // sources: the pending ones are finished then.
+    const bool hearStop = !StopRequested();
     // Each file system the sources before the first failure write to, synced once as a whole
     // where the system can: one wait for the disk for all of their files and names. Returns, a
     // source each, whether its file system was; the files of the others are synced one at a time,
@@ -193,15 +199,20 @@ std::size_t SplitJob::WriteBatchOutputs(std::exception_ptr& failure) {
     }
     syncFolders(piecesWhole);
 
-    // The checksums, hashed meanwhile.
+    // The checksums, hashed meanwhile. Their hashing was a part of the copy, and a stop asked
+    // for while a source's is awaited stops that source, as it would have stopped its copy.
     for (std::size_t i = 0; i < failedAt; ++i) {
         SourceFields& fields = m_batch[i]->fields;
         if (!fields.laterChecksums) continue;
         try {
+            while (hearStop && !fields.laterChecksums->Ready(kStopHeardWithin))
+                if (StopRequested()) throw SplitStopped(fields.path);
             LaterChecksums::Sums sums = fields.laterChecksums->Wait();
             fields.checksumLines = std::move(sums.lines);
             fields.crc32 = sums.crc32;
         } catch (const CFileException&) {
+            failAt(i);
+        } catch (const SplitStopped&) {
             failAt(i);
         }
         fields.laterChecksums.reset();
@@ -299,6 +310,9 @@ bool SplitJob::FinishBatch() {
             } catch (CFileException& why) {
                 RemoveOutputsOfFailedSplit(why, pending.checksumWritten);
                 if (m_outcomes) m_outcomes->push_back({sourcePath, SplitResult::failed, std::current_exception()});
+            } catch (const SplitStopped&) {
+                RemoveWrittenPieces();
+                if (m_outcomes) m_outcomes->push_back({sourcePath, SplitResult::stopped, std::current_exception()});
             }
         } else {
             // After the failure the run ends: what the later sources wrote goes, unreported.

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     LaterChecksums(const LaterChecksums&) = delete;
     LaterChecksums& operator=(const LaterChecksums&) = delete;
 
+    // Waits up to wait for the sums; true once Wait will not wait for the workers.
+    bool Ready(std::chrono::milliseconds wait) const {
+        return !m_sums.valid() || m_sums.wait_for(wait) == std::future_status::ready;
+    }
     // Waits for the sums. Throws CFileException where the source could not be read, or
     // (endOfFile) where path is no longer the file the copy read or it changed since.
     Sums Wait();
