@@ -52,7 +52,7 @@ public:
     PieceCrew(const PieceCrew&) = delete;
     PieceCrew& operator=(const PieceCrew&) = delete;
 
-    // Queues copy; a free thread takes it at once.
+    // Queues copy; the first thread free takes it, in the order queued.
     void Start(Copy& copy);
     // Copies started and not yet handed back by TakeEnded.
     std::size_t Busy() const { return m_busy; }

@@ -27,6 +27,7 @@ namespace vorel {
 void SplitJob::WritePieces() {
     const bool synced = durability == Durability::synced;
     SourceCopy::Pieces pieces{{pieceNames.begin(), pieceNames.begin() + pieceCount}, m_plan.pieces, fileStatus};
+    pieces.namesFree = !m_oldPieces;
     m_copy = std::make_unique<SourceCopy>(sourcePath, sourceSize, std::move(pieces), durability, progress);
     SourceCopy& copy = *m_copy;
     // A source that cannot be opened any more ends the run before any piece is touched, so

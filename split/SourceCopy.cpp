@@ -4,6 +4,7 @@
 #include "split/SourceCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -108,11 +109,24 @@ void SourceCopy::CopyPiece(int index, FileRemover& oldPieces) {
 
 void SourceCopy::OpenPiece(int index, CFile& piece, FileRemover& oldPieces) {
     const std::string& pieceName = m_pieces.names[static_cast<std::size_t>(index)];
-    // An old piece is replaced as a name: writing into it would write through a link, or into
-    // every other name of a hard-linked file.
-    CFile::CheckMayReplace(pieceName);
-    oldPieces.Remove(pieceName);
-    piece.CreateNew(pieceName, m_pieces.permissions);
+    // Where the names were free a moment ago, the new file is made at once: the creation
+    // refuses a name that is taken, which then goes the way of an old piece's below.
+    bool made = false;
+    if (m_pieces.namesFree) {
+        try {
+            piece.CreateNew(pieceName, m_pieces.permissions);
+            made = true;
+        } catch (const CFileException& failure) {
+            if (failure.m_lOsError != EEXIST) throw;
+        }
+    }
+    if (!made) {
+        // An old piece is replaced as a name: writing into it would write through a link, or
+        // into every other name of a hard-linked file.
+        CFile::CheckMayReplace(pieceName);
+        oldPieces.Remove(pieceName);
+        piece.CreateNew(pieceName, m_pieces.permissions);
+    }
     m_written.push_back(piece.Identity());
 }
 
@@ -169,7 +183,7 @@ void SourceCopy::FinishPiece(int index, std::unique_ptr<CFile> piece, std::uint6
     status.m_attribute &= static_cast<std::uint8_t>(~CFile::directory);
     if (index == 0) status.m_attribute &= static_cast<std::uint8_t>(~CFile::readOnly);
     piece->SetStatus(status);
-    const std::uint64_t length = piece->GetLength();
+    const std::uint64_t length = PieceSize(index);  // every copy into it ended complete, or threw
     if (m_durability != Durability::synced) {
         piece->Close();
         m_syncedBytes += length;
@@ -229,7 +243,10 @@ int SourceCopy::WriteTogether(int first, unsigned threads, FileRemover& oldPiece
         PieceCrew crew(m_source, threads, m_durability);
         if (crew.Threads() == 0) return first;
         for (;;) {
-            while (next < pieceCount && crew.Busy() < crew.Threads() && m_kernelCopy && failedAt == pieceCount) {
+            // One piece more than there are threads is opened and queued: a thread whose copy
+            // ends takes the next at once, without waiting for this thread to close one piece
+            // and open another.
+            while (next < pieceCount && crew.Busy() < crew.Threads() + 1 && m_kernelCopy && failedAt == pieceCount) {
                 auto copy = std::make_unique<Copy>();
                 copy->index = next;
                 copy->offset = offset;

@@ -57,6 +57,9 @@ public:
         std::vector<PlannedPiece> layout;  // where each is cut from the source; empty for a stream
         CFileStatus status;                // what each receives (the first is never read-only)
         std::uint32_t permissions = 0666;  // the bits each is created with; a file source's own
+        // Whether no name of the pieces was taken when the run looked, just before the copy: a
+        // piece is then made without looking again, and only a name taken since is replaced.
+        bool namesFree = false;
     };
 
     // For the source at path of size bytes (0 for a stream, counted as it comes), written with

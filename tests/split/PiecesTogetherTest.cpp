@@ -216,5 +216,33 @@ TEST_F(PiecesTogether, WhereTheSystemStopsCopyingTheBufferTakesOver) {
     }
 }
 
+// A fresh split makes its pieces without looking at their names again; a name taken after the
+// run looked is still replaced as a name, never written through, whichever way the pieces go.
+TEST_F(PiecesTogether, ANameTakenAfterTheLookIsReplacedNotWrittenThrough) {
+    const std::string bytes = PatternBytes(kSize, 9);
+    for (std::int64_t divSize : {kPiece, kPiece - 1}) {
+        SCOPED_TRACE(divSize == kPiece ? "several at a time" : "one at a time");
+        TempDir local, outside;
+        ASSERT_NO_FATAL_FAILURE(ReadyToWrite(job, local / "s.bin", bytes, divSize));
+        WriteFile(outside / "linked", "someone's file");
+        WriteFile(outside / "hard", "someone else's file");
+        fs::create_symlink(outside / "linked", Piece(local, 0));
+        fs::create_symlink(outside / "linked", Piece(local, 3));
+        fs::create_hard_link(outside / "hard", Piece(local, 5));
+        fault::Clear();
+
+        job.WritePieces();
+
+        EXPECT_EQ(ReadFile(outside / "linked"), "someone's file");
+        EXPECT_EQ(ReadFile(outside / "hard"), "someone else's file");
+        for (int i = 0; i < job.pieceCount; ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Piece(local, i))));
+            EXPECT_TRUE(ReadFile(Piece(local, i)) == bytes.substr(i * std::uint64_t(divSize), std::uint64_t(divSize)));
+        }
+        EXPECT_TRUE(OpenFilesUnder(local.path()).empty());
+    }
+}
+
 }  // namespace
 }  // namespace vorel
