@@ -26,13 +26,21 @@ RangeHasher::Where WhereToHash(std::uint64_t size) {
     return size < kHashBesideTheCopySize ? RangeHasher::Where::onTheCaller : RangeHasher::Where::besideTheCaller;
 }
 
+// Where the processor hashes two streams in one loop and processors are few, the whole source's
+// pass gives the pieces' digests too: one read, and the copy keeps the other processors. With
+// more of them the pieces' own threads end sooner than that one loop. For 145 MB into 100 pieces,
+// the pieces' threads against the one loop: 0.186 s against 0.148 s on two processors, about even
+// on four and six, 0.108 s against 0.125 s on fifteen.
+bool PiecesInTheWholesPass() {
+    return Sha256Pair::InterleavedHere() && UsableProcessors() <= 4;
+}
+
 // The whole source's digest is one pass on one thread, the longest job of a fresh split: a thread
 // reading ahead for it leaves that thread nothing but the hashing. Where that pass gives the
 // pieces' digests too, it pays even on two processors; else only where the pieces' threads leave
 // processors over.
 unsigned WholeReaders() {
-    const unsigned processors = UsableProcessors();
-    return processors >= (Sha256Pair::InterleavedHere() ? 2u : 4u) ? 1 : 0;
+    return UsableProcessors() >= (PiecesInTheWholesPass() ? 2u : 4u) ? 1 : 0;
 }
 constexpr std::uint32_t kWholeChunk = 512 << 10;
 
@@ -41,13 +49,11 @@ constexpr std::uint32_t kLaterChunk = 512 << 10;
 
 }  // namespace
 
-// One pass costs the pieces' digests little beside the whole's where the two streams share one
-// loop: that leaves the copy every other processor, and reads the source once.
 SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size, bool crc32)
     : m_source(std::make_shared<CFile>()),
       m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size), WholeReaders(),
-              Sha256Pair::InterleavedHere(), kWholeChunk) {
-    if (!Sha256Pair::InterleavedHere())
+              PiecesInTheWholesPass(), kWholeChunk) {
+    if (!PiecesInTheWholesPass())
         m_pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size));
     if (crc32)
         m_crc = std::make_unique<RangeHasher>(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32,

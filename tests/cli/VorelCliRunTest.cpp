@@ -84,6 +84,28 @@ TEST_F(VorelCliRun, SplitsIntoPiecesAndScript) {
     EXPECT_EQ(ReadFile(InWork("data.c02")), data.substr(2400));
 }
 
+// However few processors the run may use, the checksum file is that of the bytes: one pass for
+// the whole file and every piece where processors are few, threads of their own where there are
+// more, and the copy on threads or on the calling one.
+TEST_F(VorelCliRun, TheChecksumsAreTheSameOnOneTwoFourAndEveryProcessor) {
+    const std::string data = PatternBytes(12'500'000, 7);
+    WriteFile(InWork("data.bin"), data);
+    const std::string expected = ExpectedChecksums("data", ".bin", data, 3'000'000);
+    for (const int processors : {1, 2, 4, 0}) {
+        SCOPED_TRACE(processors == 0 ? "every processor" : std::to_string(processors) + " processors");
+        std::vector<std::string> argv{VOREL_CLI_PATH, "--no-sync", "-y", "-s", "3000000", "data.bin"};
+        if (processors > 0) {
+            const std::optional<std::string> list = testing::FirstProcessors(processors);
+            if (!list) continue;
+            argv.insert(argv.begin(), {"taskset", "-c", *list});
+        }
+        const RunResult run = testing::RunProcess(argv, {.dir = work.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_TRUE(ReadFile(InWork("data.sha256")) == expected);
+        EXPECT_TRUE(ReadFile(InWork("data.c04")) == data.substr(12'000'000));
+    }
+}
+
 TEST_F(VorelCliRun, RefusalWritesNothing) {
     const std::string data = PatternBytes(3000);
     WriteFile(InWork("small.txt"), data);

@@ -1,9 +1,7 @@
 // The processors the split counts on: the affinity mask it runs under, and the control group's
 // CPU quota as the system writes it.
 #include <gtest/gtest.h>
-#include <sched.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,20 +42,6 @@ TEST(Processors, QuotasAsTheControlGroupsWriteThem) {
     for (const Within& w : within) EXPECT_EQ(ProcessorsWithin(w.affinity, w.quota), w.expected) << w.affinity;
 }
 
-// The first count processors this test may run on, as taskset takes them ("0,3").
-std::optional<std::string> FirstProcessors(int count) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return std::nullopt;
-    std::string list;
-    for (int cpu = 0, found = 0; cpu < CPU_SETSIZE && found < count; ++cpu) {
-        if (!CPU_ISSET(cpu, &set)) continue;
-        list += (found++ > 0 ? "," : "") + std::to_string(cpu);
-    }
-    if (list.empty() || static_cast<int>(std::count(list.begin(), list.end(), ',')) + 1 < count) return std::nullopt;
-    return list;
-}
-
 TEST(Processors, CrewsFollowTheAffinityMaskOfTheProcess) {
     struct Case {
         int processors;
@@ -68,7 +52,7 @@ TEST(Processors, CrewsFollowTheAffinityMaskOfTheProcess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.processors);
-        const std::optional<std::string> list = FirstProcessors(c.processors);
+        const std::optional<std::string> list = testing::FirstProcessors(c.processors);
         if (!list) GTEST_SKIP() << "this test may not run on " << c.processors << " processors";
         const testing::ProcessResult run = testing::RunProcess({"taskset", "-c", *list, VOREL_CREW_SIZES_PROGRAM});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
