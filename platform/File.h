@@ -267,7 +267,8 @@ class FileSystemSync {
 public:
     // For the file system that holds the folder dir. Writes to it that fail from now on make
     // Sync fail, even where the system wrote them back on its own before. Throws nothing: where
-    // dir cannot be opened, or the system has no such sync, Sync never succeeds.
+    // dir cannot be opened, or the system has no such sync that reaches the disk (FUSE, FAT),
+    // Sync never succeeds.
     explicit FileSystemSync(const std::string& dir) noexcept;
     ~FileSystemSync();
     FileSystemSync(const FileSystemSync&) = delete;

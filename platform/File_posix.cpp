@@ -412,11 +412,41 @@ void CFile::SyncFolder(const std::string& dir) {
     if (synced != 0 && error != EINVAL) CFileException::ThrowOsError(error, name);
 }
 
+namespace {
+
+// Whether one sync of the file system that holds fd brings every file's data and name to the
+// disk as each file's own sync would: so on the journalling file systems, whose sync commits the
+// journal and flushes the disk's cache, on an overlay (it syncs the one beneath) and on tmpfs,
+// which has no disk. Not through FUSE, where the kernel asks the program behind the mount for
+// nothing, nor where the disk's cache may be left unflushed: there each file is synced.
+bool WholeSyncReachesTheDisk(int fd) {
+    struct statfs where {};
+    if (sys::FStatFs(fd, &where) != 0) return false;
+    switch (static_cast<std::uint32_t>(where.f_type)) {
+        case EXT4_SUPER_MAGIC:
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 FileSystemSync::FileSystemSync(const std::string& dir) noexcept {
     const std::string name = dir.empty() ? std::string(".") : dir;
     // Opened now, so that a failed write of what comes later is reported however early the
     // system writes it back: each descriptor keeps its own mark of the errors it has seen.
-    m_fd = sys::Open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int fd = sys::Open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    if (!WholeSyncReachesTheDisk(fd)) {
+        sys::Close(fd);
+        return;
+    }
+    m_fd = fd;
 }
 
 FileSystemSync::~FileSystemSync() {

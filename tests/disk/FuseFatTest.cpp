@@ -14,6 +14,7 @@
 #include "fixtures/LoopMount.h"
 #include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
+#include "platform/File.h"
 
 namespace vorel::testing {
 namespace {
@@ -26,6 +27,25 @@ ProcessResult Cli(const std::vector<std::string>& args, const std::string& dir) 
     ProcessOptions options;
     options.dir = dir;
     return RunProcess(argv, options);
+}
+
+// Through FUSE the sync of the whole file system reaches only the program behind the mount, not
+// the image: it is not taken for one there, and the files are synced one at a time, as on a
+// journalling file system it is.
+TEST(FuseFat, TheWholeFileSystemsSyncIsNotTakenForADurableOne) {
+    for (const FileSystem kind : {FileSystem::FuseFat, FileSystem::Ext4}) {
+        SCOPED_TRACE(Name(kind));
+        const auto missing = LoopMount::MissingReason(kind);
+        if (!missing.empty()) {
+            if (UnderCi() && ::geteuid() == 0) FAIL() << missing;
+            GTEST_SKIP() << missing;
+        }
+        LoopMount mount(kind);
+        ASSERT_EQ(mount.error(), "");
+        FileSystemSync whole(mount.dir().string());
+        WriteFile(mount.dir() / "written", "bytes to be made durable");
+        EXPECT_EQ(whole.Sync(), kind == FileSystem::Ext4);
+    }
 }
 
 TEST(FuseFat, ASplitOntoItAndTheJoinBackGiveTheSource) {
