@@ -27,8 +27,8 @@ inline constexpr std::uint64_t kHashBesideTheCopySize = 1u << 20;
 
 // The SHA-256 of every piece of a source and of the whole source, computed on worker threads
 // from the open source while its pieces are copied: where the processor hashes two streams in one
-// loop, both from one pass on one thread; elsewhere the pieces on threads of their own beside the
-// whole's pass.
+// loop and processors are few, both from one pass on one thread; elsewhere the pieces on threads
+// of their own beside the whole's pass.
 class SourceChecksums {
 public:
     // Opens path for the hashing threads, which read it at their own offsets while the copy
