@@ -12,6 +12,7 @@
 
 #include "platform/Processors.h"
 #include "platform/ReplacingFile.h"
+#include "platform/Sha256Pair.h"
 #include "split/ChecksumFile.h"
 #include "split/CrcFile.h"
 #include "split/RejoinScript.h"
@@ -98,7 +99,7 @@ struct LaterChecksums::Job {
         CFile file;
         file.OpenToRead(path);
         if (!file.Identity().SameFile(source)) throw CFileException(CFileException::endOfFile, 0, path);
-        Sha256 whole, piece;
+        Sha256Pair digests;  // the whole source's, and each piece's as the second stream
         std::uint32_t crc = 0;
         Sums sums;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -108,16 +109,13 @@ struct LaterChecksums::Job {
                 const std::uint32_t got = file.ReadAt(pieces[i].offset + done, buffer.get(), want);
                 // It ended before a piece did: it shrank since its copy.
                 if (got == 0) throw CFileException(CFileException::endOfFile, 0, path);
-                if (sha256) {
-                    whole.Update(buffer.get(), got);
-                    piece.Update(buffer.get(), got);
-                }
+                if (sha256) digests.Update(buffer.get(), got);
                 if (crc32) crc = Crc32(crc, buffer.get(), got);
                 done += got;
             }
-            if (sha256) sums.lines.push_back({piece.Finish(), i < pieceNames.size() ? pieceNames[i] : std::string()});
+            if (sha256) sums.lines.push_back({digests.EndSecond(), i < pieceNames.size() ? pieceNames[i] : std::string()});
         }
-        if (sha256) sums.lines.push_back({whole.Finish(), sourceName});
+        if (sha256) sums.lines.push_back({digests.Finish(), sourceName});
         if (crc32) sums.crc32 = crc;
         // Read after its copy, it must still be what the copy read: a write since, even of the
         // same length, would leave sums of other bytes than the pieces'.
