@@ -38,9 +38,9 @@ XDG_CONFIG_HOME is unset), and the folder is created when it is missing.
   --             end of the options: every later argument is a FILE
 
 Exit status, as vorel-cli's:
-  0   every FILE was split; --join: joined, and checked against NAME.sha256 or NAME.crc
-  1   at least one FILE was skipped, refused or declined; --join: joined, but the set
-      has no checksum file, so nothing could be checked
+  0   every FILE was split; --join: joined (checked against NAME.sha256 or NAME.crc,
+      or a box said that the set has no checksum file)
+  1   at least one FILE was skipped, refused or declined
   2   a file failure ended the run; --join: nothing joined
   130 the split was stopped: SIGINT or the cancel button (143: SIGTERM)
   64  the command line could not be run

@@ -14,27 +14,23 @@ public:
 };
 
 // What the terminal adds after the engine's messages about a join that ended so, on err;
-// null for nothing. toStream: the restored bytes went to standard output.
-const char* AfterJoin(JoinOutcome outcome, bool toStream) {
-    switch (outcome) {
-    case JoinOutcome::verified:
-        return nullptr;
-    case JoinOutcome::unverified:
-        return "joined, but nothing could be checked: the set has no checksum file";
-    case JoinOutcome::declined:
-        return "nothing joined: the restored file exists";
-    case JoinOutcome::stopped:
-        return toStream ? "stopped: what was written to standard output stays written"
-                        : "stopped: nothing joined; no restored file is kept and the pieces are as they were";
-    case JoinOutcome::refused:
-        return toStream ? "the check failed: what was written to standard output stays written" : nullptr;
-    }
-    return nullptr;
+// null for nothing. The engine's own lines say what was joined, refused or stopped.
+const char* AfterJoin(JoinOutcome outcome) {
+    return outcome == JoinOutcome::unverified ? "nothing could be checked: the set has no checksum file" : nullptr;
 }
 
-// The same after a check.
-const char* AfterCheck(CheckOutcome outcome) {
-    return outcome == CheckOutcome::nothingToCheck ? "nothing could be checked: the set has no checksum file" : nullptr;
+// The folder part of name as the command line gave it, with its separator: "" for none.
+std::string GivenFolder(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 0 && !crt::IsPathSeparator(name[end - 1])) --end;
+    return name.substr(0, end);
+}
+
+// Lines about the set's files name them as the command line gave the set's folder, and the
+// restored file as -o gave it.
+void NameSetFiles(TerminalMessages& messages, const std::string& given, const std::string& full) {
+    messages.NameFilesInAs(full.substr(0, full.size() - (given.size() - GivenFolder(given).size())),
+                           GivenFolder(given));
 }
 
 }  // namespace
@@ -44,15 +40,17 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
     StandardOutputStream standardOutput;
     JoinRequest request;
     request.path = crt::FullPath(options.joinFile, here);
+    NameSetFiles(messages, options.joinFile, request.path);
     if (options.output == kStandardOutputName) {
         request.stream = &standardOutput;
     } else if (!options.output.empty()) {
         request.output = crt::FullPath(options.output, here);
+        messages.NameAs(request.output, options.output);
     }
     request.deletePieces = options.deletePieces;
     try {
         const JoinOutcome outcome = JoinFile(request, messages, progress);
-        if (const char* note = AfterJoin(outcome, request.stream != nullptr)) messages.Complain(note);
+        if (const char* note = AfterJoin(outcome)) messages.Complain(options.joinFile + ": " + note);
         return JoinExitStatus(outcome);
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
@@ -62,9 +60,9 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
 
 int RunCheckCommand(const CliOptions& options, TerminalMessages& messages, SplitProgress* progress) {
     try {
-        const CheckOutcome outcome = CheckSet(crt::FullPath(options.checkFile, crt::_getcwd()), messages, progress);
-        if (const char* note = AfterCheck(outcome)) messages.Complain(note);
-        return CheckExitStatus(outcome);
+        const std::string path = crt::FullPath(options.checkFile, crt::_getcwd());
+        NameSetFiles(messages, options.checkFile, path);
+        return CheckExitStatus(CheckSet(path, messages, progress));
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
     }

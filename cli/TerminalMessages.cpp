@@ -1,5 +1,6 @@
 #include "cli/TerminalMessages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <istream>
 #include <ostream>
@@ -86,7 +87,13 @@ constexpr const char* kNotATerminal =
     "not split: standard input is not a terminal to ask on (give -y to overwrite)";
 constexpr const char* kNoAnswer = "no answer: not split";
 constexpr const char* kAskYesNo = " [y/N] ";
-// The same about a question that names no file of the split (the join's): it is shown whole.
+// The same about the join's question, whether the restored file may be replaced.
+constexpr const char* kJoinAnsweredYes = "replacing the existing file (-y)";
+constexpr const char* kJoinAnsweredNo = "not joined: the existing file is kept (-n)";
+constexpr const char* kJoinNotATerminal =
+    "not joined: standard input is not a terminal to ask on (give -y to overwrite)";
+constexpr const char* kJoinNoAnswer = "no answer: not joined";
+// The same about a question that names no file: it is shown whole.
 constexpr const char* kAnsweredYesWhole = "answered yes (-y)";
 constexpr const char* kAnsweredNoWhole = "answered no (-n)";
 constexpr const char* kNotATerminalWhole = "standard input is not a terminal: answered no (give -y to overwrite)";
@@ -119,7 +126,13 @@ std::string TerminalMessages::DescribeOutputs(const std::vector<std::string>& ou
 
 std::string TerminalMessages::ShownName(const std::string& path) const {
     const auto found = m_shownNames.find(path);
-    return found != m_shownNames.end() ? found->second : path;
+    if (found != m_shownNames.end()) return found->second;
+    for (const auto& [folder, shown] : m_shownFolders) {
+        if (path.size() <= folder.size() || !path.starts_with(folder)) continue;
+        const std::string name = path.substr(folder.size());
+        if (std::none_of(name.begin(), name.end(), crt::IsPathSeparator)) return shown + name;
+    }
+    return path;
 }
 
 std::string TerminalMessages::ForOut(const std::string& text) const {
@@ -138,8 +151,13 @@ Answer TerminalMessages::Show(const Box& box) {
         return Answer::ok;
     case BoxKind::succeeded:
         // What was asked for happened: the outcome a script reads on standard output.
+        if (m_quiet) return Answer::ok;
         ClearProgress();
-        if (!m_quiet) m_out << FormatBox(ForOut(box.text), box.caption) << std::flush;
+        if (aboutFile) {
+            m_out << "vorel-cli: " << ForOut(ShownName(box.file) + ": " + OneLine(box.reason)) << '\n' << std::flush;
+        } else {
+            m_out << FormatBox(ForOut(box.text), box.caption) << std::flush;
+        }
         return Answer::ok;
     case BoxKind::question:
         if (!aboutFile) ClearProgress();
@@ -169,24 +187,27 @@ Answer TerminalMessages::MessageBox(const std::string& text, const std::string& 
 Answer TerminalMessages::AnswerQuestion(const Box& box) {
     // A question of the split names its file on one line; any other is shown whole.
     const bool aboutFile = !box.file.empty();
+    // The split's question names the first of its outputs that exists; the join's names the
+    // restored file itself.
+    const bool aboutOutputs = !box.outputs.empty();
     auto note = [&](const std::string& aboutText, const char* wholeText) {
         if (aboutFile) return Note(ShownName(box.file) + ": " + aboutText);
         Note(wholeText);
     };
-    const std::string existing = box.outputs.empty() ? std::string() : box.outputs.front();
+    const std::string existing = aboutOutputs ? box.outputs.front() : std::string();
     switch (m_policy) {
     case OverwriteAnswer::Yes:
-        note(kAnsweredYes + existing, kAnsweredYesWhole);
+        note(aboutOutputs ? kAnsweredYes + existing : kJoinAnsweredYes, kAnsweredYesWhole);
         return Answer::yes;
     case OverwriteAnswer::No:
-        note(kAnsweredNo + existing, kAnsweredNoWhole);
+        note(aboutOutputs ? kAnsweredNo + existing : kJoinAnsweredNo, kAnsweredNoWhole);
         return Answer::no;
     case OverwriteAnswer::Ask:
         break;
     }
     if (!m_inputIsTerminal) {
         if (aboutFile) {
-            ComplainAbout(box.file, kNotATerminal);
+            ComplainAbout(box.file, aboutOutputs ? kNotATerminal : kJoinNotATerminal);
         } else {
             Complain(kNotATerminalWhole);
         }
@@ -204,7 +225,7 @@ Answer TerminalMessages::AnswerQuestion(const Box& box) {
     if (CaughtStopSignal() != 0 || !std::getline(m_in, reply)) {
         m_err << '\n';  // end of input or a stop: the prompt's line is left open
         // Ctrl-C at the question stops the run; the engine hears it, and says so, at once.
-        if (CaughtStopSignal() == 0) note(kNoAnswer, kNoAnswerWhole);
+        if (CaughtStopSignal() == 0) note(aboutOutputs ? kNoAnswer : kJoinNoAnswer, kNoAnswerWhole);
         return Answer::no;
     }
     auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };

@@ -14,9 +14,9 @@ class ProgressLine;
 
 // The engine's messages on a terminal, on the stream their kind picks: a split's or a join's
 // completion, a check found good and a set removed on out (not when quiet); refusals, notices,
-// questions and failures on err. What the split says about a file becomes one line that names it,
-// "vorel-cli: NAME: ..."; the join's and the check's boxes, which name no file of a split, and
-// the boxes of no kind are shown whole, "caption: text". The overwrite question is answered by
+// questions and failures on err. What the split, the join and the check say about a file becomes
+// one line that names it, "vorel-cli: NAME: ..."; the boxes of no file are shown whole,
+// "caption: text". The overwrite question is answered by
 // the policy, or on the terminal when it is Ask.
 class TerminalMessages : public MessageService {
 public:
@@ -40,6 +40,11 @@ public:
     void SetQuiet(bool quiet) { m_quiet = quiet; }
     // How a file named by its full path is called in the lines: as the command line first gave it.
     void NameAs(const std::string& path, const std::string& shown) { m_shownNames.emplace(path, shown); }
+    // The same for every file directly in folder (a full path with its trailing separator): shown
+    // as its name after shownFolder ("" or a folder as the command line gave it, with its separator).
+    void NameFilesInAs(const std::string& folder, const std::string& shownFolder) {
+        m_shownFolders.emplace_back(folder, shownFolder);
+    }
 
     // Shows the control characters of the texts written to out and to err escaped (a name may
     // hold any of them, and a terminal would act on them); for the streams that are terminals.
@@ -75,6 +80,7 @@ private:
     bool m_inputIsTerminal;
     bool m_quiet = false;
     std::map<std::string, std::string> m_shownNames;
+    std::vector<std::pair<std::string, std::string>> m_shownFolders;
     ProgressLine* m_progressLine = nullptr;
     bool m_escapeOut = false;
     bool m_escapeErr = false;

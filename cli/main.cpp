@@ -135,9 +135,9 @@ removed and it gets no script; no later FILE is split. A stopped --join keeps no
 under the restored name and no temporary file; the pieces are untouched.
 
 Exit status:
-  0   every FILE was split; --join: joined, and checked against NAME.sha256 or NAME.crc
-  1   at least one FILE was refused, declined or skipped; --join: joined, but the set
-      has no checksum file, so nothing could be checked
+  0   every FILE was split; --join: joined (checked against NAME.sha256 or NAME.crc,
+      or a note on standard error says that the set has no checksum file)
+  1   at least one FILE was refused, declined or skipped
   2   a file failure ended the run, or a message could not be written; --join: nothing
       joined (a check failed, the answer was no, or a file failure), or with
       --delete-pieces a file of the set could not be removed

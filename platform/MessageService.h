@@ -30,8 +30,8 @@ enum class Answer : int {
     no = 7,
 };
 
-// What a box tells. A box about one file of a split names it in file; one of a join or a check
-// names none there (its text names what it is about) and is shown whole.
+// What a box tells. A box about one file (the split's source, a piece or the restored file of a
+// join, a checksum file) names it in file, and says in reason what text says after its opening.
 enum class BoxKind {
     notice,     // a warning that refuses nothing
     refusal,    // what was asked is not done: the file is not split (nothing of it was written),
@@ -43,7 +43,7 @@ enum class BoxKind {
 
 struct Box {
     BoxKind kind = BoxKind::notice;
-    std::string file;     // the full path of the split's file it is about; empty for a join's box
+    std::string file;     // the full path of the file it is about; empty for a box of no file
     std::string reason;   // the text after the opening that names the file
     std::string text;     // the whole text, as a window shows it
     std::string caption;

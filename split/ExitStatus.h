@@ -16,7 +16,9 @@ inline constexpr int kExitUsage = 64;     // the command line could not be run
 inline constexpr int kExitStopped = 130;  // a stop ended the run (128 + SIGINT, unless told else)
 
 inline constexpr int kExitJoinedVerified = 0;    // joined, and checked against the checksum file
-inline constexpr int kExitJoinedUnverified = 1;  // joined; the set had nothing to check against
+// Joined; the set had nothing to check against (a note says so): the file is there, as cat
+// or an archiver that restored it would say.
+inline constexpr int kExitJoinedUnverified = 0;
 inline constexpr int kExitJoinFailed = 2;        // nothing joined: a check failed, no, or a file failure
 
 inline constexpr int kExitCheckGood = 0;     // every piece matches the checksum file

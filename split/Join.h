@@ -27,6 +27,7 @@ enum class JoinSetKind {
 struct JoinPiece {
     std::string path;
     std::uint64_t size = 0;
+    bool missing = false;   // only in a plan for a check: the piece is not there
     FileIdentity identity;  // as the plan found it, links followed: a change since is a failure
 };
 
@@ -46,9 +47,12 @@ struct JoinPlan {
     std::optional<CrcFile> crc;
 };
 
-// Why a set cannot be joined: the text the user is told (system text, CR LF line breaks).
+// Why a set cannot be joined: the text the user is told (system text, CR LF line breaks), and
+// the file it is about (a full path) with what is said of it, for a line that names it.
 struct JoinRefusal {
     std::string text;
+    std::string path;
+    std::string reason;
 };
 
 // Finds the set that path belongs to (a rejoin script, any piece, or the set's checksum file)
@@ -56,7 +60,10 @@ struct JoinRefusal {
 // (a link only to a file in the set's folder), every piece but the last of one size, the last
 // not larger, the checksum file readable and about this set. path must be absolute. Reads the
 // script and the checksum file; writes nothing.
-std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path);
+// For a check (missingPieces true), a missing piece is marked in the plan instead of refused,
+// and the sizes are not compared where every piece has a line of its own, so that each bad
+// piece can be named.
+std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path, bool missingPieces = false);
 
 // Whether name can be created in a folder without reaching outside it: not empty, not "." or
 // "..", no '/' or '\', no control character.

@@ -72,7 +72,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::uint64_t 
 
 class Planner {
 public:
-    explicit Planner(const std::string& path) {
+    Planner(const std::string& path, bool missingPieces) : m_missingPieces(missingPieces), m_givenPath(path) {
         std::string drive, title, ext;
         crt::_splitpath(path, &drive, &m_plan.dir, &title, &ext);
         m_plan.dir.insert(0, drive);
@@ -106,9 +106,13 @@ public:
     }
 
 private:
-    JoinRefusal Refuse(const std::string& body) const { return {messages::AboutFile(m_given, body)}; }
+    JoinRefusal Refuse(const std::string& body) const {
+        return {messages::AboutFile(m_given, body), m_givenPath, body};
+    }
     JoinRefusal RefuseAbout(const std::string& body, const std::string& path) const {
-        return Refuse(messages::NamingFile(body, path, messages::Tr(messages::kJoinCannotRestore)));
+        const char* closing = messages::Tr(messages::kJoinCannotRestore);
+        return {messages::AboutFile(m_given, messages::NamingFile(body, path, closing)), path,
+                body + "\r\n" + closing};
     }
 
     std::string OurPiece(const std::string& title, int index) const {
@@ -251,8 +255,11 @@ private:
         const std::string folder = CFile::ResolveLinks(m_plan.dir);
         for (JoinPiece& piece : m_plan.pieces) {
             FileIdentity name;
-            if (!CFile::GetIdentity(piece.path, name, CFile::Links::dontFollow))
-                return RefuseAbout(messages::Tr(messages::kJoinPieceMissing), piece.path);
+            if (!CFile::GetIdentity(piece.path, name, CFile::Links::dontFollow)) {
+                if (!m_missingPieces) return RefuseAbout(messages::Tr(messages::kJoinPieceMissing), piece.path);
+                piece.missing = true;
+                continue;
+            }
             // A link would let a set read any file this user can (and put its bytes where the
             // set's owner may read them): only one to a file beside it is followed.
             if (name.kind == FileIdentity::symbolicLink) {
@@ -267,6 +274,7 @@ private:
                 return RefuseAbout(messages::Tr(messages::kJoinPieceNotAFile), piece.path);
             piece.size = piece.identity.size;
         }
+        if (m_missingPieces) return FinishForCheck();
         const std::uint64_t size = m_plan.pieces.front().size;
         for (std::size_t i = 0; i < m_plan.pieces.size(); ++i) {
             const JoinPiece& piece = m_plan.pieces[i];
@@ -286,6 +294,36 @@ private:
                                m_plan.checksumPath);
         }
         return MatchSha256();
+    }
+
+    // A check's plan: where every piece has its line, each piece is checked on its own and a
+    // piece of the wrong size fails its line; otherwise the sizes must fit as for a join. A
+    // missing piece makes the whole's check impossible, and is named by the check.
+    std::variant<JoinPlan, JoinRefusal> FinishForCheck() {
+        auto planned = MatchSha256();
+        if (std::holds_alternative<JoinRefusal>(planned)) return planned;
+        JoinPlan& plan = std::get<JoinPlan>(planned);
+        const bool eachPiece = !plan.pieceSha256.empty();
+        const auto present = std::find_if(plan.pieces.begin(), plan.pieces.end(),
+                                          [](const JoinPiece& piece) { return !piece.missing; });
+        const std::uint64_t size = present == plan.pieces.end() ? 0 : present->size;
+        for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+            const JoinPiece& piece = plan.pieces[i];
+            if (piece.missing) continue;
+            const bool last = i + 1 == plan.pieces.size();
+            const bool fits = last ? piece.size <= size + plan.pieces.size() - 1 : piece.size == size;
+            if (!fits && !eachPiece) return RefuseAbout(messages::Tr(messages::kJoinPieceSizes), piece.path);
+            plan.totalSize += piece.size;
+        }
+        const bool complete = present != plan.pieces.end() &&
+                              std::none_of(plan.pieces.begin(), plan.pieces.end(),
+                                           [](const JoinPiece& piece) { return piece.missing; });
+        if (complete && plan.crc && plan.crc->size != plan.totalSize) {
+            return RefuseAbout(messages::Format(messages::kJoinCrcSize, fmt::arg("total", plan.totalSize),
+                                               fmt::arg("expected", plan.crc->size)),
+                               plan.checksumPath);
+        }
+        return planned;
     }
 
     // Every line must name a piece or the restored file, and together they must cover every byte.
@@ -313,6 +351,8 @@ private:
         return m_plan;
     }
 
+    bool m_missingPieces;
+    std::string m_givenPath;
     JoinPlan m_plan;
     std::string m_given;
     std::vector<ChecksumLine> m_sha256Lines;
@@ -349,8 +389,8 @@ bool IsBareFileName(std::string_view name) {
     return true;
 }
 
-std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path) {
-    Planner planner(path);
+std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path, bool missingPieces) {
+    Planner planner(path, missingPieces);
     return planner.Plan(path);
 }
 

@@ -55,20 +55,34 @@ struct Digests {
     std::optional<std::uint32_t> crc;
 };
 
-// Why a set failed its check, or nullopt when it passed: the body of the warning. closing ends
-// the messages that name a file (what became of the restored bytes).
-std::optional<std::string> FirstMismatch(const JoinPlan& plan, const Digests& digests, const char* pieceClosing,
-                                         const char* wholeClosing, const char* wholeSha = messages::Tr(messages::kJoinWholeShaMismatch),
-                                         const char* wholeCrc = messages::Tr(messages::kJoinCrcMismatch)) {
+// What a failed check is about: the file, what is wrong with it, and what became of the
+// restored bytes.
+struct Mismatch {
+    std::string path;
+    const char* body;
+    const char* closing;
+};
+
+// Why a set failed its check, or nullopt when it passed. closing ends the messages (what became
+// of the restored bytes).
+std::optional<Mismatch> FirstMismatch(const JoinPlan& plan, const Digests& digests, const char* pieceClosing,
+                                      const char* wholeClosing, const char* wholeSha = messages::Tr(messages::kJoinWholeShaMismatch),
+                                      const char* wholeCrc = messages::Tr(messages::kJoinCrcMismatch)) {
     for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
         if (digests.pieces[i] != *plan.pieceSha256[i])
-            return messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), plan.pieces[i].path, pieceClosing);
+            return Mismatch{plan.pieces[i].path, messages::Tr(messages::kJoinPieceDamaged), pieceClosing};
     }
-    if (digests.whole && *digests.whole != *plan.targetSha256)
-        return messages::NamingFile(wholeSha, plan.checksumPath, wholeClosing);
-    if (digests.crc && *digests.crc != plan.crc->crc32)
-        return messages::NamingFile(wholeCrc, plan.checksumPath, wholeClosing);
+    if (digests.whole && *digests.whole != *plan.targetSha256) return Mismatch{plan.checksumPath, wholeSha, wholeClosing};
+    if (digests.crc && *digests.crc != plan.crc->crc32) return Mismatch{plan.checksumPath, wholeCrc, wholeClosing};
     return std::nullopt;
+}
+
+// Shows a box of a join or a check about path, told of by the user's file name: name + "について。"
+// and body, path named below it, then closing.
+Answer ShowNaming(MessageService& messages, BoxKind kind, const std::string& name, const std::string& path,
+                  const std::string& body, const char* closing) {
+    return messages::ShowWholeAbout(messages, kind, path, body + "\r\n" + closing,
+                                    messages::AboutFile(name, messages::NamingFile(body, path, closing)));
 }
 
 // The checks a plan has, on worker threads, reading ranges of one file.
@@ -128,20 +142,18 @@ public:
 
     JoinOutcome Run() {
         if (m_request.deletePieces && m_plan.checksumPath.empty())
-            return Refuse(messages::AboutFile(m_name, messages::Tr(messages::kJoinNothingToDelete)));
+            return RefuseGiven(messages::Tr(messages::kJoinNothingToDelete));
         if (m_request.stream != nullptr) return RunToStream();
-        if (IsPartOfSet(m_plan, m_target)) return Refuse(messages::AboutFile(m_name, messages::Tr(messages::kJoinTargetIsPartOfSet)));
+        if (IsPartOfSet(m_plan, m_target)) return RefuseGiven(messages::Tr(messages::kJoinTargetIsPartOfSet));
         // An existing file (or a link) is replaced as a name after a yes; anything else never.
         FileIdentity existing;
         if (CFile::GetIdentity(m_target, existing, CFile::Links::dontFollow)) {
             if (existing.kind != FileIdentity::regular && existing.kind != FileIdentity::symbolicLink)
-                return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinTargetIsDirectory), m_target,
-                                                                             messages::Tr(messages::kJoinCannotRestore))));
+                return Refuse(m_target, messages::Tr(messages::kJoinTargetIsDirectory), messages::Tr(messages::kJoinCannotRestore));
             m_targetExisted = true;
-            const Answer answer = messages::ShowWhole(
-                m_messages, BoxKind::question,
-                messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinOverwrite), m_target,
-                                                                 messages::Tr(messages::kJoinOverwriteClosing))));
+            const Answer answer = ShowNaming(m_messages, BoxKind::question, m_name, m_target,
+                                             messages::Tr(messages::kJoinOverwrite),
+                                             messages::Tr(messages::kJoinOverwriteClosing));
             // A stop asked while the question waited (a signal ends a terminal's wait for its answer).
             if (StopAsked()) return Stopped();
             if (answer == Answer::no) return JoinOutcome::declined;
@@ -153,7 +165,8 @@ public:
         if (!m_output->RemovedLeftovers().empty()) {
             std::string text = messages::Tr(messages::kJoinLeftoversRemoved);
             for (const std::string& leftover : m_output->RemovedLeftovers()) text += messages::NamedFile(leftover);
-            messages::ShowWhole(m_messages, BoxKind::notice, messages::AboutFile(m_name, text));
+            messages::ShowWholeAbout(m_messages, BoxKind::notice, m_target, messages::Tr(messages::kJoinLeftoversRemoved),
+                                     messages::AboutFile(m_name, text));
         }
         m_written = m_output->OpenToRead();
         m_checks.emplace(m_plan);
@@ -166,8 +179,7 @@ public:
             m_checks.reset();
             m_written.reset();
             m_output.reset();
-            return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), m_changed,
-                                                                         messages::Tr(messages::kJoinNothingKept))));
+            return Refuse(m_changed, messages::Tr(messages::kJoinPieceChanged), messages::Tr(messages::kJoinNothingKept));
         case CopyEnd::done:
             break;
         }
@@ -178,7 +190,7 @@ public:
             m_checks.reset();
             m_written.reset();
             m_output.reset();
-            return Refuse(messages::AboutFile(m_name, *mismatch));
+            return Refuse(mismatch->path, mismatch->body, mismatch->closing);
         }
         // The last point where a stop is heard: the file is complete and checked. A stop asked
         // during the flush (long on slow media) finds the join done, as one asked after a split's
@@ -284,8 +296,8 @@ private:
             }
             if (!Unchanged(planned, piece.Identity())) return StreamChanged(planned);
             if (eachPiece && pieceSha.Finish() != *m_plan.pieceSha256[i]) {
-                return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), planned.path,
-                                                                             messages::Tr(messages::kJoinStreamCannotTakeBack))));
+                return Refuse(planned.path, messages::Tr(messages::kJoinPieceDamaged),
+                              messages::Tr(messages::kJoinStreamCannotTakeBack));
             }
         }
         if (m_progress) Report(m_plan.totalSize, true);
@@ -293,14 +305,13 @@ private:
         if (m_plan.crc) digests.crc = crc;
         if (auto mismatch = FirstMismatch(m_plan, digests, messages::Tr(messages::kJoinStreamCannotTakeBack),
                                           messages::Tr(messages::kJoinStreamCannotTakeBack))) {
-            return Refuse(messages::AboutFile(m_name, *mismatch));
+            return Refuse(mismatch->path, mismatch->body, mismatch->closing);
         }
         return Done();
     }
 
     JoinOutcome StreamChanged(const JoinPiece& planned) {
-        return Refuse(messages::AboutFile(m_name, messages::NamingFile(messages::Tr(messages::kJoinPieceChanged), planned.path,
-                                                                     messages::Tr(messages::kJoinStreamCannotTakeBack))));
+        return Refuse(planned.path, messages::Tr(messages::kJoinPieceChanged), messages::Tr(messages::kJoinStreamCannotTakeBack));
     }
 
     // The completion message, after the set's files went when that was asked.
@@ -309,8 +320,12 @@ private:
         const char* how = !verified ? messages::Tr(messages::kJoinUnverified)
                           : m_plan.crc ? messages::Tr(messages::kJoinVerifiedCrc)
                                        : messages::Tr(messages::kJoinVerifiedSha);
-        messages::Tell(m_messages, std::string(messages::Tr(messages::kJoinDone)) + "\r\n" + how +
-                                       messages::NamedFile(m_target));
+        // A stream wrote no file: the message names the set it came from.
+        const bool toStream = m_request.stream != nullptr;
+        const std::string reason =
+            std::string(messages::Tr(toStream ? messages::kJoinDoneToStream : messages::kJoinDone)) + "\r\n" + how;
+        messages::Tell(m_messages, toStream ? m_request.path : m_target, reason,
+                       toStream ? messages::AboutFile(m_name, reason) : reason + messages::NamedFile(m_target));
         if (verified && m_request.deletePieces) DeleteSet();
         return verified ? JoinOutcome::verified : JoinOutcome::unverified;
     }
@@ -325,7 +340,8 @@ private:
         for (const JoinPiece& piece : m_plan.pieces) remove(piece.path);
         remove(m_plan.scriptPath);
         remove(m_plan.checksumPath);
-        messages::Tell(m_messages, messages::Tr(messages::kJoinPiecesDeleted) + removed);
+        messages::Tell(m_messages, m_request.path, messages::Tr(messages::kJoinPiecesDeleted),
+                       messages::Tr(messages::kJoinPiecesDeleted) + removed);
     }
 
     bool StopAsked() const { return m_progress != nullptr && m_progress->StopRequested(); }
@@ -336,9 +352,15 @@ private:
         m_checks.reset();
         m_written.reset();
         m_output.reset();
-        std::string text = messages::Tr(messages::kJoinStopped);
-        if (m_targetExisted) text += std::string("\r\n") + messages::Tr(messages::kJoinExistingKept) + messages::NamedFile(m_target);
-        messages::ShowWhole(m_messages, BoxKind::notice, messages::AboutFile(m_name, text));
+        const bool toStream = m_request.stream != nullptr;
+        std::string reason = messages::Tr(toStream ? messages::kJoinStreamStopped : messages::kJoinStopped);
+        std::string text = reason;
+        if (m_targetExisted) {
+            reason += std::string("\r\n") + messages::Tr(messages::kJoinExistingKept);
+            text += std::string("\r\n") + messages::Tr(messages::kJoinExistingKept) + messages::NamedFile(m_target);
+        }
+        messages::ShowWholeAbout(m_messages, BoxKind::notice, toStream ? m_request.path : m_target, reason,
+                                 messages::AboutFile(m_name, text));
         return JoinOutcome::stopped;
     }
 
@@ -346,9 +368,14 @@ private:
         if (m_reports.Due(final)) m_progress->BytesDone(done, m_plan.totalSize);
     }
 
-    // A check that failed: the set is not joined.
-    JoinOutcome Refuse(const std::string& text) {
-        messages::ShowWhole(m_messages, BoxKind::refusal, text);
+    // A check that failed about the file at path: the set is not joined.
+    JoinOutcome Refuse(const std::string& path, const std::string& body, const char* closing) {
+        ShowNaming(m_messages, BoxKind::refusal, m_name, path, body, closing);
+        return JoinOutcome::refused;
+    }
+    // The same about the file the user named.
+    JoinOutcome RefuseGiven(const std::string& body) {
+        messages::ShowWholeAbout(m_messages, BoxKind::refusal, m_request.path, body, messages::AboutFile(m_name, body));
         return JoinOutcome::refused;
     }
 
@@ -376,7 +403,7 @@ private:
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, SplitProgress* progress) {
     const auto planned = PlanJoin(request.path);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
-        messages::ShowWhole(messages, BoxKind::refusal, refusal->text);
+        messages::ShowWholeAbout(messages, BoxKind::refusal, refusal->path, refusal->reason, refusal->text);
         return JoinOutcome::refused;
     }
     Joiner joiner(std::get<JoinPlan>(planned), request, messages, progress);
@@ -384,24 +411,55 @@ JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, Split
 }
 
 CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitProgress* progress) {
-    const auto planned = PlanJoin(path);
+    const auto planned = PlanJoin(path, true);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
-        messages::ShowWhole(messages, BoxKind::refusal, refusal->text);
+        messages::ShowWholeAbout(messages, BoxKind::refusal, refusal->path, refusal->reason, refusal->text);
         return CheckOutcome::refused;
     }
     const JoinPlan& plan = std::get<JoinPlan>(planned);
     // Every box is about the file the user named, as a join's are.
     const std::string name = NameOf(path);
+    auto tellAbout = [&](BoxKind kind, const std::string& about, const char* body) {
+        messages::ShowWholeAbout(messages, kind, about, body, messages::AboutFile(name, body));
+    };
+    // The pieces that are there, and the checks that can still be made: a missing piece leaves
+    // the whole file nothing to be compared with.
+    JoinPlan present = plan;
+    present.pieces.clear();
+    present.pieceSha256.clear();
+    std::vector<std::size_t> presentIndex;
+    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+        if (plan.pieces[i].missing) continue;
+        presentIndex.push_back(i);
+        present.pieces.push_back(plan.pieces[i]);
+        if (!plan.pieceSha256.empty()) present.pieceSha256.push_back(plan.pieceSha256[i]);
+    }
+    const bool complete = presentIndex.size() == plan.pieces.size();
+    if (!complete) {
+        present.targetSha256.reset();
+        present.crc.reset();
+    }
+    auto reportMissing = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (plan.pieces[i].missing)
+                ShowNaming(messages, BoxKind::refusal, name, plan.pieces[i].path, messages::Tr(messages::kJoinPieceMissing),
+                           messages::Tr(messages::kCheckCopyAgain));
+        }
+    };
     if (plan.checksumPath.empty()) {
-        messages::ShowWhole(messages, BoxKind::notice, messages::AboutFile(name, messages::Tr(messages::kCheckNothingToCheck)));
+        if (!complete) {
+            reportMissing(0, plan.pieces.size());
+            return CheckOutcome::bad;
+        }
+        tellAbout(BoxKind::notice, path, messages::Tr(messages::kCheckNothingToCheck));
         return CheckOutcome::nothingToCheck;
     }
     const auto stopAsked = [&] { return progress != nullptr && progress->StopRequested(); };
     if (progress) progress->FileStarted(0, 1, plan.dir + plan.targetName, plan.totalSize);
     std::uint64_t added = 0;
     {
-        Hashers checks(plan);
-        for (const JoinPiece& planned : plan.pieces) {
+        Hashers checks(present);
+        for (const JoinPiece& planned : present.pieces) {
             auto piece = std::make_shared<CFile>();
             piece->OpenToRead(planned.path);
             if (!Unchanged(planned, piece->Identity()))
@@ -411,28 +469,34 @@ CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitPr
             added += planned.size;
             if (progress) progress->BytesDone(added, plan.totalSize);
             if (stopAsked()) {
-                messages::ShowWhole(messages, BoxKind::notice, messages::AboutFile(name, messages::Tr(messages::kCheckStopped)));
+                tellAbout(BoxKind::notice, path, messages::Tr(messages::kCheckStopped));
                 return CheckOutcome::stopped;
             }
         }
         const Digests digests = checks.Finish();
-        bool bad = false;
-        for (std::size_t i = 0; i < digests.pieces.size(); ++i) {
-            if (digests.pieces[i] == *plan.pieceSha256[i]) continue;
+        // Every bad piece in the order of the set, missing or damaged.
+        bool bad = !complete;
+        std::size_t reported = 0;
+        for (std::size_t k = 0; k < digests.pieces.size(); ++k) {
+            if (digests.pieces[k] == *present.pieceSha256[k]) continue;
+            const std::size_t i = presentIndex[k];
+            reportMissing(reported, i);
+            reported = i + 1;
             bad = true;
-            messages::ShowWhole(messages, BoxKind::refusal,
-                                messages::AboutFile(name, messages::NamingFile(messages::Tr(messages::kJoinPieceDamaged), plan.pieces[i].path,
-                                                                              messages::Tr(messages::kCheckCopyAgain))));
+            ShowNaming(messages, BoxKind::refusal, name, plan.pieces[i].path, messages::Tr(messages::kJoinPieceDamaged),
+                       messages::Tr(messages::kCheckCopyAgain));
         }
+        reportMissing(reported, plan.pieces.size());
         Digests wholeOnly{{}, digests.whole, digests.crc};
-        if (auto mismatch = FirstMismatch(plan, wholeOnly, "", messages::Tr(messages::kCheckSomePieceDamaged),
+        if (auto mismatch = FirstMismatch(present, wholeOnly, "", messages::Tr(messages::kCheckSomePieceDamaged),
                                           messages::Tr(messages::kCheckWholeShaMismatch), messages::Tr(messages::kCheckCrcMismatch))) {
             bad = true;
-            messages::ShowWhole(messages, BoxKind::refusal, messages::AboutFile(name, *mismatch));
+            ShowNaming(messages, BoxKind::refusal, name, mismatch->path, mismatch->body, mismatch->closing);
         }
         if (bad) return CheckOutcome::bad;
     }
-    messages::Tell(messages, messages::Tr(messages::kCheckGood) + messages::NamedFile(plan.checksumPath));
+    messages::Tell(messages, plan.checksumPath, messages::Tr(messages::kCheckGood),
+                   messages::Tr(messages::kCheckGood) + messages::NamedFile(plan.checksumPath));
     return CheckOutcome::good;
 }
 

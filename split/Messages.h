@@ -185,9 +185,13 @@ inline constexpr const char* kJoinCrcMismatch =
     N_("復元したファイルの CRC-32 が、照合用ファイルと一致しません。");
 inline constexpr const char* kJoinNothingKept = N_("復元したファイルは残していません。");
 inline constexpr const char* kJoinStopped = N_("復元を中止しました。復元したファイルは残していません。");
+// A join to standard output that was stopped: what it had sent stays sent.
+inline constexpr const char* kJoinStreamStopped = N_("復元を中止しました。すでに書き出した内容は取り消せません。");
 // After kJoinStopped when a file of the restored name was there before: it is as it was.
 inline constexpr const char* kJoinExistingKept = N_("同じ名前のファイルは、元のまま残しています。");
 inline constexpr const char* kJoinDone = N_("ファイルの復元が終了しました。");
+// The join's completion when the bytes went to standard output: no file of that name was written.
+inline constexpr const char* kJoinDoneToStream = N_("ファイルを復元し、標準出力に書き出しました。");
 inline constexpr const char* kJoinVerifiedSha = N_("照合用ファイルの SHA-256 と一致しました。");
 inline constexpr const char* kJoinVerifiedCrc = N_("照合用ファイルの CRC-32 と一致しました。");
 inline constexpr const char* kJoinUnverified =
@@ -305,23 +309,30 @@ inline void Warn(MessageService& messages, const std::string& text) {
     messages.MessageBox(text, Tr(kWarningCaption), kWarningType);
 }
 
-// Shows a box of a join or a check, text whole, through messages: a warning box ("警告"), or for
-// a question Yes and No. Returns the button.
-inline Answer ShowWhole(MessageService& messages, BoxKind kind, const std::string& text) {
+// Shows a box of a join or a check about the file at path (a full path) through messages: a
+// warning box ("警告"), or for a question Yes and No, whose whole text is text; a terminal names
+// the file on one line with reason after it. Returns the button.
+inline Answer ShowWholeAbout(MessageService& messages, BoxKind kind, const std::string& path,
+                             const std::string& reason, const std::string& text) {
     Box box;
     box.kind = kind;
-    box.reason = box.text = text;
+    box.file = path;
+    box.reason = reason;
+    box.text = text;
     box.caption = Tr(kWarningCaption);
     box.type = kind == BoxKind::question ? kQuestionType : kWarningType;
     return messages.Show(box);
 }
 
 // Shows what a join or a check did, text, through messages (BoxKind::succeeded): the same box
-// in Japanese, under the program's name in other languages.
-inline void Tell(MessageService& messages, const std::string& text) {
+// in Japanese, under the program's name in other languages. path and reason as ShowWholeAbout's.
+inline void Tell(MessageService& messages, const std::string& path, const std::string& reason,
+                 const std::string& text) {
     Box box;
     box.kind = BoxKind::succeeded;
-    box.reason = box.text = text;
+    box.file = path;
+    box.reason = reason;
+    box.text = text;
     box.caption = Tr(kDoneCaption);
     box.type = kWarningType;
     messages.Show(box);

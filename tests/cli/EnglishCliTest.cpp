@@ -48,8 +48,7 @@ TEST_F(EnglishCli, ASplitAndItsJoinReadAsSuccesses) {
     fs::rename(work.path() / "data.bin", work.path() / "original");
     const ProcessResult join = RunInEnglish(work.path(), {"--join", "data.bat"});
     EXPECT_EQ(join.exitStatus, 0) << join.err;
-    EXPECT_EQ(join.out, "Vorel: The file has been restored.\nMatches the SHA-256 of the checksum file.\n(" +
-                            (work / "data.bin") + ")\n");
+    EXPECT_EQ(join.out, "vorel-cli: data.bin: The file has been restored. Matches the SHA-256 of the checksum file.\n");
     EXPECT_TRUE(ReadFile(work / "data.bin") == data);
 }
 
@@ -65,9 +64,8 @@ TEST_F(EnglishCli, RefusalsAndADamagedJoinSayWhyInEnglish) {
     WriteFile(work / "data.c01", std::string(10'000, 'x'));
     const ProcessResult damaged = RunInEnglish(work.path(), {"--join", "data.bat"});
     EXPECT_EQ(damaged.exitStatus, 2);
-    EXPECT_EQ(damaged.err, "Warning: data.bat:\n\nA piece is damaged: its SHA-256 does not match the checksum file.\n(" +
-                               (work / "data.c01") + ")\n\nCopy this file again, then restore.\n"
-                               "Nothing has been written.\n");
+    EXPECT_EQ(damaged.err, "vorel-cli: data.c01: A piece is damaged: its SHA-256 does not match the checksum file. "
+                           "Copy this file again, then restore. Nothing has been written.\n");
     EXPECT_FALSE(fs::exists(work.path() / "data.bin"));
 }
 

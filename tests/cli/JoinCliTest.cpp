@@ -20,13 +20,16 @@ namespace {
 using namespace vorel::testing;
 namespace fs = std::filesystem;
 
-std::string Done(const std::string& how, const std::string& path) {
-    return "警告: ファイルの復元が終了しました。\n" + how + "\n(＜ " + path + " )\n";
+// The completion's one line on standard output, naming the restored file as the user would.
+std::string Done(const std::string& how, const std::string& shown) {
+    return "vorel-cli: " + shown + ": ファイルの復元が終了しました。 " + how + "\n";
 }
 const std::string kBySha = "照合用ファイルの SHA-256 と一致しました。";
 const std::string kByCrc = "照合用ファイルの CRC-32 と一致しました。";
 const std::string kUnchecked = "照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。";
-const std::string kUncheckedNote = "vorel-cli: joined, but nothing could be checked: the set has no checksum file\n";
+std::string UncheckedNote(const std::string& given) {
+    return "vorel-cli: " + given + ": nothing could be checked: the set has no checksum file\n";
+}
 
 class JoinCli : public ::testing::Test {
 protected:
@@ -52,7 +55,7 @@ TEST_F(JoinCli, EveryKindOfSetRoundTrips) {
     fs::rename(work.path() / "data.bin", work.path() / "original");
     const CliResult ours = RunCli(work.path(), {"--join", "data.bat"});
     EXPECT_EQ(ours.exitStatus, 0) << ours.err;
-    EXPECT_EQ(ours.out, Done(kBySha, work / "data.bin"));
+    EXPECT_EQ(ours.out, Done(kBySha, "data.bin"));
     EXPECT_EQ(ours.err, "");
     EXPECT_TRUE(ReadFile(work / "data.bin") == data);
 
@@ -62,14 +65,15 @@ TEST_F(JoinCli, EveryKindOfSetRoundTrips) {
     EXPECT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
     EXPECT_TRUE(ReadFile(work / "out/copy.bin") == data);
 
-    // Raw numbered pieces by coreutils' split: nothing to check, exit status 1.
+    // Raw numbered pieces by coreutils' split: nothing to check, a note on standard error, and
+    // exit status 0, as cat would end.
     const std::string movie = PatternBytes(7'777, 4);
     SplitByCoreutils("movie.mkv", movie, 1000);
     ASSERT_TRUE(fs::exists(work.path() / "movie.mkv.008"));
     const CliResult numbered = RunCli(work.path(), {"--join", "movie.mkv.003"});
-    EXPECT_EQ(numbered.exitStatus, 1) << numbered.err;
-    EXPECT_EQ(numbered.out, Done(kUnchecked, work / "movie.mkv"));
-    EXPECT_EQ(numbered.err, kUncheckedNote);
+    EXPECT_EQ(numbered.exitStatus, 0) << numbered.err;
+    EXPECT_EQ(numbered.out, Done(kUnchecked, "movie.mkv"));
+    EXPECT_EQ(numbered.err, UncheckedNote("movie.mkv.003"));
     EXPECT_TRUE(ReadFile(work / "movie.mkv") == movie);
 
     // NAME.001 + NAME.crc, as the format has it: checked by CRC-32.
@@ -81,7 +85,7 @@ TEST_F(JoinCli, EveryKindOfSetRoundTrips) {
     WriteFile(work / "photo.crc", "filename=photo.jpg\r\nsize=2500\r\ncrc32=" + std::string(crc) + "\r\n");
     const CliResult withCrc = RunCli(work.path(), {"--join", "photo.crc"});
     EXPECT_EQ(withCrc.exitStatus, 0) << withCrc.err;
-    EXPECT_EQ(withCrc.out, Done(kByCrc, work / "photo.jpg"));
+    EXPECT_EQ(withCrc.out, Done(kByCrc, "photo.jpg"));
     EXPECT_TRUE(ReadFile(work / "photo.jpg") == photo);
 }
 
@@ -100,7 +104,9 @@ TEST_F(JoinCli, ADamagedSetExitsWith2AndKeepsNothing) {
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("構成ファイルが壊れています。"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(work / "data.c01"), std::string::npos) << "names the piece to copy again";
+    EXPECT_EQ(run.err, "vorel-cli: data.c01: 構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。 "
+                       "このファイルをもう一度コピーしてから復元してください。 何も書き込んでいません。\n")
+        << "one line that names the piece to copy again";
     EXPECT_EQ(Contents(work.path()), before);
 }
 
@@ -116,12 +122,13 @@ TEST_F(JoinCli, AnExistingFileIsTheOverwriteQuestion) {
         int status;
         std::string err;
     } cases[] = {
-        {"-n", {"--join", "movie.mkv.001", "-n"}, 2,
-         "vorel-cli: answered no (-n)\nvorel-cli: nothing joined: the restored file exists\n"},
+        {"-n", {"--join", "movie.mkv.001", "-n"}, 2, "vorel-cli: movie.mkv: not joined: the existing file is kept (-n)\n"},
         {"not a terminal", {"--join", "movie.mkv.001"}, 2,
-         "vorel-cli: standard input is not a terminal: answered no (give -y to overwrite)\n"
-         "vorel-cli: nothing joined: the restored file exists\n"},
-        {"-y", {"-y", "--join", "movie.mkv.001"}, 1, "vorel-cli: answered yes (-y)\n" + kUncheckedNote},
+         "vorel-cli: movie.mkv: not joined: standard input is not a terminal to ask on (give -y to overwrite)\n"},
+        {"-y", {"-y", "--join", "movie.mkv.001"}, 0,
+         "vorel-cli: movie.mkv: replacing the existing file (-y)\n" + UncheckedNote("movie.mkv.001")},
+        {"-o elsewhere", {"-n", "--join", "movie.mkv.001", "-o", "./movie.mkv"}, 2,
+         "vorel-cli: ./movie.mkv: not joined: the existing file is kept (-n)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -152,7 +159,8 @@ TEST_F(JoinCli, TheChecksumFileIsAskedAboutAndNeverLeftStale) {
     EXPECT_FALSE(fs::exists(work.path() / "data.sha256"));
     fs::remove(work.path() / "data.bin");
     const CliResult join = RunCli(work.path(), {"--join", "data.bat"});
-    EXPECT_EQ(join.exitStatus, 1) << join.err;
+    EXPECT_EQ(join.exitStatus, 0) << join.err;
+    EXPECT_EQ(join.err, UncheckedNote("data.bat"));
     EXPECT_TRUE(ReadFile(work / "data.bin") == data);
 }
 
@@ -165,7 +173,7 @@ TEST_F(JoinCli, TheProgressLineAsForASplit) {
     const CliResult forced = RunCli(work.path(), {"--join", "a.bat", "--progress"});
     EXPECT_EQ(forced.exitStatus, 0) << forced.err;
     EXPECT_NE(forced.err.find("\ra.bin  100%"), std::string::npos) << forced.err;
-    EXPECT_EQ(forced.out, Done(kBySha, work / "a.bin")) << "the completion reads as without it";
+    EXPECT_EQ(forced.out, Done(kBySha, "a.bin")) << "the completion reads as without it";
 
     fs::remove(work.path() / "a.bin");
     const CliResult piped = RunCli(work.path(), {"--join", "a.bat"});
@@ -188,6 +196,7 @@ TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
         fs::remove(work.path() / "data.bin");
     };
     const std::string damaged = "構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。";
+    const std::string kAgain = "このファイルをもう一度コピーしてください。";
     const struct {
         const char* label;
         std::function<void()> make;
@@ -196,8 +205,7 @@ TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
         std::string out;
         std::vector<std::string> inErr;  // each once
     } cases[] = {
-        {"a good set", ours, "data.c01", 0,
-         "警告: 構成ファイルはすべて、照合用ファイルと一致しました。\n(＜ " + (work / "data.sha256") + " )\n", {}},
+        {"a good set", ours, "data.c01", 0, "vorel-cli: data.sha256: 構成ファイルはすべて、照合用ファイルと一致しました。\n", {}},
         {"two bad pieces",
          [&] {
              ours();
@@ -205,14 +213,30 @@ TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
              flip("data.c02");
          },
          "data.bat", 2, "",
-         {damaged + "\n(＜ " + (work / "data.c00") + " )", damaged + "\n(＜ " + (work / "data.c02") + " )",
-          "構成ファイルをつないだ内容の SHA-256 が、照合用ファイルと一致しません。"}},
+         {"vorel-cli: data.c00: " + damaged + " " + kAgain + "\n", "vorel-cli: data.c02: " + damaged + " " + kAgain + "\n",
+          "vorel-cli: data.sha256: 構成ファイルをつないだ内容の SHA-256 が、照合用ファイルと一致しません。"}},
         {"a missing piece",
          [&] {
              ours();
              fs::remove(work.path() / "data.c01");
          },
-         "data.bat", 2, "", {"構成ファイルが足りません。\n(＜ " + (work / "data.c01") + " )"}},
+         "data.bat", 2, "", {"vorel-cli: data.c01: 構成ファイルが足りません。 " + kAgain + "\n"}},
+        // Each in the set's order, and the one found missing does not hide the damaged one.
+        {"a missing and a damaged piece",
+         [&] {
+             ours();
+             fs::remove(work.path() / "data.c00");
+             flip("data.c02");
+         },
+         "data.bat", 2, "",
+         {"vorel-cli: data.c00: 構成ファイルが足りません。 " + kAgain + "\nvorel-cli: data.c02: " + damaged + " " + kAgain +
+          "\n"}},
+        {"a missing piece of a set cut by split",
+         [&] {
+             SplitByCoreutils("movie.mkv", data, 10000);
+             fs::remove(work.path() / "movie.mkv.002");
+         },
+         "movie.mkv.001", 2, "", {"vorel-cli: movie.mkv.002: 構成ファイルが足りません。 " + kAgain + "\n"}},
         {"a .crc set with a bad piece",
          [&] {
              SplitByCoreutils("photo", data, 10000);
@@ -224,8 +248,7 @@ TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
          },
          "photo.001", 2, "", {"構成ファイルをつないだ内容の CRC-32 が、照合用ファイルと一致しません。"}},
         {"nothing to check", [&] { SplitByCoreutils("movie.mkv", data, 10000); }, "movie.mkv.001", 1, "",
-         {"照合用ファイルがないため、構成ファイルは確かめられませんでした。",
-          "vorel-cli: nothing could be checked: the set has no checksum file\n"}},
+         {"vorel-cli: movie.mkv.001: 照合用ファイルがないため、構成ファイルは確かめられませんでした。\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -239,7 +262,7 @@ TEST_F(JoinCli, CheckNamesEveryBadPieceAndWritesNothing) {
         EXPECT_EQ(run.out, c.out);
         for (const std::string& part : c.inErr) EXPECT_EQ(Occurrences(run.err, part), 1u) << part << "\n" << run.err;
         if (c.inErr.empty()) EXPECT_EQ(run.err, "");
-        if (c.status != 0) EXPECT_NE(run.err.find(std::string(c.given) + "について。"), std::string::npos) << run.err;
+        if (c.status != 0) EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
         EXPECT_EQ(Contents(work.path()), before) << "nothing written";
     }
 }
@@ -265,18 +288,16 @@ TEST_F(JoinCli, DeletePiecesOnlyAfterACheckedJoin) {
     const CliResult run = RunCli(work.path(), {"--join", "data.bat", "--delete-pieces"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(Contents(work.path()), (std::map<std::string, std::string>{{"data.bin", data}}));
-    EXPECT_NE(run.out.find("照合が済んだため、構成ファイルと復元用・照合用のファイルを削除しました。\n(＜ " +
-                           (work / "data.c00") + " )"),
-              std::string::npos)
-        << run.out;
+    EXPECT_EQ(run.out, Done(kBySha, "data.bin") +
+                           "vorel-cli: data.bat: 照合が済んだため、構成ファイルと復元用・照合用のファイルを削除しました。\n");
 
     // Nothing to check: refused before the join.
     SplitByCoreutils("movie.mkv", data, 10000);
     before = Contents(work.path());
     const CliResult unchecked = RunCli(work.path(), {"--join", "movie.mkv.001", "--delete-pieces"});
     EXPECT_EQ(unchecked.exitStatus, 2);
-    EXPECT_NE(unchecked.err.find("構成ファイルを削除する指定があるため、復元しません。"), std::string::npos) << unchecked.err;
-    EXPECT_NE(unchecked.err.find("movie.mkv.001について。"), std::string::npos) << unchecked.err;
+    EXPECT_EQ(unchecked.err, "vorel-cli: movie.mkv.001: 照合用ファイルがないため、復元しても内容を確かめられません。 "
+                             "構成ファイルを削除する指定があるため、復元しません。\n");
     EXPECT_EQ(Contents(work.path()), before);
 }
 
@@ -292,7 +313,9 @@ TEST_F(JoinCli, JoinToStandardOutput) {
     const CliResult run = RunCli(work.path(), {"--join", "data.bat", "-o", "-"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(run.out == data);
-    EXPECT_EQ(run.err, Done(kBySha, work / "data.bin"));
+    EXPECT_EQ(run.err, "vorel-cli: data.bat: ファイルを復元し、標準出力に書き出しました。 " + kBySha + "\n")
+        << "names no file that was not written";
+    EXPECT_FALSE(fs::exists(work.path() / "data.bin"));
     EXPECT_EQ(Contents(work.path()), before) << "no file written";
 
     std::string piece = ReadFile(work / "data.c01");
@@ -301,10 +324,8 @@ TEST_F(JoinCli, JoinToStandardOutput) {
     const CliResult bad = RunCli(work.path(), {"--join", "data.bat", "-o", "-"});
     EXPECT_EQ(bad.exitStatus, 2);
     EXPECT_TRUE(bad.out == data.substr(0, 10000) + piece) << "nothing after the damaged piece";
-    EXPECT_NE(bad.err.find("構成ファイルが壊れています。"), std::string::npos) << bad.err;
-    EXPECT_NE(bad.err.find("すでに書き出した内容は取り消せません。"), std::string::npos) << bad.err;
-    EXPECT_NE(bad.err.find("vorel-cli: the check failed: what was written to standard output stays written\n"),
-              std::string::npos);
+    EXPECT_EQ(bad.err, "vorel-cli: data.c01: 構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。 "
+                       "すでに書き出した内容は取り消せません。\n");
 }
 
 TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {

@@ -230,9 +230,10 @@ TEST_F(HostileNames, JoinBackWithVorelCliFromTheScript) {
 
         const CliResult join = RunCli(split.home, {"--join", TitleOf(c.name) + ".bat"});
 
-        // Where the checksum file's name did not fit, there is nothing to check.
-        EXPECT_EQ(join.exitStatus, ChecksumNameFits(c.name) ? 0 : 1) << join.err;
-        EXPECT_TRUE(join.out.starts_with("警告: ファイルの復元が終了しました。\n")) << join.out;
+        // Where the checksum file's name did not fit, there is nothing to check: a note says so.
+        EXPECT_EQ(join.exitStatus, 0) << join.err;
+        EXPECT_EQ(join.err.find("nothing could be checked") != std::string::npos, !ChecksumNameFits(c.name)) << join.err;
+        EXPECT_TRUE(join.out.starts_with("vorel-cli: " + c.name + ": ファイルの復元が終了しました。")) << join.out;
         EXPECT_TRUE(ReadFile((split.home / c.name).string()) == split.source) << "restored bytes differ";
         EXPECT_EQ(Names(split.home), Outputs(c.name));
     }

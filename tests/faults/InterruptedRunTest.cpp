@@ -137,9 +137,7 @@ TEST_F(InterruptedRun, ASignalDuringAJoinKeepsNothingAndLeavesTheSet) {
 
         EXPECT_EQ(stopped.exitStatus, c.status) << stopped.err;
         EXPECT_EQ(stopped.signal, 0);
-        EXPECT_TRUE(stopped.err.ends_with(
-            "警告: big.batについて。\n\n復元を中止しました。復元したファイルは残していません。\n"
-            "vorel-cli: stopped: nothing joined; no restored file is kept and the pieces are as they were\n"))
+        EXPECT_TRUE(stopped.err.ends_with("vorel-cli: big.bin: 復元を中止しました。復元したファイルは残していません。\n"))
             << stopped.err;
         EXPECT_EQ(stopped.out, "");
         std::string changed;
