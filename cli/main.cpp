@@ -118,7 +118,8 @@ Joining (on any system):
                         already written cannot be taken back: a failed check exits 2.
       --delete-pieces   once the restored file is in place and checked, remove the
                         pieces, the script and the checksum file. A set with nothing
-                        to check is refused before anything is written (exit 2).
+                        to check is refused before anything is written (exit 2). A
+                        file of the set that changed since its check is kept (exit 2).
       --check FILE      check the pieces of FILE's set against NAME.sha256 or NAME.crc
                         without writing anything; every bad piece is named.
 
@@ -140,7 +141,8 @@ Exit status:
   1   at least one FILE was refused, declined or skipped
   2   a file failure ended the run, or a message could not be written; --join: nothing
       joined (a check failed, the answer was no, or a file failure), or with
-      --delete-pieces a file of the set could not be removed
+      --delete-pieces a file of the set could not be removed, or had changed since
+      its check and was kept
       --check: 0 every piece matches, 1 the set has no checksum file, 2 a piece is
       damaged or missing (or the set cannot be joined)
   130 SIGINT stopped the split or the join (143: SIGTERM)

@@ -19,7 +19,9 @@ inline constexpr int kExitJoinedVerified = 0;    // joined, and checked against 
 // Joined; the set had nothing to check against (a note says so): the file is there, as cat
 // or an archiver that restored it would say.
 inline constexpr int kExitJoinedUnverified = 0;
-inline constexpr int kExitJoinFailed = 2;        // nothing joined: a check failed, no, or a file failure
+// Nothing joined (a check failed, no, or a file failure), or a file of the set that was to be
+// removed was kept.
+inline constexpr int kExitJoinFailed = 2;
 
 inline constexpr int kExitCheckGood = 0;     // every piece matches the checksum file
 inline constexpr int kExitCheckNothing = 1;  // the set is complete, but has no checksum file
@@ -50,6 +52,7 @@ constexpr int JoinExitStatus(JoinOutcome outcome) {
         return kExitStopped;
     case JoinOutcome::refused:
     case JoinOutcome::declined:
+    case JoinOutcome::setKept:
         break;
     }
     return kExitJoinFailed;

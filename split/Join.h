@@ -38,10 +38,12 @@ struct JoinPlan {
     std::string dir;         // the set's folder, with its trailing '/'
     std::string targetName;  // the restored file's bare name
     std::string scriptPath;  // the rejoin script the names came from, or empty
+    FileIdentity scriptIdentity;  // the script as it was read, links followed
     std::vector<JoinPiece> pieces;
     std::uint64_t totalSize = 0;
 
     std::string checksumPath;  // NAME.sha256 or NAME.crc; empty: nothing can be checked
+    FileIdentity checksumIdentity;  // the checksum file as it was read, links followed
     std::vector<std::optional<Sha256Digest>> pieceSha256;  // one per piece when NAME.sha256 has lines
     std::optional<Sha256Digest> targetSha256;
     std::optional<CrcFile> crc;
@@ -89,7 +91,9 @@ struct JoinRequest {
     // was written before a check failed stays written.
     JoinStream* stream = nullptr;
     // Remove the pieces, the script and the checksum file once the restored file is in place and
-    // checked; a set with nothing to check is then refused before anything is written.
+    // checked; a set with nothing to check is then refused before anything is written. A file
+    // of the set that is no longer the one that was checked (another file moved over its name,
+    // or it was written to) is kept, and the join ends JoinOutcome::setKept.
     bool deletePieces = false;
 };
 

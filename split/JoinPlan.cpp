@@ -56,11 +56,13 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The whole of a small regular file; nullopt when it is longer than limit or no regular file (a
-// FIFO is opened without waiting and never read). Throws CFileException.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::uint64_t limit) {
+// FIFO is opened without waiting and never read). read, when given, is what was read. Throws
+// CFileException.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::uint64_t limit, FileIdentity* read = nullptr) {
     CFile file;
     file.OpenToRead(path);
     const FileIdentity identity = file.Identity();
+    if (read != nullptr) *read = identity;
     if (identity.kind != FileIdentity::regular || identity.generated) return std::nullopt;
     const std::uint64_t length = identity.size;
     if (length > limit) return std::nullopt;
@@ -122,7 +124,7 @@ private:
     std::variant<JoinPlan, JoinRefusal> FromScript(const std::string& scriptPath) {
         m_plan.kind = JoinSetKind::ours;
         m_plan.scriptPath = scriptPath;
-        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes);
+        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes, &m_plan.scriptIdentity);
         if (!bytes) return Refuse(messages::Tr(messages::kJoinScriptTooLarge));
         const auto read = ReadRejoinScript(*bytes);
         if (const auto* error = std::get_if<RejoinScriptError>(&read)) {
@@ -179,7 +181,7 @@ private:
         }
         if (withCrc) {
             m_plan.checksumPath = m_plan.dir + base + ".crc";
-            const std::optional<std::string> text = ReadSmallFile(m_plan.checksumPath, kMaxChecksumBytes);
+            const std::optional<std::string> text = ReadSmallFile(m_plan.checksumPath, kMaxChecksumBytes, &m_plan.checksumIdentity);
             const auto parsed = text ? ParseCrcFile(*text) : std::variant<CrcFile, CrcFileError>(CrcFileError{1});
             if (const auto* error = std::get_if<CrcFileError>(&parsed))
                 return RefuseChecksumLine(error->lineNumber == 0 ? 1 : error->lineNumber);
@@ -197,7 +199,8 @@ private:
     // The set of a numbered script of ours: its pieces as found, and the script must be the one
     // this program writes for them, line for line (LF or CR LF), or it is refused.
     std::variant<JoinPlan, JoinRefusal> FromNumberedScript(const std::string& scriptPath, const std::string& base) {
-        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes << 7);
+        FileIdentity scriptIdentity;
+        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes << 7, &scriptIdentity);
         if (!bytes) return Refuse(messages::Tr(messages::kJoinScriptTooLarge));
         auto planned = FromNumbered(base, false, Exists(m_plan.dir + base + ".sha256"));
         if (std::holds_alternative<JoinRefusal>(planned)) return planned;
@@ -224,6 +227,7 @@ private:
                                            fmt::arg("line", i < have.size() ? have[i] : std::string())));
         }
         std::get<JoinPlan>(planned).scriptPath = scriptPath;
+        std::get<JoinPlan>(planned).scriptIdentity = scriptIdentity;
         return planned;
     }
 
@@ -236,7 +240,7 @@ private:
         const std::string path = m_plan.dir + title + ".sha256";
         if (!Exists(path)) return std::nullopt;
         m_plan.checksumPath = path;
-        const std::optional<std::string> text = ReadSmallFile(path, kMaxChecksumBytes);
+        const std::optional<std::string> text = ReadSmallFile(path, kMaxChecksumBytes, &m_plan.checksumIdentity);
         if (!text) return RefuseChecksumLine(1);
         auto parsed = ParseChecksumFile(*text);
         if (const auto* error = std::get_if<ChecksumFileError>(&parsed)) return RefuseChecksumLine(error->lineNumber);

@@ -314,7 +314,7 @@ private:
         return Refuse(planned.path, messages::Tr(messages::kJoinPieceChanged), messages::Tr(messages::kJoinStreamCannotTakeBack));
     }
 
-    // The completion message, after the set's files went when that was asked.
+    // The completion message, then the set's files removed when that was asked.
     JoinOutcome Done() {
         const bool verified = !m_plan.checksumPath.empty();
         const char* how = !verified ? messages::Tr(messages::kJoinUnverified)
@@ -326,22 +326,52 @@ private:
             std::string(messages::Tr(toStream ? messages::kJoinDoneToStream : messages::kJoinDone)) + "\r\n" + how;
         messages::Tell(m_messages, toStream ? m_request.path : m_target, reason,
                        toStream ? messages::AboutFile(m_name, reason) : reason + messages::NamedFile(m_target));
-        if (verified && m_request.deletePieces) DeleteSet();
+        if (verified && m_request.deletePieces && !DeleteSet()) return JoinOutcome::setKept;
         return verified ? JoinOutcome::verified : JoinOutcome::unverified;
     }
 
-    // Removes the pieces, then the script and the checksum file (as names: a link goes, never
-    // what it points at), and says so. Throws on the first that cannot be removed.
-    void DeleteSet() {
-        std::string removed;
-        auto remove = [&](const std::string& path) {
-            if (!path.empty() && CFile::Remove(path)) removed += messages::NamedFile(path);
+    // Removes the set's files (as names: a link goes, never what it points at), each only while
+    // it is the file that was checked, and says which went; one that changed since its check is
+    // kept and named, and then false is returned. The script and the checksum file go first
+    // and their removal reaches the disk before any piece goes: a crash never leaves a script
+    // or a checksum file that names pieces already gone. The pieces' removal reaches the disk
+    // before it is reported. Throws on the first file that cannot be removed.
+    bool DeleteSet() {
+        std::vector<std::string> kept;
+        std::vector<bool> gone(m_plan.pieces.size());
+        auto remove = [&](const std::string& path, const FileIdentity& checked) {
+            FileIdentity now;
+            if (path.empty() || !CFile::GetIdentity(path, now, CFile::Links::follow)) return false;
+            if (!now.SameFile(checked) || now.size != checked.size || now.modified != checked.modified) {
+                kept.push_back(path);
+                return false;
+            }
+            return CFile::Remove(path);
         };
-        for (const JoinPiece& piece : m_plan.pieces) remove(piece.path);
-        remove(m_plan.scriptPath);
-        remove(m_plan.checksumPath);
-        messages::Tell(m_messages, m_request.path, messages::Tr(messages::kJoinPiecesDeleted),
-                       messages::Tr(messages::kJoinPiecesDeleted) + removed);
+        const bool scriptGone = remove(m_plan.scriptPath, m_plan.scriptIdentity);
+        const bool checksumGone = remove(m_plan.checksumPath, m_plan.checksumIdentity);
+        if (scriptGone || checksumGone) CFile::SyncFolder(m_plan.dir);
+        bool anyPiece = false;
+        for (std::size_t i = 0; i < m_plan.pieces.size(); ++i) {
+            gone[i] = remove(m_plan.pieces[i].path, m_plan.pieces[i].identity);
+            anyPiece = anyPiece || gone[i];
+        }
+        if (anyPiece) CFile::SyncFolder(m_plan.dir);
+
+        std::string removed;
+        for (std::size_t i = 0; i < m_plan.pieces.size(); ++i)
+            if (gone[i]) removed += messages::NamedFile(m_plan.pieces[i].path);
+        if (scriptGone) removed += messages::NamedFile(m_plan.scriptPath);
+        if (checksumGone) removed += messages::NamedFile(m_plan.checksumPath);
+        if (!removed.empty())
+            messages::Tell(m_messages, m_request.path, messages::Tr(messages::kJoinPiecesDeleted),
+                           messages::Tr(messages::kJoinPiecesDeleted) + removed);
+        for (const std::string& path : kept) {
+            const char* reason = messages::Tr(messages::kJoinChangedKept);
+            messages::ShowWholeAbout(m_messages, BoxKind::refusal, path, reason,
+                                     messages::AboutFile(m_name, reason + messages::NamedFile(path)));
+        }
+        return kept.empty();
     }
 
     bool StopAsked() const { return m_progress != nullptr && m_progress->StopRequested(); }

@@ -146,6 +146,9 @@ inline constexpr const char* kJoinLeftoversRemoved =
     N_("以前に中断された復元の一時ファイルを削除しました。");
 inline constexpr const char* kJoinPiecesDeleted =
     N_("照合が済んだため、構成ファイルと復元用・照合用のファイルを削除しました。");
+// A file of the set that was not removed, about the file the user named.
+inline constexpr const char* kJoinChangedKept =
+    N_("照合の後で置き換えられたか書き換えられたため、このファイルは削除せずに残しました。");
 inline constexpr const char* kJoinNothingToDelete =
     N_("照合用ファイルがないため、復元しても内容を確かめられません。\r\n"
     "構成ファイルを削除する指定があるため、復元しません。");

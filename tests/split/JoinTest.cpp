@@ -725,6 +725,58 @@ TEST_F(Join, AnInterruptedSplitLeavesNoChecksumFile) {
     EXPECT_NE(ReadFile(dir / "data.zip"), data);
 }
 
+// --delete-pieces removes a file of the set only while it is the one that was checked: one that
+// another file was moved over, or that was written to, after the check is kept and named, the
+// rest go, and the join ends setKept. The change comes as the join says it is done, between
+// the check and the removals.
+TEST_F(Join, DeletePiecesKeepsAFileThatChangedSinceItsCheck) {
+    struct Case {
+        const char* what;
+        const char* changed;
+        bool movedOver;  // else written to in place
+    };
+    const Case cases[] = {
+        {"a piece moved over", "data.c01", true},
+        {"the script moved over", "data.bat", true},
+        {"the checksum file moved over", "data.sha256", true},
+        {"a piece written to", "data.c02", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        const std::string data = SplitOurs("data.bin", 35, 10);
+        const std::string other = "not the piece that was checked";
+        struct ChangingAtDone : RecordingMessages {
+            std::function<void()> atDone;
+            Answer Show(const vorel::Box& box) override {
+                if (box.kind == BoxKind::succeeded && atDone) std::exchange(atDone, {})();
+                return RecordingMessages::Show(box);
+            }
+        } changing;
+        changing.atDone = [&] {
+            const std::string path = dir / c.changed;
+            if (c.movedOver) {
+                WriteFile(dir / "elsewhere", other);
+                fs::rename(dir / "elsewhere", path);
+            } else {
+                std::ofstream(path, std::ios::binary | std::ios::app) << other;
+            }
+        };
+        JoinRequest request;
+        request.path = dir / "data.bat";
+        request.deletePieces = true;
+        EXPECT_EQ(JoinFile(request, changing), JoinOutcome::setKept);
+        EXPECT_EQ(ReadFile(dir / "data.bin"), data);
+        const auto left = Contents(dir.path());
+        EXPECT_EQ(left.size(), 2u) << "only the restored file and the changed one";
+        EXPECT_TRUE(left.count(c.changed) == 1 && left.at(c.changed).ends_with(other)) << "the changed file went";
+        ASSERT_FALSE(changing.boxes.empty());
+        EXPECT_EQ(changing.boxes.back().kind, BoxKind::refusal);
+        EXPECT_NE(changing.boxes.back().text.find("削除せずに残しました。\r\n(＜ " + (dir / c.changed) + " )"), std::string::npos)
+            << changing.boxes.back().text;
+    }
+}
+
 TEST(JoinNames, BareNamesOnly) {
     for (const char* good : {"a", "data.zip", "..a", "a..", ".hidden", "報告 100%!&(表).txt", "-y"})
         EXPECT_TRUE(IsBareFileName(good)) << good;
