@@ -65,7 +65,8 @@ int RunProgram(int argc, char** argv) {
     if (AnswerWithoutWindow(parsed)) return 0;
 
     ProgramOptions options = std::get<ProgramOptions>(parsed);
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    // Without HOME, the account's own home, never "/".
+    const std::string home = AccountHome(std::getenv("HOME"));
     StartInHome(options, home);
     CSplitApp program;
     // Started from the desktop, the settings live where a desktop keeps every program's.

@@ -1,6 +1,11 @@
 // The divide size kept between runs in "dvs.x" (in the start directory, or the desktop's settings folder):
 //   "[ DivSize ] =\r\n" <decimal digits> "\r\n"
 // The file is read-only between saves; every save replaces it whole.
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -150,11 +155,33 @@ void SaveDivSize(std::int64_t divSize, const SettingsPlace& place) {
     file.Commit();
 }
 
+namespace {
+// A home that is an absolute path and not the root of the file system (which is no one's own:
+// what an account without a home, or a program started without HOME, would be given).
+bool UsableHome(std::string_view home) {
+    return !home.empty() && crt::IsAbsolutePath(home) && home.find_first_not_of("/\\") != std::string_view::npos;
+}
+}  // namespace
+
 std::string DesktopSettingsDir(std::string_view xdgConfigHome, std::string_view home) {
     // A relative XDG_CONFIG_HOME is not to be used: it would depend on where the program starts.
     if (!xdgConfigHome.empty() && crt::IsAbsolutePath(xdgConfigHome))
         return std::string(xdgConfigHome) + "/vorel";
-    if (!home.empty() && crt::IsAbsolutePath(home)) return std::string(home) + "/.config/vorel";
+    if (UsableHome(home)) return std::string(home) + "/.config/vorel";
+    return {};
+}
+
+std::string AccountHome(const char* homeVariable) {
+    if (homeVariable != nullptr && UsableHome(homeVariable)) return homeVariable;
+#ifndef _WIN32
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && UsableHome(found->pw_dir))
+        return found->pw_dir;
+#endif
     return {};
 }
 

@@ -27,8 +27,13 @@ std::optional<std::int64_t> ReadDivSize(const SettingsPlace& place);
 void SaveDivSize(std::int64_t divSize, const SettingsPlace& place);
 
 // The folder of the desktop's settings: xdgConfigHome + "/vorel" when it is an absolute path,
-// otherwise home + "/.config/vorel". Empty when neither is usable.
+// otherwise home + "/.config/vorel". Empty when neither is usable (a home of "/" is not).
 std::string DesktopSettingsDir(std::string_view xdgConfigHome, std::string_view home);
+
+// The user's home folder: homeVariable (HOME's value, or null when it is unset) when it is an
+// absolute path other than "/", else the account's home from the user database when that is;
+// empty when there is none.
+std::string AccountHome(const char* homeVariable);
 
 // A named divide size: the media presets offered by the settings dialog and by the CLI's -p.
 struct DivSizePreset {

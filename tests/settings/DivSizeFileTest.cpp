@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -253,10 +255,25 @@ TEST(DesktopSettingsDir, FollowsXdgConfigHomeThenHome) {
         {"relative/cfg", "/home/aiko", "/home/aiko/.config/vorel"},
         {"", "", ""},
         {"", "relative", ""},
+        {"", "/", ""},
+        {"", "//", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.xdgConfigHome) + " | " + c.home);
         EXPECT_EQ(DesktopSettingsDir(c.xdgConfigHome, c.home), c.dir);
+    }
+}
+
+// Without a usable HOME, the account's home from the user database; never "/".
+TEST(AccountHome, HomeThenTheAccountsOwnNeverTheRoot) {
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::string own = account->pw_dir != nullptr && std::string(account->pw_dir) != "/" ? account->pw_dir : "";
+    EXPECT_EQ(AccountHome("/home/aiko"), "/home/aiko");
+    for (const char* unusable : {static_cast<const char*>(nullptr), "", "/", "relative"}) {
+        SCOPED_TRACE(unusable == nullptr ? "HOME unset" : unusable);
+        EXPECT_EQ(AccountHome(unusable), own);
+        EXPECT_NE(DesktopSettingsDir("", AccountHome(unusable)).substr(0, 2), "//");
     }
 }
 
