@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/NameLock.h"
@@ -12,11 +13,36 @@
 
 namespace vorel {
 
+namespace {
+
+// Whether path is a folder (not a link to one) of this user's that no one else may write to.
+bool OwnPrivateFolder(const std::string& path) {
+    struct statx found {};
+    return sys::LinkStat(path.c_str(), &found) == 0 && S_ISDIR(found.stx_mode) && found.stx_uid == ::geteuid() &&
+           (found.stx_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string NameLock::LockFolder(const std::string& temporary, const char* runtimeDir) {
+    const std::string own = temporary + "/vorel-" + std::to_string(::geteuid());
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (OwnPrivateFolder(own)) return own;
+    if (runtimeDir != nullptr && runtimeDir[0] == '/' && OwnPrivateFolder(runtimeDir)) return std::string(runtimeDir) + "/vorel";
+    return {};
+}
+
 NameLock::Outcome NameLock::TryTake(const std::string& name) {
     Release();
     // Not TMPDIR: two programs of one user may be started with different ones, and must still
-    // meet here. The user's number keeps other users' files of the same name apart.
-    const std::string path = "/tmp/vorel-" + std::to_string(::geteuid()) + "-" + name;
+    // meet here. In a folder of the user's own that only the user can write to, so that no one
+    // else can put a file at a lock's name; when another took that folder's name first, in
+    // XDG_RUNTIME_DIR (a session's own: not every program of the user meets there).
+    std::string folder = LockFolder("/tmp", std::getenv("XDG_RUNTIME_DIR"));
+    if (folder.empty()) return Outcome::unguarded;
+    if (folder.ends_with("/vorel") && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Outcome::unguarded;
+    if (!OwnPrivateFolder(folder)) return Outcome::unguarded;
+    const std::string path = folder + "/" + name;
     constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     // A holder removes the file when it lets go: a file opened just before that is no longer
     // the lock, and the name is tried again. Each turn needs another holder to come and go.

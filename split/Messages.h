@@ -96,6 +96,10 @@ inline constexpr const char* kCannotSplitClosing = N_("このファイルは分�
 inline constexpr const char* kOutputsInUse =
     N_("同じ名前の構成ファイルか復元用バッチファイルを、ほかの分割が使用中です (大文字と小文字の違いだけのものも含みます)。");
 
+// Once in a run, when no lock can keep another split from writing the same outputs meanwhile.
+inline constexpr const char* kOutputsUnguarded =
+    N_("ほかの分割と同じ構成ファイルに書き込まないようにするためのロックを作れないため、ロックなしで分割します。");
+
 inline constexpr const char* kNameTooLong =
     N_("ファイル名かフォルダーのパスが長すぎるため、構成ファイルの名前を作れません。\r\n"
     "このファイルは分割できません。");

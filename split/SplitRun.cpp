@@ -1,6 +1,7 @@
 // The split run: for each listed file, the size check, the piece names and the overwrite
 // question, then the pieces and the rejoin script.
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -221,7 +222,10 @@ bool SplitJob::RefuseLockedOutputs() {
     const std::string lockName = OutputLockName();
     if (std::any_of(m_batch.begin(), m_batch.end(), [&](const auto& pending) { return pending->lockName == lockName; }))
         FinishBatchOrEnd();
-    if (m_outputLock->TryTake(lockName) != NameLock::Outcome::inUse) return false;
+    const NameLock::Outcome lock = m_outputLock->TryTake(lockName);
+    if (lock == NameLock::Outcome::unguarded && !std::exchange(m_toldUnguarded, true))
+        messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt, messages::Tr(messages::kOutputsUnguarded));
+    if (lock != NameLock::Outcome::inUse) return false;
     messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt,
                         messages::Tr(messages::kOutputsInUse) + messages::NamedFile(OutputDir() + PieceFileName(0)) +
                             "\r\n" + messages::Tr(messages::kCannotSplitClosing));

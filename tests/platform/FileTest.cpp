@@ -180,7 +180,7 @@ namespace {
 // held and nothing is in use.
 TEST(NameLock, OneHolderAtATimeAndNoFileLeftBehind) {
     const std::string name = "name-lock-test-" + std::to_string(::getpid()) + ".lock";
-    const std::string path = "/tmp/vorel-" + std::to_string(::geteuid()) + "-" + name;
+    const std::string path = "/tmp/vorel-" + std::to_string(::geteuid()) + "/" + name;
     NameLock first, second;
     ASSERT_EQ(first.TryTake(name), NameLock::Outcome::taken);
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -202,6 +202,50 @@ TEST(NameLock, OneHolderAtATimeAndNoFileLeftBehind) {
     EXPECT_EQ(first.TryTake(name), NameLock::Outcome::unguarded);
     EXPECT_FALSE(first.Held());
     EXPECT_FALSE(std::filesystem::exists(path)) << "a file that is no lock is not left";
+}
+
+// Another user can neither hold a lock of ours nor keep us from one: a file of theirs at a name
+// in /tmp is no concern, and the folder of the locks is used only while it is the user's own
+// with no permission for others; else XDG_RUNTIME_DIR when that is such a folder; else none.
+TEST(NameLock, NoOtherUsersFileOrFolderDecidesTheLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another user are made by root";
+    constexpr uid_t kOther = 4242;
+    const std::string name = "name-lock-other-" + std::to_string(::getpid()) + ".lock";
+    const std::string squatted = "/tmp/vorel-" + std::to_string(::geteuid()) + "-" + name;
+    testing::WriteFile(squatted, "");
+    ASSERT_EQ(::chown(squatted.c_str(), kOther, kOther), 0);
+    NameLock lock;
+    EXPECT_EQ(lock.TryTake(name), NameLock::Outcome::taken) << "another user's file at a predictable name";
+    lock.Release();
+    std::filesystem::remove(squatted);
+
+    testing::TempDir temporary, runtime;
+    const std::string own = temporary.path().string() + "/vorel-" + std::to_string(::geteuid());
+    EXPECT_EQ(NameLock::LockFolder(temporary.path().string(), nullptr), own);
+    EXPECT_EQ(testing::ModeOf(own) & 0777, 0700u);
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+    const std::string runtimeDir = runtime.path().string();
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        const char* runtimeDir;
+        std::string folder;
+    } cases[] = {
+        {"another user's folder, no runtime folder", kOther, 0700, nullptr, ""},
+        {"another user's folder, the runtime folder", kOther, 0700, runtimeDir.c_str(), runtimeDir + "/vorel"},
+        {"a folder others may write to", ::geteuid(), 0777, nullptr, ""},
+        {"a folder its group may write to", ::geteuid(), 0770, nullptr, ""},
+        {"a relative runtime folder", kOther, 0700, "run", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(own.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(own.c_str(), c.mode), 0);
+        EXPECT_EQ(NameLock::LockFolder(temporary.path().string(), c.runtimeDir), c.folder);
+    }
+    ASSERT_EQ(::chmod(runtime.path().c_str(), 0755), 0);
+    EXPECT_EQ(NameLock::LockFolder(temporary.path().string(), runtimeDir.c_str()), "") << "a runtime folder others may read";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/FaultInjection.h"
 #include "split/ExitStatus.h"
 #include "split/Messages.h"
 #include "SplitFixture.h"
@@ -351,6 +352,26 @@ TEST_F(SplitRun, SeveralFilesInListOrder) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"one.zip", "one.c00", "one.c01", "one.c02", "one.bat",
                                                 "one.sha256", "small.txt", "many.bin", "two.zip",
                                                 "two.c00", "two.c01", "two.bat", "two.sha256"}));
+}
+
+// Where no lock of the outputs can be had, the run says so once and splits unguarded.
+TEST_F(SplitRun, NoOutputLockIsToldOnceAndTheFilesAreSplit) {
+    const std::string one = Source("one.zip", 25, 1);
+    const std::string two = Source("two.zip", 11, 4);
+    List({one, two});
+    job.divSize = 10;
+    fault::Scope seam;
+    fault::Install({.op = fault::Op::Lock, .error = ENOLCK, .pathContains = "outputs-"});
+
+    const SplitOutcomes outcomes = job.SplitFileList();
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome.result, SplitResult::split) << outcome.source;
+    ASSERT_EQ(messages.boxes.size(), 3u);
+    EXPECT_EQ(messages.boxes[0].kind, BoxKind::notice);
+    EXPECT_EQ(messages.boxes[0].text, "one.zipについて。\r\n\r\n" + std::string(messages::kOutputsUnguarded));
+    EXPECT_EQ(messages.boxes[1].text, kDone);
+    EXPECT_EQ(messages.boxes[2].text, kDone);
 }
 
 // The plan is a value: each piece's offset and size and every output's name, or the refusal's
