@@ -30,6 +30,7 @@ constexpr OptionName kOptions[] = {
     {"", "--save", false},
     {"", "--no-checksum", false},
     {"", "--no-sync", false},
+    {"-r", "--recovery", true},
     {"-y", "--yes", false},
     {"-n", "--no", false},
     {"-q", "--quiet", false},
@@ -313,6 +314,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         if (slot->empty()) return UsageError{std::string("option '") + name + "' needs a non-empty value"};
         if (given.Count(name) > 1) return UsageError{std::string("give '") + name + "' only once"};
     }
+    if (given.Has("--recovery")) {
+        if (given.Count("--recovery") > 1) return UsageError{"give '--recovery' only once"};
+        std::string value = given.Value("--recovery");
+        if (!value.empty() && value.back() == '%') value.pop_back();
+        if (!IsCount(value) || value.size() > 3 || std::stoi(value) < 1 || std::stoi(value) > 100)
+            return UsageError{"invalid recovery size '" + given.Value("--recovery") +
+                              "': give a whole per cent from 1 to 100 (10 or 10%)"};
+        options.recoveryPercent = std::stoi(value);
+    }
     options.deletePieces = given.Has("--delete-pieces");
     options.checksum = !given.Has("--no-checksum");
     options.sync = !given.Has("--no-sync");
@@ -338,7 +348,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (!options.checkFile.empty()) {
         if (!options.joinFile.empty()) return UsageError{"--check and --join cannot be given together"};
         if (haveSize || options.pieces || given.Has("--format") || options.save || !options.checksum ||
-            options.outputDir || !options.output.empty() ||
+            options.recoveryPercent != 0 || options.outputDir || !options.output.empty() ||
             haveYes || haveNo || options.deletePieces)
             return UsageError{"--check takes only FILE and --[no-]progress"};
         if (!options.files.empty())
@@ -354,6 +364,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (!options.joinFile.empty()) {
         if (haveSize || options.pieces || options.save || !options.checksum)
             return UsageError{"--join takes no divide size, --pieces, --save or --no-checksum"};
+        if (options.recoveryPercent != 0)
+            return UsageError{"--recovery is for a split: a join repairs from the recovery files it finds"};
         if (given.Has("--format")) return UsageError{"--format is for a split: a join reads every format"};
         if (!options.sync) return UsageError{"--no-sync is for a split: a join always syncs"};
         if (!options.files.empty())

@@ -28,6 +28,7 @@ struct CliOptions {
     std::vector<std::string> files;       // as given, in order
     bool checksum = true;                 // split: also write NAME.sha256 (--no-checksum: not)
     bool sync = true;                     // split: on the disk before done (--no-sync: left to the system)
+    int recoveryPercent = 0;              // split: -r PCT, PAR2 recovery files of PCT per cent; 0: none
     std::string joinFile;                 // --join FILE: a rejoin script or any piece of a set
     std::string output;                   // -o OUT with --join; empty: beside the pieces; "-": standard output
     bool deletePieces = false;            // --delete-pieces with --join: remove the set once checked

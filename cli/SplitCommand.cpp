@@ -39,6 +39,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
     SplitJob job(messages);
     job.progress = progress;
     job.writeChecksum = options.checksum;
+    job.recoveryPercent = options.recoveryPercent;
     job.durability = options.sync ? Durability::synced : Durability::leftToSystem;
     // Its lines come out in order either way, and nothing waits on a box between two files.
     job.batchSmallSources = true;

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [-f FORMAT [--no-crc] [--no-script]] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
-       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -
+constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [-f FORMAT [--no-crc] [--no-script]] [--save] [--no-checksum] [--no-sync] [-r PCT] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...
+       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-r PCT] [-y | -n] [-q] [-d DIR] --name NAME -
        vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]
        vorel-cli --check FILE [-q] [--[no-]progress]
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
@@ -48,6 +48,13 @@ constexpr const char* kHelpTail = R"(      --pieces N        cut each FILE into 
                         pulled soon after the completion message may lose them or leave
                         them empty. Without it a FILE is reported split only once all
                         of it is on the disk, and the progress counts what reached it.
+  -r, --recovery PCT    also write PAR2 recovery files beside the pieces, NAME.par2 and
+                        NAME.volFIRST+COUNT.par2, holding PCT per cent (1 to 100; 10 or
+                        10%) of the pieces' size, and never less than one piece's worth:
+                        lost or damaged pieces up to that much are rebuilt by vorel-cli
+                        --join and --check, and by any PAR2 tool (par2 repair NAME.par2,
+                        MultiPar) in the pieces' folder. Each piece is cut into 8 blocks,
+                        so bad sectors scattered over several pieces are rebuilt too.
 
 Format of the pieces:
   -f, --format FORMAT   c00 (the default): NAME.c00 to NAME.c99, NAME.bat and NAME.sha256,

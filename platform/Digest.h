@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-// Checksums of file contents: SHA-256 from the system's cryptographic library, CRC-32 as zlib
-// computes it.
+// Checksums of file contents: SHA-256 and MD5 from the system's cryptographic library, CRC-32 as
+// zlib computes it.
 namespace vorel {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
@@ -29,6 +29,28 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+using Md5Digest = std::array<std::uint8_t, 16>;
+
+// An incremental MD5, for the recovery files' checksums (the format's own; not for security).
+// As Sha256.
+class Md5 {
+public:
+    Md5();
+    ~Md5();
+    Md5(const Md5&) = delete;
+    Md5& operator=(const Md5&) = delete;
+
+    void Update(const void* data, std::size_t size);
+    Md5Digest Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// The MD5 of size bytes.
+Md5Digest Md5Of(const void* data, std::size_t size);
 
 // Lower-case hexadecimal, two digits a byte.
 std::string ToHex(const Sha256Digest& digest);

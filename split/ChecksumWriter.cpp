@@ -15,6 +15,7 @@
 #include "platform/Sha256Pair.h"
 #include "split/ChecksumFile.h"
 #include "split/CrcFile.h"
+#include "split/RecoveryFiles.h"
 #include "split/RejoinScript.h"
 #include "split/SourceChecksums.h"
 #include "split/SplitJob.h"
@@ -182,6 +183,26 @@ std::unique_ptr<ReplacingFile> SplitJob::StartOutput(const std::string& name, co
 void SplitJob::WriteCrcFile() {
     const std::string text = FormatCrcFile(sourceTitle + sourceExt, sourceSize, sourceCrc32.value_or(0));
     StartOutput(CrcFileName(), text, m_outputPermissions & 0666)->Commit();
+}
+
+std::string SplitJob::RecoveryStem() const { return OutputDir() + m_format->RecoveryStem(sourceTitle, sourceExt); }
+
+std::vector<std::string> SplitJob::WriteRecoveryFiles() {
+    std::vector<std::string> pieces(pieceNames.begin(), pieceNames.begin() + pieceCount);
+    const std::string stem = m_format->RecoveryStem(sourceTitle, sourceExt);
+    try {
+        return vorel::WriteRecoveryFiles(pieces, OutputDir(), stem, recoveryPercent, durability,
+                                         m_outputPermissions & 0666, UsableProcessors());
+    } catch (const CFileException&) {
+        // Those already in place go with the pieces they describe.
+        for (const std::string& name : FindRecoveryFiles(OutputDir(), stem)) {
+            try {
+                CFile::Remove(OutputDir() + name);
+            } catch (const CFileException&) {
+            }
+        }
+        throw;
+    }
 }
 
 void SplitJob::WriteChecksumFile() {

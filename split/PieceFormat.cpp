@@ -19,6 +19,7 @@ public:
     std::string ChecksumName(std::string_view title, std::string_view) const override {
         return std::string(title) + ".sha256";
     }
+    std::string RecoveryStem(std::string_view title, std::string_view) const override { return std::string(title); }
     bool IsOwnOutput(std::string_view, std::string_view ext, int pieceCount) const override {
         // The command prompt compares names without regard to case, so we do too. The checksum
         // file counts even where none is written: a split replaces it all the same.
@@ -45,6 +46,9 @@ public:
     }
     std::string ChecksumName(std::string_view title, std::string_view ext) const override {
         return std::string(title) + std::string(ext) + ".sha256";
+    }
+    std::string RecoveryStem(std::string_view title, std::string_view ext) const override {
+        return std::string(title) + std::string(ext);
     }
     // Every output's name is the source's and more, so none can be the source.
     bool IsOwnOutput(std::string_view, std::string_view, int) const override { return false; }

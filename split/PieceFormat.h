@@ -20,6 +20,8 @@ public:
     // The bare names of the rejoin script and of the checksum file beside the pieces.
     virtual std::string ScriptName(std::string_view title, std::string_view ext) const = 0;
     virtual std::string ChecksumName(std::string_view title, std::string_view ext) const = 0;
+    // What the recovery files' names start with: STEM.par2, STEM.volFIRST+COUNT.par2.
+    virtual std::string RecoveryStem(std::string_view title, std::string_view ext) const = 0;
     // Whether a source named title + ext has the name of one of its own outputs once split into
     // pieceCount pieces, without regard to case: its split would overwrite it.
     virtual bool IsOwnOutput(std::string_view title, std::string_view ext, int pieceCount) const = 0;

@@ -19,6 +19,7 @@
 #include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
 #include "split/PieceCrew.h"
+#include "split/RecoveryFiles.h"
 #include "split/RejoinScript.h"
 #include "split/SplitJob.h"
 
@@ -45,6 +46,7 @@ void SplitJob::WritePieces() {
         RemoveOldScriptAndChecksum();
         sourceCrc32.reset();
         m_crcWritten = false;
+        m_recoveryWritten.clear();
         const bool sha256 = writeChecksum && crt::PathFits(ChecksumFileName());
         const bool crc32 = m_format->WritesCrc() && crt::PathFits(CrcFileName());
         // A source that waits in a batch is hashed later, on the run's hashing threads, while
@@ -119,6 +121,9 @@ void SplitJob::RemoveOldScriptAndChecksum() {
     if (crt::PathFits(checksumName) && CFile::Remove(checksumName)) removed = true;
     const std::string crcName = CrcFileName();
     if (!crcName.empty() && crt::PathFits(crcName) && CFile::Remove(crcName)) removed = true;
+    // Recovery files of the earlier pieces would rebuild those, not the new ones.
+    for (const std::string& name : FindRecoveryFiles(OutputDir(), m_format->RecoveryStem(sourceTitle, sourceExt)))
+        if (CFile::Remove(OutputDir() + name)) removed = true;
     // Otherwise a power cut could bring the old script back beside new pieces.
     if (removed && durability == Durability::synced) CFile::SyncFolder(OutputDir());
 }

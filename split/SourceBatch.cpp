@@ -93,7 +93,7 @@ void SplitJob::PutFields(SourceFields fields) {
 
 bool SplitJob::JoinsBatch() const {
     // A checksum name too long to be written is told of after the copy, in its place.
-    return batchSmallSources && m_replacesNothing && sourceSize <= kBatchSourceAtMost &&
+    return batchSmallSources && recoveryPercent == 0 && m_replacesNothing && sourceSize <= kBatchSourceAtMost &&
            (!writeChecksum || crt::PathFits(ChecksumFileName()));
 }
 

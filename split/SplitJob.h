@@ -83,6 +83,11 @@ public:
     void WriteChecksumFile();
     // Writes CrcFileName() from sourceCrc32, complete or not at all. Throws CFileException.
     void WriteCrcFile();
+    // Writes the recovery files over the current source's pieces (recoveryPercent), each complete
+    // or not at all; returns their bare names. Throws CFileException.
+    std::vector<std::string> WriteRecoveryFiles();
+    // OutputDir() + the start of the recovery files' names (see PieceFormat::RecoveryStem).
+    std::string RecoveryStem() const;
     // OutputDir() + the format's name, size and CRC-32 file (written or not), or empty when it
     // has none.
     std::string CrcFileName() const;
@@ -125,6 +130,10 @@ public:
     int exactPieces = 0;
     // Told which file is copied and how far it is, and asked whether to stop; null: nobody is.
     SplitProgress* progress = nullptr;
+    // Nonzero (1 to 100): each split also writes PAR2 recovery files over its pieces with this
+    // per cent of their blocks (at least one piece's worth), after the checksum file and before
+    // the script. A source then never waits in a batch.
+    int recoveryPercent = 0;
     // Whether each split also writes its checksum file; the lines WritePieces computed for it.
     bool writeChecksum = true;
     std::vector<ChecksumLine> checksumLines;
@@ -275,6 +284,7 @@ private:
     // Whether any piece name of the current source was taken when NamePieces looked.
     bool m_oldPieces = false;
     bool m_crcWritten = false;  // the current source's CrcFileName() is this split's
+    std::vector<std::string> m_recoveryWritten;  // the current source's recovery files, bare names
     SourcePlan m_plan;                       // of the current source, by CheckSourceSize
     FileIdentity m_source;                   // the source as CheckSourceSize measured it
     // Held while a source's pieces and script are written.

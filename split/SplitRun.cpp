@@ -16,6 +16,7 @@
 #include "split/ChecksumFile.h"
 #include "split/CrcFile.h"
 #include "split/Messages.h"
+#include "split/RecoveryFiles.h"
 #include "split/RejoinScript.h"
 #include "split/SourcePlan.h"
 #include "split/SplitJob.h"
@@ -244,6 +245,8 @@ void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
         WriteCrcFile();
         m_crcWritten = true;
     }
+    m_recoveryWritten.clear();
+    if (recoveryPercent > 0) m_recoveryWritten = WriteRecoveryFiles();
     WriteRejoinScript();
     m_outputLock->Release();
 }
@@ -261,6 +264,7 @@ void SplitJob::ShowSplitDone(bool checksumWritten) {
     done.pieces = done.outputs.size();
     if (checksumWritten) done.outputs.push_back(NameOf(ChecksumFileName()));
     if (m_crcWritten) done.outputs.push_back(NameOf(CrcFileName()));
+    done.outputs.insert(done.outputs.end(), m_recoveryWritten.begin(), m_recoveryWritten.end());
     if (m_format->WritesScript()) done.outputs.push_back(NameOf(ScriptFileName()));
     m_messages.Show(done);
 }
@@ -346,6 +350,13 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
             // It describes pieces that are gone; the failure is what the user must hear of.
         }
     }
+    for (const std::string& name : m_recoveryWritten) {
+        try {
+            CFile::Remove(OutputDir() + name);
+        } catch (const CFileException&) {
+            // It describes pieces that are gone; the failure is what the user must hear of.
+        }
+    }
     std::size_t left = 0;
     for (std::size_t i = 0; i < written.size(); ++i) {
         FileIdentity now;
@@ -397,6 +408,18 @@ Verdict SplitJob::CheckFreeSpace() {
         for (int i = 0; i < pieceCount; ++i) lines.push_back({{}, PieceFileName(i)});
         lines.push_back({{}, sourceTitle + sourceExt});
         needed += room(FormatChecksumFile(lines).size());
+    }
+
+    if (recoveryPercent > 0) {
+        std::vector<std::string> names;
+        std::vector<std::uint64_t> sizes;
+        for (int i = 0; i < pieceCount; ++i) {
+            names.push_back(PieceFileName(i));
+            sizes.push_back(m_plan.pieces[i].size);
+        }
+        const RecoveryLayout layout = PlanRecovery(sizes, recoveryPercent);
+        needed += room(RecoveryFilesSize(layout, names, sizes)) +
+                  NameRecoveryFiles(RecoveryStem(), layout).size() * block;
     }
 
     // The files that this split replaces give their room back as it goes.

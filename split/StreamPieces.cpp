@@ -17,6 +17,7 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     const bool crc = m_format->WritesCrc() && crt::PathFits(CrcFileName());
     sourceCrc32.reset();
     m_crcWritten = false;
+    m_recoveryWritten.clear();
     m_copy = std::make_unique<SourceCopy>(sourcePath, 0, SourceCopy::Pieces{pieceNames, {}, fileStatus}, durability,
                                           progress);
     auto refuse = [&](const std::string& body) {
