@@ -13,6 +13,7 @@
 #include "platform/Runtime.h"
 #include "platform/ReplacingFile.h"
 #include "split/Join.h"
+#include "split/JoinRepair.h"
 #include "split/Messages.h"
 #include "split/RangeHasher.h"
 
@@ -431,6 +432,7 @@ private:
 }  // namespace
 
 JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, SplitProgress* progress) {
+    if (!RepairBeforeJoin(request.path, messages)) return JoinOutcome::refused;
     const auto planned = PlanJoin(request.path);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
         messages::ShowWholeAbout(messages, BoxKind::refusal, refusal->path, refusal->reason, refusal->text);
@@ -441,6 +443,7 @@ JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, Split
 }
 
 CheckOutcome CheckSet(const std::string& path, MessageService& messages, SplitProgress* progress) {
+    if (!RepairBeforeJoin(path, messages)) return CheckOutcome::bad;
     const auto planned = PlanJoin(path, true);
     if (const auto* refusal = std::get_if<JoinRefusal>(&planned)) {
         messages::ShowWholeAbout(messages, BoxKind::refusal, refusal->path, refusal->reason, refusal->text);

@@ -199,6 +199,18 @@ inline constexpr const char* kJoinExistingKept = N_("同じ名前のファイル
 inline constexpr const char* kJoinDone = N_("ファイルの復元が終了しました。");
 // The join's completion when the bytes went to standard output: no file of that name was written.
 inline constexpr const char* kJoinDoneToStream = N_("ファイルを復元し、標準出力に書き出しました。");
+// Before a join or a check, from the recovery files beside the pieces. {}: the pieces' names.
+inline constexpr const char* kRecoveryRebuilt =
+    N_("壊れているか見つからない構成ファイルを、回復用ファイルから作り直しました。\r\n(＜ {} )");
+// {}: how many more recovery blocks a repair needs.
+inline constexpr const char* kRecoveryTooFew =
+    N_("構成ファイルが壊れているか見つかりません。\r\n"
+       "回復用ファイルから作り直すには、回復用ブロックがあと {} 個必要です。\r\n"
+       "何も書き込んでいません。");
+// {}: the piece whose rebuilt bytes did not match; the pieces are left as they were.
+inline constexpr const char* kRecoveryMismatch =
+    N_("回復用ファイルから作り直した構成ファイルが、照合用ファイルと一致しません。\r\n(＜ {} )\r\n"
+       "構成ファイルは元のまま残しています。");
 inline constexpr const char* kJoinVerifiedSha = N_("照合用ファイルの SHA-256 と一致しました。");
 inline constexpr const char* kJoinVerifiedCrc = N_("照合用ファイルの CRC-32 と一致しました。");
 inline constexpr const char* kJoinUnverified =

@@ -863,6 +863,7 @@ RepairReport RepairFromRecoveryFiles(
     }
     for (auto& file : rebuilt) file->Commit(ReplacingFile::Folder::leftToCaller);
     if (durability == Durability::synced) CFile::SyncFolder(folder);
+    std::sort(report.rebuilt.begin(), report.rebuilt.end());
     report.kind = RepairReport::Kind::repaired;
     return report;
 }
