@@ -644,7 +644,7 @@ std::vector<std::string> FindRecoveryFiles(const std::string& folder, std::strin
          !error && it != end; it.increment(error)) {
         const std::u8string utf8 = it->path().filename().u8string();
         const std::string name(reinterpret_cast<const char*>(utf8.data()), utf8.size());
-        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+        if (name.size() >= prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
             name.compare(name.size() - 5, 5, ".par2") == 0)
             names.push_back(name);
     }

@@ -277,8 +277,8 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [-f FORMAT [--no-crc] [--no-script]] [--save] [--no-checksum] [--no-sync] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
-                             "       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-y | -n] [-q] [-d DIR] --name NAME -\n"
+    EXPECT_EQ(help.out.rfind("Usage: vorel-cli [-s SIZE | -p PRESET | --pieces N] [-f FORMAT [--no-crc] [--no-script]] [--save] [--no-checksum] [--no-sync] [-r PCT] [-y | -n] [-q] [--[no-]progress] [-d DIR] FILE...\n"
+                             "       vorel-cli [-s SIZE | -p PRESET] [--no-checksum] [--no-sync] [-r PCT] [-y | -n] [-q] [-d DIR] --name NAME -\n"
                              "       vorel-cli --join FILE [-o OUT | -o -] [--delete-pieces] [-y | -n] [-q] [--[no-]progress]\n"
                              "       vorel-cli --check FILE [-q] [--[no-]progress]\n", 0), 0u);
     for (const char* word : {"--size", "--preset", "--save", "--yes", "--no", "--no-checksum", "--no-sync", "--join",

@@ -135,6 +135,7 @@ protected:
         run.startDir = dir.path().string();
         run.divSize = divSize;
         run.writeChecksum = checksum;
+        run.recoveryPercent = recoveryPercent;
         run.durability = durability;
         run.progress = progress;
         boxes = {};
@@ -153,6 +154,7 @@ protected:
     BoxMoments boxes;
     Durability durability = Durability::synced;
     SplitProgress* progress = nullptr;
+    int recoveryPercent = 0;
     int pieceCount = 0;
 };
 
@@ -164,6 +166,7 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         bool checksum;
         bool again;  // over the outputs of the same split made before
         bool streamed = false;
+        int recovery = 0;  // per cent of recovery files
     };
     const Case cases[] = {
         {"small pieces, fresh", 2500, 1000, true, false},
@@ -173,11 +176,14 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         {"without a checksum file, over old ones", 2500, 1000, false, true},
         {"a stream, fresh", 2500, 1000, true, false, true},
         {"a stream over old pieces", 3 * (1u << 20) + 5, 1 << 20, true, true, true},
+        {"recovery files, over old ones", 2500, 1000, true, true, false, 10},
+        {"recovery files of a stream", 3 * (1u << 20) + 5, 1 << 20, true, false, true, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
+        recoveryPercent = c.recovery;
         if (c.again) Split(c.size, c.divSize, true);
         const Record record = Split(c.size, c.divSize, c.checksum, c.streamed);
         ASSERT_FALSE(boxes.kinds.empty());
@@ -196,6 +202,15 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
             const auto folder = record.FolderSyncAfter(std::max(*script, *sums));
             ASSERT_TRUE(folder);
             EXPECT_LT(*folder, *firstPieceTouched);
+            if (c.recovery) {
+                const auto recovery = record.Last([&](const Call& call) {
+                    return call.op == Op::Unlink && EndsWith(call.path, ".par2");
+                });
+                ASSERT_TRUE(recovery);
+                EXPECT_LT(*recovery, *firstPieceTouched);
+                EXPECT_TRUE(record.FirstOn(Op::Unlink, record.Path("s.par2")));
+                EXPECT_LT(*record.FolderSyncAfter(*recovery), *firstPieceTouched);
+            }
         }
 
         // Each piece synced after its last byte, and the folder synced after all of them, before
@@ -215,15 +230,26 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         ASSERT_TRUE(namesSynced);
         const auto outputBegun = record.First([&](const Call& call) {
             return call.op == Op::Open && (call.path.find("/.s.bat.") != std::string::npos ||
-                                           call.path.find("/.s.sha256.") != std::string::npos);
+                                           call.path.find("/.s.sha256.") != std::string::npos ||
+                                           call.path.find(".par2.") != std::string::npos);
         });
         ASSERT_TRUE(outputBegun);
         EXPECT_LT(*namesSynced, *outputBegun);
 
         const std::size_t script = ExpectReplacedDurably(record, "s.bat", boxAt);
-        if (c.checksum) {
-            EXPECT_LT(ExpectReplacedDurably(record, "s.sha256", boxAt), script) << "the script comes last";
+        const std::size_t sums = c.checksum ? ExpectReplacedDurably(record, "s.sha256", boxAt) : 0;
+        if (c.checksum) EXPECT_LT(sums, script) << "the script comes last";
+        // The recovery files after the checksum file and before the script.
+        int recoveryFiles = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (!EndsWith(name, ".par2")) continue;
+            ++recoveryFiles;
+            const std::size_t renamed = ExpectReplacedDurably(record, name, boxAt);
+            EXPECT_LT(sums, renamed) << name;
+            EXPECT_LT(renamed, script) << name;
         }
+        EXPECT_EQ(recoveryFiles, c.recovery ? 2 : 0);
         EXPECT_EQ(ReadFile(dir / "s.c00") + ReadFile(dir / "s.c01"), ReadFile(dir / "s.bin").substr(0, 2 * c.divSize));
     }
 }
