@@ -297,11 +297,13 @@ std::vector<RecoveryFileName> NameRecoveryFiles(std::string_view stem, const Rec
     return files;
 }
 
-std::uint64_t RecoveryFilesSize(const RecoveryLayout& layout, const std::vector<std::string>& pieceNames,
-                                const std::vector<std::uint64_t>& pieceSizes) {
+std::vector<std::uint64_t> RecoveryFileSizes(const RecoveryLayout& layout, const std::vector<std::string>& pieceNames,
+                                             const std::vector<std::uint64_t>& pieceSizes) {
     const std::uint64_t critical = CriticalPacketsSize(pieceNames, pieceSizes, layout.blockSize);
-    const auto files = NameRecoveryFiles("", layout);
-    return critical * files.size() + std::uint64_t{layout.recoveryBlocks} * (kHeaderSize + 4 + layout.blockSize);
+    std::vector<std::uint64_t> sizes;
+    for (const RecoveryFileName& file : NameRecoveryFiles("", layout))
+        sizes.push_back(critical + std::uint64_t{file.blocks} * (kHeaderSize + 4 + layout.blockSize));
+    return sizes;
 }
 
 namespace {

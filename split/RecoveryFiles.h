@@ -44,9 +44,10 @@ struct RecoveryFileName {
 // STEM.par2, then the volume files in the order of their blocks. Pure.
 std::vector<RecoveryFileName> NameRecoveryFiles(std::string_view stem, const RecoveryLayout& layout);
 
-// The bytes of every recovery file together, for pieces of these bare names and sizes. Pure.
-std::uint64_t RecoveryFilesSize(const RecoveryLayout& layout, const std::vector<std::string>& pieceNames,
-                                const std::vector<std::uint64_t>& pieceSizes);
+// The bytes of each recovery file, in NameRecoveryFiles's order, for pieces of these bare names
+// and sizes. Pure.
+std::vector<std::uint64_t> RecoveryFileSizes(const RecoveryLayout& layout, const std::vector<std::string>& pieceNames,
+                                             const std::vector<std::uint64_t>& pieceSizes);
 
 // Writes the recovery files of the pieces (full paths, all in folder, which ends in its
 // separator) into folder, each complete or not at all (temporary name, synced unless

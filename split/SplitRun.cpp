@@ -417,9 +417,8 @@ Verdict SplitJob::CheckFreeSpace() {
             names.push_back(PieceFileName(i));
             sizes.push_back(m_plan.pieces[i].size);
         }
-        const RecoveryLayout layout = PlanRecovery(sizes, recoveryPercent);
-        needed += room(RecoveryFilesSize(layout, names, sizes)) +
-                  NameRecoveryFiles(RecoveryStem(), layout).size() * block;
+        for (std::uint64_t bytes : RecoveryFileSizes(PlanRecovery(sizes, recoveryPercent), names, sizes))
+            needed += room(bytes);
     }
 
     // The files that this split replaces give their room back as it goes.

@@ -209,6 +209,52 @@ TEST(FreeSpace, ExactlyEnoughSplitsAndOnePageLessIsRefused) {
     }
 }
 
+// The recovery files are part of the room: exactly what the split takes (measured by the same
+// split on another disk) splits and leaves none; one page less is refused before anything is
+// written.
+TEST(FreeSpace, TheRecoveryFilesAreCounted) {
+    const std::string data = PatternBytes(600'000, 55);
+    std::uint64_t room = 0;
+    {
+        TempDir elsewhere;
+        WriteFile(elsewhere / "r.bin", data);
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.divSize = 200'000;
+        job.recoveryPercent = 30;
+        job.fileList = {elsewhere / "r.bin"};
+        RethrowRunEnd(job.SplitFileList());
+        for (const auto& entry : fs::directory_iterator(elsewhere.path()))
+            if (entry.path().filename() != "r.bin") room += Pages(fs::file_size(entry.path()));
+        ASSERT_TRUE(fs::exists(elsewhere / "r.vol00+08.par2"));
+    }
+    for (const bool enough : {true, false}) {
+        SCOPED_TRACE(enough ? "exactly enough" : "one page short");
+        VOREL_MOUNT_TMPFS(disk, 2 << 20);
+        WriteFile(disk / "r.bin", data);
+        disk.FillLeaving(enough ? room : room - kPage);
+
+        RecordingMessages messages;
+        SplitJob job(messages);
+        job.divSize = 200'000;
+        job.recoveryPercent = 30;
+        job.fileList = {disk / "r.bin"};
+        RethrowRunEnd(job.SplitFileList());
+
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        if (enough) {
+            EXPECT_EQ(messages.boxes[0].kind, BoxKind::done);
+            EXPECT_EQ(disk.FreeBytes(), 0u) << "the estimate is the room the files took";
+        } else {
+            EXPECT_EQ(messages.boxes[0].kind, BoxKind::refusal);
+            EXPECT_NE(messages.boxes[0].text.find("分割には " + messages::GroupedDigits(room) + " バイトが必要です"),
+                      std::string::npos) << messages.boxes[0].text;
+            EXPECT_FALSE(fs::exists(disk / "r.c00"));
+            EXPECT_FALSE(fs::exists(disk / "r.par2"));
+        }
+    }
+}
+
 // The script's code-page lines are part of its room: 100 pieces of one byte of "caféxxxxx.bin"
 // (a title of 10 bytes) give a UTF-8 script of 4,169 bytes, two pages, where the same lines
 // without the switch would fit one. 100 pages and two are needed, and one page less is refused.
