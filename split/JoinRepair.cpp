@@ -81,6 +81,9 @@ bool RepairBeforeJoin(const std::string& path, MessageService& messages) {
         return std::nullopt;
     };
     const RepairReport report = RepairFromRecoveryFiles(folder, stem, expected, Durability::synced, UsableProcessors());
+    const auto tell = [&](BoxKind kind, const std::string& reason) {
+        messages::ShowWholeAbout(messages, kind, path, reason, messages::AboutFile(name, reason));
+    };
     switch (report.kind) {
         case RepairReport::Kind::noRecoveryFiles:
         case RepairReport::Kind::whole:
@@ -88,18 +91,15 @@ bool RepairBeforeJoin(const std::string& path, MessageService& messages) {
         case RepairReport::Kind::repaired: {
             std::string names;
             for (const std::string& piece : report.rebuilt) names += (names.empty() ? "" : ", ") + piece;
-            messages::ShowWhole(messages, BoxKind::notice,
-                                messages::AboutFile(name, messages::Format(messages::kRecoveryRebuilt, names)));
+            tell(BoxKind::notice, messages::Format(messages::kRecoveryRebuilt, names));
             return true;
         }
         case RepairReport::Kind::tooFew:
-            messages::ShowWhole(messages, BoxKind::refusal,
-                                messages::AboutFile(name, messages::Format(messages::kRecoveryTooFew, report.neededMore)));
+            tell(BoxKind::refusal, messages::Format(messages::kRecoveryTooFew, report.neededMore));
             return false;
         case RepairReport::Kind::failed:
             // The pieces are as they were: the join's own checks decide.
-            messages::ShowWhole(messages, BoxKind::notice,
-                                messages::AboutFile(name, messages::Format(messages::kRecoveryMismatch, report.failedPiece)));
+            tell(BoxKind::notice, messages::Format(messages::kRecoveryMismatch, report.failedPiece));
             return true;
     }
     return true;
