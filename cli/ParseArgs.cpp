@@ -55,18 +55,23 @@ const OptionName* FindOption(std::string_view word) {
 }
 
 // A unit after a size's digits: the letter, the powers it may have been written with, and the
-// letters accepted in its place (split -b takes "k" and "m" for K and M, but no "g" or "t").
+// letters accepted in its place (split -b takes "k" and "m" for K and M, but no "g", "t", "p" or
+// "e"). Z and Y, and the larger ones, are beyond the largest size.
 struct SizeUnit {
     char letter;
     char lowerCase;  // '\0': upper case only
     int power;
 };
-constexpr SizeUnit kSizeUnits[] = {{'K', 'k', 1}, {'M', 'm', 2}, {'G', '\0', 3}, {'T', '\0', 4}};
+constexpr SizeUnit kSizeUnits[] = {{'K', 'k', 1}, {'M', 'm', 2}, {'G', '\0', 3},
+                                   {'T', '\0', 4}, {'P', '\0', 5}, {'E', '\0', 6}};
+// "b": blocks of 512 bytes, with no B or iB after it.
+constexpr std::uint64_t kBlockBytes = 512;
 
-// What one unit's power is worth: "K" and "KiB" in powers of 1024, "KB" of 1000; nullopt when
-// suffix is none of the units.
+// What one unit's power is worth: "K" and "KiB" in powers of 1024, "KB" of 1000, "b" 512; nullopt
+// when suffix is none of the units.
 std::optional<std::uint64_t> UnitValue(std::string_view suffix) {
     if (suffix.empty()) return 1;
+    if (suffix == "b") return kBlockBytes;
     for (const SizeUnit& unit : kSizeUnits) {
         if (suffix[0] != unit.letter && (unit.lowerCase == '\0' || suffix[0] != unit.lowerCase)) continue;
         const std::string_view rest = suffix.substr(1);

@@ -58,7 +58,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args);
 // in 1..kMaxDivSize; nullopt otherwise (a sign, a blank, a fraction, an overflow, another unit).
 std::optional<std::int64_t> ParseSize(std::string_view text);
 inline constexpr const char* kSizeUnitsText =
-    "K M G T (1024, 1024^2, ...; also KiB MiB GiB TiB) or KB MB GB TB (1000, 1000^2, ...)";
+    "K M G T P E (1024, 1024^2, ...; also KiB MiB ... EiB), KB MB GB TB PB EB (1000, 1000^2, ...) or b (512)";
 
 // The preset names for a sentence: "230MB, 1.44MB, 1.25MB or 720KB".
 std::string PresetNameList();

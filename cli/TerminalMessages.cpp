@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <iterator>
 #include <istream>
 #include <ostream>
 #include <string_view>
 
 #include "platform/Runtime.h"
+#include "split/Limits.h"
 
 #include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
@@ -102,6 +105,42 @@ constexpr const char* kAskYesNoWhole = "[y/N] ";
 
 }  // namespace
 
+std::string TerminalMessages::SizeWithUnit(std::uint64_t bytes) {
+    static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    int unit = 0;
+    double value = static_cast<double>(bytes) / 1024;
+    while (unit + 1 < static_cast<int>(std::size(kUnits)) && value >= 1024) {
+        value /= 1024;
+        ++unit;
+    }
+    char shown[32];
+    std::snprintf(shown, sizeof shown, value < 10 ? "%.2f %s" : value < 100 ? "%.1f %s" : "%.0f %s",
+                  value, kUnits[unit]);
+    return shown;
+}
+
+std::string TerminalMessages::SmallestSizeArgument(std::uint64_t bytes) {
+    static constexpr const char* kLetters = "KMGTPE";
+    if (bytes < 1024) return std::to_string(bytes);
+    std::uint64_t unit = 1024;
+    int letter = 0;
+    while (letter + 1 < 6 && bytes / 1024 >= unit) {
+        unit *= 1024;
+        ++letter;
+    }
+    // Rounded up: the size given must not be below the smallest.
+    return std::to_string(bytes / unit + (bytes % unit != 0 ? 1 : 0)) + kLetters[letter];
+}
+
+std::string TerminalMessages::SmallestSizeHint(std::uint64_t smallest, int pieceLimit) {
+    if (smallest == 0) return {};
+    std::string hint = " (" + SizeWithUnit(smallest) + ": -s " + SmallestSizeArgument(smallest);
+    // The default format's hundred pieces are the description's; the numbered format holds more.
+    if (pieceLimit == kMaxPieces) hint += "; or -f numbered, up to " + std::to_string(kMaxNumberedPieces) + " pieces";
+    return hint + ")";
+}
+
 std::string TerminalMessages::OneLine(const std::string& text) {
     std::string line;
     line.reserve(text.size());
@@ -165,7 +204,7 @@ Answer TerminalMessages::Show(const Box& box) {
     case BoxKind::refusal:
     case BoxKind::notice:
         if (aboutFile) {
-            ComplainAbout(box.file, box.reason);
+            ComplainAbout(box.file, box.reason + SmallestSizeHint(box.smallestDivSize, box.pieceLimit));
             return Answer::ok;
         }
         break;

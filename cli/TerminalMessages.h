@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -63,6 +64,13 @@ public:
     static std::string FormatBox(const std::string& text, const std::string& caption);
     // text on one line: each run of CR LF pairs becomes one space.
     static std::string OneLine(const std::string& text);
+    // bytes in the largest binary unit it reaches, to three figures: "7.00 MiB", "71.7 KiB".
+    static std::string SizeWithUnit(std::uint64_t bytes);
+    // The shortest -s value of a unit that is at least bytes: "7M" for 7340032, "72K" for 73408.
+    static std::string SmallestSizeArgument(std::uint64_t bytes);
+    // What follows the refusal of a source that needs more pieces than its format holds:
+    // " (7.00 MiB: -s 7M; or -f numbered, up to 9999 pieces)"; empty for smallest 0.
+    static std::string SmallestSizeHint(std::uint64_t smallest, int pieceLimit);
     // "3 pieces (photos.c00–photos.c02), photos.sha256, photos.bat": what a split wrote.
     static std::string DescribeOutputs(const std::vector<std::string>& outputs, std::size_t pieces);
 

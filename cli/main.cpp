@@ -1,4 +1,5 @@
 // vorel-cli: the split from a terminal, without a window.
+#include <algorithm>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -26,14 +27,17 @@ constexpr const char* kHelpHead = R"(Usage: vorel-cli [-s SIZE | -p PRESET | --p
 Cut each FILE into pieces NAME.c00, NAME.c01, ... (at most 100) of the divide size, and
 write NAME.bat beside them: a command-prompt script that joins the pieces back together.
 NAME.sha256 beside them holds the SHA-256 of every piece and, on its last line, of FILE:
-'sha256sum -c NAME.sha256' checks them.
+'sha256sum -c --ignore-missing NAME.sha256' checks the pieces before a join, and
+'sha256sum -c NAME.sha256' all of them and the restored FILE after it.
 
 Divide size (without -s or -p it is read from dvs.x in the current directory; without
 that file it is the default of 1457664 bytes, and no file is written):
   -s, --size SIZE       the divide size: a whole number of bytes from 1 to
                         9223372036854775807, or of units as split -b reads them:
-                        K M G T (1024, 1024^2, ...; also k m, and KiB MiB GiB TiB)
-                        or KB MB GB TB (1000, 1000^2, ...): -s 700M, -s 1GB
+                        K M G T P E (1024, 1024^2, ...; also k m, and KiB ... EiB),
+                        KB MB GB TB PB EB (1000, 1000^2, ...; also kB mB) or b (512):
+                        -s 700M, -s 1GB. Only the upper-case B is a unit's: 1kb and
+                        1g are refused, as split -b refuses them.
 )";
 
 // After the preset list.
@@ -63,9 +67,13 @@ Format of the pieces:
                         (three digits up to .999, then four), the whole name kept, with
                         NAME.EXT.sha256, NAME.EXT.crc (filename=, size=, crc32= as the
                         file managers' combine reads it) and NAME.EXT.bat (copy /b of the
-                        numbered pieces); joined by cat NAME.EXT.0*, 7z x NAME.EXT.001,
-                        the command prompt's NAME.EXT.bat, the file managers' combine
-                        (from the .crc), and vorel-cli --join from any of them.
+                        numbered pieces); joined by
+                          cat NAME.EXT.[0-9][0-9][0-9] > NAME.EXT
+                        (up to 999 pieces; with more,
+                          cat NAME.EXT.[0-9][0-9][0-9] NAME.EXT.[0-9][0-9][0-9][0-9] > NAME.EXT),
+                        7z x NAME.EXT.001, the command prompt's NAME.EXT.bat, the file
+                        managers' combine (from the .crc), and vorel-cli --join from any
+                        of them.
                         --pieces then goes up to 9999.
       --no-crc          with --format numbered: write no NAME.EXT.crc
       --no-script       with --format numbered: write no NAME.EXT.bat
@@ -179,7 +187,37 @@ std::string PresetHelp() {
         }
         help += item;
     }
-    return help + "\n";
+    help += "\n";
+    // The names that read as sizes with a unit are names all the same: "-p 720KB" is the
+    // preset's size, never 720 KB.
+    std::string names;
+    for (const auto& preset : vorel::kDivSizePresets) {
+        const std::optional<std::int64_t> asSize = vorel::cli::ParseSize(preset.name);
+        if (!asSize || *asSize == preset.bytes) continue;
+        // '\x01' keeps an option and its value on one line; it is a blank in the help.
+        names += std::string(names.empty() ? "" : "; ") + "-p\x01" + std::string(preset.name) + " is " +
+                 std::to_string(preset.bytes) + " bytes, -s\x01" + std::string(preset.name) + " " +
+                 std::to_string(*asSize);
+    }
+    if (!names.empty()) {
+        help += indent + "A preset's name is no unit:";
+        std::size_t column = help.size() - help.rfind('\n') - 1;
+        std::istringstream words(names + ".");
+        for (std::string word; words >> word;) {
+            if (column + 1 + word.size() > kWidth) {
+                help += "\n" + indent;
+                column = indent.size();
+            } else {
+                help += ' ';
+                ++column;
+            }
+            std::replace(word.begin(), word.end(), '\x01', ' ');
+            help += word;
+            column += word.size();
+        }
+        help += "\n";
+    }
+    return help;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct Box {
     // file when one was written, then the script.
     std::vector<std::string> outputs;
     std::size_t pieces = 0;  // done: how many of outputs are pieces
+    // A refusal of a source that needs more pieces than its format holds: the smallest divide
+    // size that would do, and the format's limit; 0 otherwise.
+    std::uint64_t smallestDivSize = 0;
+    int pieceLimit = 0;
 };
 
 // Where the engine's warnings, questions and completion messages go. The main window shows them

@@ -306,12 +306,11 @@ inline constexpr const char* kNoProgramForHtml =
        "ブラウザーを既定のプログラムとして設定してください。");
 inline std::string NoProgramFor(const std::string& path) { return AboutFile(path, Tr(kNoProgramForHtml)); }
 
-// Shows a warning box ("警告") about the file at path, called name in its text: name +
+// The warning box ("警告") about the file at path, called name in its text: name +
 // "について。\r\n\r\n" + reason. A question has Yes and No, the rest OK; returns the button.
 // outputs: a question's first existing output.
-inline Answer ShowAbout(MessageService& messages, BoxKind kind, const std::string& path,
-                     const std::string& name, const std::string& reason,
-                     std::vector<std::string> outputs = {}) {
+inline Box AboutBox(BoxKind kind, const std::string& path, const std::string& name, const std::string& reason,
+                    std::vector<std::string> outputs = {}) {
     Box box;
     box.kind = kind;
     box.file = path;
@@ -320,7 +319,12 @@ inline Answer ShowAbout(MessageService& messages, BoxKind kind, const std::strin
     box.caption = Tr(kWarningCaption);
     box.type = kind == BoxKind::question ? kQuestionType : kWarningType;
     box.outputs = std::move(outputs);
-    return messages.Show(box);
+    return box;
+}
+inline Answer ShowAbout(MessageService& messages, BoxKind kind, const std::string& path,
+                     const std::string& name, const std::string& reason,
+                     std::vector<std::string> outputs = {}) {
+    return messages.Show(AboutBox(kind, path, name, reason, std::move(outputs)));
 }
 
 // Shows text in a warning box ("警告", OK) through messages.

@@ -373,7 +373,12 @@ Verdict SplitJob::CheckSourceSize() {
         std::string drive;
         crt::_splitpath(sourcePath, &drive, &sourceDir, &sourceTitle, &sourceExt);
         sourceDir.insert(0, drive);
-        messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, RefusalText(*refusal));
+        Box box = messages::AboutBox(BoxKind::refusal, sourcePath, sourceTitle + sourceExt, RefusalText(*refusal));
+        if (refusal->reason == Refusal::Reason::tooManyPieces) {
+            box.smallestDivSize = refusal->minDivSize;
+            box.pieceLimit = m_format->MaxPieces();
+        }
+        m_messages.Show(box);
         return Verdict::refused;
     }
     m_plan = std::move(std::get<SourcePlan>(planned));

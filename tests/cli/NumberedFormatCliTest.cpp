@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -218,6 +219,35 @@ TEST(NumberedFormat, UsageErrors) {
         EXPECT_EQ(run.exitStatus, 64);
         EXPECT_EQ(run.err, "vorel-cli: " + message + "\nTry 'vorel-cli --help' for more information.\n");
     }
+}
+
+// A source that needs more pieces than its format holds is refused with the smallest size in a
+// unit too, and the -s that gives it; the default format's refusal names the numbered format.
+TEST(TooManyPieces, TheRefusalGivesTheSmallestSizeWithAUnitAndTheNumberedFormat) {
+    TempDir dir;
+    WriteFile(dir / "a.bin", PatternBytes(1'000'000, 3));
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::string hint;
+    } cases[] = {
+        {"c00", {"-s", "1000", "a.bin"}, " (9.77 KiB: -s 10K; or -f numbered, up to 9999 pieces)\n"},
+        {"numbered", {"-f", "numbered", "-s", "10", "a.bin"}, " (101 bytes: -s 101)\n"},
+        {"a size of megabytes", {"-s", "10K", "b.bin"}, " (7.00 MiB: -s 7M; or -f numbered, up to 9999 pieces)\n"},
+    };
+    std::ofstream(dir / "b.bin").close();
+    fs::resize_file(dir / "b.bin", 700ull << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto run = Cli(dir, c.args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_TRUE(run.err.ends_with(c.hint)) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    }
+    fs::remove(dir / "b.bin");
+    // What it gives is enough.
+    const auto again = Cli(dir, {"-s", "10K", "--no-sync", "a.bin"});
+    EXPECT_EQ(again.exitStatus, 0) << again.err;
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ const struct {
     {"2MB", 2'000'000},
     {"2mB", 2'000'000},
     {"1G", kKi * kKi * kKi},
+    {"3b", 3 * 512},
+    {"1b", 512},
 };
 
 TEST(SizeUnits, AsSplitCutsThem) {
@@ -73,18 +75,33 @@ TEST(SizeUnits, LargerUnitsAreMultiplesOfTheGigabyte) {
     EXPECT_EQ(ParseSize("5TiB"), 5 * 1024 * *ParseSize("1GiB"));
     EXPECT_EQ(ParseSize("5TB"), 5 * 1000 * *ParseSize("1GB"));
     EXPECT_EQ(ParseSize("8388607T"), 8'388'607 * (std::int64_t{1} << 40));  // just below 2^63
+    EXPECT_EQ(ParseSize("3P"), 3 * 1024 * *ParseSize("1T"));
+    EXPECT_EQ(ParseSize("3PiB"), 3 * 1024 * *ParseSize("1T"));
+    EXPECT_EQ(ParseSize("3PB"), 3 * 1000 * *ParseSize("1TB"));
+    EXPECT_EQ(ParseSize("7E"), 7 * 1024 * *ParseSize("1P"));
+    EXPECT_EQ(ParseSize("9EB"), 9 * 1000 * *ParseSize("1PB"));
+}
+
+// split -b takes them for what they are; a sparse file of such a size is beyond a test's folder,
+// so split is asked only whether it takes the text (it refuses a size it cannot hold).
+TEST(SizeUnits, TheLargestUnitsAreTakenWhereSplitTakesThem) {
+    for (const char* text : {"1P", "1PB", "1PiB", "1E", "7E", "1EB", "1EiB", "9EB"}) {
+        EXPECT_NE(ParseSize(text), std::nullopt) << text;
+        EXPECT_NE(SplitPieceSizes(text, 10), std::nullopt) << text;
+    }
 }
 
 TEST(SizeUnits, WhatSplitRefusesIsAUsageErrorListingTheUnits) {
     // Refused by both: the case split does not take, a second unit, a fraction, a minus.
-    for (const char* text : {"1g", "1t", "1kb", "1Kb", "1Mb", "1gB", "1tiB", "1Kib", "1KIB", "1B", "1iB",
-                             "1.5K", "-1K", "1K ", "1KiB2", "1KK", "0", "0K"}) {
+    for (const char* text : {"1g", "1t", "1p", "1e", "1kb", "1Kb", "1Mb", "1gB", "1tiB", "1Kib", "1KIB", "1B",
+                             "1iB", "1bB", "1biB", "1Z", "1Y", "1ZB", "8E", "1.5K", "-1K", "1K ", "1KiB2", "1KK",
+                             "0", "0K"}) {
         EXPECT_EQ(ParseSize(text), std::nullopt) << text;
         EXPECT_EQ(SplitPieceSizes(text, 10), std::nullopt) << text;
     }
-    // Units of split beyond this program's table, sizes beyond 2^63 - 1, and what split takes but
-    // a typo may have made: a plus sign, a leading blank, a unit without a number.
-    for (const char* text : {"1b", "1P", "1PB", "1E", "8388608T", "9223372036854775807K", "9223372036854775808",
+    // Sizes beyond 2^63 - 1, and what split takes but a typo may have made: a plus sign, a
+    // leading blank, a unit without a number.
+    for (const char* text : {"8388608T", "9223372036854775807K", "9223372036854775808",
                              "+1K", " 1K", "K"})
         EXPECT_EQ(ParseSize(text), std::nullopt) << text;
 
@@ -92,7 +109,8 @@ TEST(SizeUnits, WhatSplitRefusesIsAUsageErrorListingTheUnits) {
     ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
     EXPECT_EQ(std::get<UsageError>(parsed).message,
               "invalid size '1g': give a whole number of bytes from 1 to 9223372036854775807, or of "
-              "K M G T (1024, 1024^2, ...; also KiB MiB GiB TiB) or KB MB GB TB (1000, 1000^2, ...)");
+              "K M G T P E (1024, 1024^2, ...; also KiB MiB ... EiB), KB MB GB TB PB EB (1000, 1000^2, ...) "
+              "or b (512)");
 }
 
 }  // namespace

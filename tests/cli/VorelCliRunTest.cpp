@@ -267,7 +267,8 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
               "vorel-cli: invalid size '0': give a whole number of bytes from 1 to 9223372036854775807, or of "
-              "K M G T (1024, 1024^2, ...; also KiB MiB GiB TiB) or KB MB GB TB (1000, 1000^2, ...)\n"
+              "K M G T P E (1024, 1024^2, ...; also KiB MiB ... EiB), KB MB GB TB PB EB (1000, 1000^2, ...) "
+              "or b (512)\n"
               "Try 'vorel-cli --help' for more information.\n");
     EXPECT_TRUE(fs::is_empty(work.path())) << "a usage error touches nothing";
 
@@ -288,6 +289,9 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
                             "                        720KB (730112), FAT32 (4294967295), CD (737280000),\n"
                             "                        DVD (4700372992), DVD-DL (8543666176)\n"
                             "                        or BD (25025314816)\n"
+                            "                        A preset's name is no unit: -p 230MB is 226250752 bytes,\n"
+                            "                        -s 230MB 230000000; -p 720KB is 730112 bytes, -s 720KB\n"
+                            "                        720000.\n"
                             "      --pieces "),
               std::string::npos)
         << help.out;
