@@ -53,6 +53,8 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
         if (const char* note = AfterJoin(outcome)) messages.Complain(options.joinFile + ": " + note);
         return JoinExitStatus(outcome);
     } catch (const CFileException& failure) {
+        // The reader of the joined bytes has gone (| head -c 10): nothing was kept to tell of.
+        if (request.stream != nullptr && StandardOutputIsAClosedPipe()) EndAsOnAClosedPipe();
         messages.ReportFailure(failure);
     }
     return kExitJoinFailed;

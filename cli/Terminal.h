@@ -28,6 +28,13 @@ std::ostream& StandardOutput();
 std::ostream& StandardError();
 std::istream& StandardInput();
 
+// Whether standard output is a pipe whose reader has gone (as `| head -1` leaves it); false
+// where that cannot be told.
+bool StandardOutputIsAClosedPipe();
+// Ends the program as one that wrote to a closed pipe ends: by SIGPIPE, quietly. Only where
+// nothing the program writes is left half done.
+[[noreturn]] void EndAsOnAClosedPipe();
+
 // The name standard output goes by in a message about it.
 inline constexpr const char* kStandardOutputLabel = language::N_("標準出力");
 // Writes count bytes to standard output as they are, past any text conversion (a pipe of a

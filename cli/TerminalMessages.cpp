@@ -187,6 +187,7 @@ Answer TerminalMessages::Show(const Box& box) {
         ClearProgress();
         m_out << "vorel-cli: " << ForOut(ShownName(box.file) + ": " + DescribeOutputs(box.outputs, box.pieces))
               << '\n' << std::flush;
+        if (!m_out.good() && m_outLost) m_outLost();
         return Answer::ok;
     case BoxKind::succeeded:
         // What was asked for happened: the outcome a script reads on standard output.
@@ -197,6 +198,7 @@ Answer TerminalMessages::Show(const Box& box) {
         } else {
             m_out << FormatBox(ForOut(box.text), box.caption) << std::flush;
         }
+        if (!m_out.good() && m_outLost) m_outLost();
         return Answer::ok;
     case BoxKind::question:
         if (!aboutFile) ClearProgress();

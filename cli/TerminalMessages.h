@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -57,6 +58,10 @@ public:
     // still can, once, and returns true.
     bool ReportLostOutput();
 
+    // What is done when a line could not be written to out: ended is called (a closed pipe ends
+    // the program there, quietly); without it, ReportLostOutput tells of it later.
+    void OnLostOutput(std::function<void()> ended) { m_outLost = std::move(ended); }
+
     // The progress line that every message clears first; null for none.
     void SetProgressLine(ProgressLine* line) { m_progressLine = line; }
 
@@ -93,6 +98,7 @@ private:
     bool m_escapeOut = false;
     bool m_escapeErr = false;
     bool m_lossReported = false;
+    std::function<void()> m_outLost;
 };
 
 // text with every control character shown as \xHH (C1 controls, two bytes in UTF-8, as

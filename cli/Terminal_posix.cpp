@@ -1,9 +1,11 @@
 #include "cli/Terminal.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 
 #include "platform/File.h"
@@ -29,6 +31,18 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 std::ostream& StandardOutput() { return std::cout; }
 std::ostream& StandardError() { return std::cerr; }
 std::istream& StandardInput() { return std::cin; }
+
+bool StandardOutputIsAClosedPipe() {
+    // The writing end of a pipe without a reader polls as an error.
+    struct pollfd out {STDOUT_FILENO, POLLOUT, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
+
+void EndAsOnAClosedPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
+}
 
 void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
     const char* next = static_cast<const char*>(bytes);

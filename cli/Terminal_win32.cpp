@@ -1,5 +1,6 @@
 #include "cli/Terminal.h"
 
+#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <istream>
@@ -188,6 +189,11 @@ std::istream& StandardInput() {
     static StandardStream<InputBuffer, std::istream> in;
     return in.stream;
 }
+
+// A pipe's reader that has gone is only told by the next write, whose failure is reported.
+bool StandardOutputIsAClosedPipe() { return false; }
+
+void EndAsOnAClosedPipe() { std::_Exit(2); }
 
 void WriteStandardOutputBytes(const void* bytes, std::size_t count) {
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);

@@ -195,8 +195,8 @@ std::string PresetHelp() {
         const std::optional<std::int64_t> asSize = vorel::cli::ParseSize(preset.name);
         if (!asSize || *asSize == preset.bytes) continue;
         // '\x01' keeps an option and its value on one line; it is a blank in the help.
-        names += std::string(names.empty() ? "" : "; ") + "-p\x01" + std::string(preset.name) + " is " +
-                 std::to_string(preset.bytes) + " bytes, -s\x01" + std::string(preset.name) + " " +
+        names += std::string(names.empty() ? "" : "; ") + "-p\x01" + std::string(preset.name) + " = " +
+                 std::to_string(preset.bytes) + " bytes but -s\x01" + std::string(preset.name) + " = " +
                  std::to_string(*asSize);
     }
     if (!names.empty()) {
@@ -258,6 +258,13 @@ int main(int argc, char** argv) {
                                      StandardErrorIsTerminal());
     messages.SetQuiet(options.quiet);
     ProgressLine progressLine(StandardError(), StandardErrorColumns);
+    // A reader of standard output that has gone (| head -1) ends the run at the line it did not
+    // take, as it ends the tools beside this one: each line follows a file that is complete.
+    messages.OnLostOutput([&progressLine] {
+        if (!StandardOutputIsAClosedPipe()) return;
+        progressLine.Clear();
+        EndAsOnAClosedPipe();
+    });
     const bool drawProgress = options.progress.value_or(!options.quiet && StandardErrorIsTerminal());
     if (drawProgress) messages.SetProgressLine(&progressLine);
     vorel::SplitProgress* progress = drawProgress ? &progressLine : nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -326,6 +327,43 @@ TEST_F(JoinCli, JoinToStandardOutput) {
     EXPECT_TRUE(bad.out == data.substr(0, 10000) + piece) << "nothing after the damaged piece";
     EXPECT_EQ(bad.err, "vorel-cli: data.c01: 構成ファイルが壊れています。SHA-256 が照合用ファイルと一致しません。 "
                        "すでに書き出した内容は取り消せません。\n");
+}
+
+// A reader of standard output that has gone (| head -c 10) ends the join as it ends cat: by
+// SIGPIPE, with nothing on standard error; a restored file is kept, complete and checked.
+TEST_F(JoinCli, AClosedPipeEndsItQuietlyAsItEndsCat) {
+    const std::string data = PatternBytes(300'000, 8);
+    WriteFile(work / "data.bin", data);
+    ASSERT_EQ(RunCli(work.path(), {"-s", "100000", "data.bin"}).exitStatus, 0);
+    const ProcessResult peer = RunProcess({"cat", "data.bin"}, {.dir = work.path(), .brokenOutput = true});
+    ASSERT_EQ(peer.signal, SIGPIPE) << "the peer's way";
+    fs::remove(work.path() / "data.bin");
+    const auto before = Contents(work.path());
+
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        bool restored;
+    } cases[] = {
+        {"-o -", {"--join", "data.bat", "-o", "-"}, false},
+        {"its line", {"--join", "data.bat"}, true},
+        {"a check's line", {"--check", "data.c01"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> argv{VOREL_CLI_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = RunProcess(argv, {.dir = work.path(), .brokenOutput = true});
+        EXPECT_EQ(run.signal, SIGPIPE) << run.exitStatus << " " << run.err;
+        EXPECT_EQ(run.err, "");
+        auto after = Contents(work.path());
+        if (c.restored) {
+            EXPECT_TRUE(after["data.bin"] == data);
+            after.erase("data.bin");
+            fs::remove(work.path() / "data.bin");
+        }
+        EXPECT_EQ(after, before) << "no temporary file left";
+    }
 }
 
 TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {

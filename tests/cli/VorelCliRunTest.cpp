@@ -289,9 +289,9 @@ TEST_F(VorelCliRun, UsageErrorsAndInformation) {
                             "                        720KB (730112), FAT32 (4294967295), CD (737280000),\n"
                             "                        DVD (4700372992), DVD-DL (8543666176)\n"
                             "                        or BD (25025314816)\n"
-                            "                        A preset's name is no unit: -p 230MB is 226250752 bytes,\n"
-                            "                        -s 230MB 230000000; -p 720KB is 730112 bytes, -s 720KB\n"
-                            "                        720000.\n"
+                            "                        A preset's name is no unit: -p 230MB = 226250752 bytes\n"
+                            "                        but -s 230MB = 230000000; -p 720KB = 730112 bytes but\n"
+                            "                        -s 720KB = 720000.\n"
                             "      --pieces "),
               std::string::npos)
         << help.out;

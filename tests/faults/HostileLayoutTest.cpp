@@ -294,13 +294,14 @@ std::vector<Layout> Layouts() {
              for (const auto& entry : fs::directory_iterator(p.outside))
                  EXPECT_EQ(entry.path().filename(), "settings") << "a temporary file was left";
          }},
-        // A standard output nobody reads: every file is still split, and the loss is reported.
+        // A standard output nobody reads: the run ends quietly at the line it could not write, by
+        // SIGPIPE as the tools beside it end, after the files that line follows were split.
         {.name = "a standard output nobody reads",
          .make = [](const Places& p) { Sources(p); },
-         .args = bothYes, .exitStatus = 2, .split = {"x.bin", "y.bin"},
+         .args = bothYes, .exitStatus = -1, .split = {"x.bin", "y.bin"},
          .check = [](const Places&, const ProcessResult& run) {
-             EXPECT_EQ(run.signal, 0) << "killed by SIGPIPE";
-             EXPECT_NE(run.err.find("vorel-cli: cannot write to standard output"), std::string::npos) << run.err;
+             EXPECT_EQ(run.signal, SIGPIPE);
+             EXPECT_EQ(run.err, "");
          },
          .how = {.brokenOutput = true}},
     };
