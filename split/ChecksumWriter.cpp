@@ -180,9 +180,14 @@ std::unique_ptr<ReplacingFile> SplitJob::StartOutput(const std::string& name, co
     return file;
 }
 
-void SplitJob::WriteCrcFile() {
+std::unique_ptr<ReplacingFile> SplitJob::StartChecksumFile() const {
+    // No wider permission than the source's: the digests tell about its content.
+    return StartOutput(ChecksumFileName(), FormatChecksumFile(checksumLines), m_outputPermissions & 0666);
+}
+
+std::unique_ptr<ReplacingFile> SplitJob::StartCrcFile() const {
     const std::string text = FormatCrcFile(sourceTitle + sourceExt, sourceSize, sourceCrc32.value_or(0));
-    StartOutput(CrcFileName(), text, m_outputPermissions & 0666)->Commit();
+    return StartOutput(CrcFileName(), text, m_outputPermissions & 0666);
 }
 
 std::string SplitJob::RecoveryStem() const { return OutputDir() + m_format->RecoveryStem(sourceTitle, sourceExt); }
@@ -203,11 +208,6 @@ std::vector<std::string> SplitJob::WriteRecoveryFiles() {
         }
         throw;
     }
-}
-
-void SplitJob::WriteChecksumFile() {
-    // No wider permission than the source's: the digests tell about its content.
-    StartOutput(ChecksumFileName(), FormatChecksumFile(checksumLines), m_outputPermissions & 0666)->Commit();
 }
 
 }  // namespace vorel

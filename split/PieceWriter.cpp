@@ -25,7 +25,7 @@
 
 namespace vorel {
 
-void SplitJob::WritePieces() {
+void SplitJob::WritePieces(bool scriptAhead) {
     const bool synced = durability == Durability::synced;
     SourceCopy::Pieces pieces{{pieceNames.begin(), pieceNames.begin() + pieceCount}, m_plan.pieces, fileStatus};
     pieces.namesFree = !m_oldPieces;
@@ -83,6 +83,12 @@ void SplitJob::WritePieces() {
         // without its new end or with a mix of old and new bytes: it is not reported as split.
         if (sourceSize != before.size || !Unchanged(copy.SourceNow(), before))
             throw CFileException(CFileException::endOfFile, 0, sourcePath);
+        // The script needs no digest: it is written and synced while the hashing ends, so that
+        // the wait for the checksums holds the disk's wait for it too.
+        if (scriptAhead && !m_pendAfterCopy && m_format->WritesScript()) {
+            m_scriptAhead = StartRejoinScript();
+            m_scriptAhead->Sync();
+        }
         std::vector<std::string> names;
         for (int i = 0; i < pieceCount; ++i) names.push_back(PieceFileName(i));
         checksumLines = copy.FinishHashing(names, sourceTitle + sourceExt, sourceCrc32);
@@ -133,15 +139,6 @@ void SplitJob::RemoveWrittenPieces(std::size_t from) noexcept {
 }
 
 std::string SplitJob::ScriptFileName() const { return OutputDir() + m_format->ScriptName(sourceTitle, sourceExt); }
-
-void SplitJob::WriteRejoinScript() {
-    if (!m_format->WritesScript()) {
-        if (m_copy) m_copy->ForgetWrittenPieces();
-        return;
-    }
-    StartRejoinScript()->Commit();
-    if (m_copy) m_copy->ForgetWrittenPieces();
-}
 
 std::unique_ptr<ReplacingFile> SplitJob::StartRejoinScript() const {
     const std::string scriptName = ScriptFileName();

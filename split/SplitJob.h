@@ -11,6 +11,7 @@
 #include "platform/FileRemover.h"
 #include "platform/MessageService.h"
 #include "platform/NameLock.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Worker.h"
 #include "split/ChecksumFile.h"
 #include "split/Limits.h"
@@ -30,7 +31,6 @@ enum class Verdict {
     declined,  // the user said No to replacing what has the outputs' names
 };
 
-class ReplacingFile;
 
 // The split state the main window holds for the whole run: the dropped files, the divide size,
 // the start directory and the fields of the source being split, whose copy is its SourceCopy.
@@ -70,19 +70,19 @@ public:
     // Removes the source's old script, then copies the source into new pieces, each replacing
     // any old one as a name and getting the source's status; a source that changes meanwhile is
     // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.
-    void WritePieces();
+    // scriptAhead: once the pieces are on the disk, and while the checksums are still being
+    // hashed, also writes the script under its temporary name and syncs it (m_scriptAhead), for
+    // WriteChecksumAndScript to put in place; not where the source waits in a batch.
+    void WritePieces(bool scriptAhead = false);
     // Copies piece index into a new file, after the pieces before it. Where the disk runs out of
     // room that old pieces were still giving back, waits for it and copies the piece again.
     void WritePiece(int index, FileRemover& oldPieces);
     // The copy of the current source, from WritePieces or SplitStream on; null before the first.
     const SourceCopy* CurrentCopy() const { return m_copy.get(); }
-    // Writes ScriptFileName() in code page 932, under a temporary name that is renamed to it once
-    // complete. Throws CFileException.
-    void WriteRejoinScript();
-    // Writes ChecksumFileName() from checksumLines, complete or not at all. Throws CFileException.
-    void WriteChecksumFile();
-    // Writes CrcFileName() from sourceCrc32, complete or not at all. Throws CFileException.
-    void WriteCrcFile();
+    // ChecksumFileName() from checksumLines, and CrcFileName() from sourceCrc32, written under
+    // temporary names (see StartOutput). Throw CFileException.
+    std::unique_ptr<ReplacingFile> StartChecksumFile() const;
+    std::unique_ptr<ReplacingFile> StartCrcFile() const;
     // Writes the recovery files over the current source's pieces (recoveryPercent), each complete
     // or not at all; returns their bare names. Throws CFileException.
     std::vector<std::string> WriteRecoveryFiles();
@@ -219,7 +219,7 @@ private:
     // The batch's finish up to the reports: returns the first source that failed (the batch's
     // size when none did), with its failure in failure.
     std::size_t WriteBatchOutputs(std::exception_ptr& failure);
-    // The current source's script, written under a temporary name. Throws.
+    // The current source's script, in code page 932, written under a temporary name. Throws.
     std::unique_ptr<ReplacingFile> StartRejoinScript() const;
     // Writes text for output name under a temporary name beside it, with permissions; its Commit
     // syncs it (unless Sync did) and puts it in place. Throws CFileException.
@@ -234,8 +234,9 @@ private:
     // Removes the old script and checksum file of the current source's outputs, durably where
     // synced, before the first piece is touched.
     void RemoveOldScriptAndChecksum();
-    // After the pieces: the checksum file (checksumWritten set once it is there) and the script;
-    // then releases the output lock.
+    // After the pieces: the checksum file (checksumWritten set once it is there) and the script,
+    // each complete and durable under its temporary name, then renamed in that order and their
+    // folder synced once; then releases the output lock.
     void WriteChecksumAndScript(bool& checksumWritten);
     // Records the current source's outputs as this run's and tells the user it is split.
     void ShowSplitDone(bool checksumWritten);
@@ -299,6 +300,9 @@ private:
     int m_lastStarted = -1;    // the listed file progress was last told of
     std::uint32_t m_outputPermissions = 0666;  // the source's permission bits, for its outputs
     std::unique_ptr<SourceCopy> m_copy;  // of the current source
+    // The current source's script, complete under its temporary name once the pieces are on the
+    // disk, while the checksums are still being hashed; put in place with the checksum file.
+    std::unique_ptr<ReplacingFile> m_scriptAhead;
     struct EarlierPiece {
         std::string name;
         FileIdentity identity;  // of the name itself

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DiskSpace.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Runtime.h"
 #include "split/ChecksumFile.h"
 #include "split/CrcFile.h"
@@ -185,7 +186,7 @@ std::optional<SplitResult> SplitJob::SplitListedFile(int i, int count) {
             throw CFileException(CFileException::sharingViolation, EWOULDBLOCK, sourcePath);
         if (progress) progress->FileStarted(i, count, sourcePath, sourceSize);
         m_lastStarted = i;
-        WritePieces();
+        WritePieces(true);
         if (StopRequested()) {
             RemoveWrittenPieces();
             throw SplitStopped(sourcePath);
@@ -196,15 +197,18 @@ std::optional<SplitResult> SplitJob::SplitListedFile(int i, int count) {
         }
     } catch (CFileException& failure) {
         m_laterChecksums.reset();
+        m_scriptAhead.reset();
         m_sourceLock->Abort();
         RemoveOutputsOfFailedSplit(failure, checksumWritten);
         throw;
     } catch (SplitStopped& stop) {
         m_laterChecksums.reset();
+        m_scriptAhead.reset();
         m_sourceLock->Abort();
         stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
         throw;
     } catch (...) {
+        m_scriptAhead.reset();
         m_sourceLock->Abort();
         throw;
     }
@@ -234,20 +238,52 @@ bool SplitJob::RefuseLockedOutputs() {
 }
 
 void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
+    std::unique_ptr<ReplacingFile> checksum, crc, script = std::move(m_scriptAhead);
     if (writeChecksum && crt::PathFits(ChecksumFileName())) {
-        WriteChecksumFile();
-        checksumWritten = true;
+        checksum = StartChecksumFile();
+        checksum->Sync();
     } else if (writeChecksum) {
         messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
                             messages::Tr(messages::kChecksumNameTooLong));
     }
     if (sourceCrc32) {
-        WriteCrcFile();
+        crc = StartCrcFile();
+        crc->Sync();
+    }
+    if (!script && m_format->WritesScript()) {
+        script = StartRejoinScript();
+        script->Sync();
+    }
+    // Each is durable under its temporary name: the renames, the script's last, then one sync of
+    // their folder for all of them.
+    constexpr ReplacingFile::Folder kFolderLater = ReplacingFile::Folder::leftToCaller;
+    if (checksum) {
+        checksum->Commit(kFolderLater);
+        checksumWritten = true;
+    }
+    if (crc) {
+        crc->Commit(kFolderLater);
         m_crcWritten = true;
     }
     m_recoveryWritten.clear();
     if (recoveryPercent > 0) m_recoveryWritten = WriteRecoveryFiles();
-    WriteRejoinScript();
+    if (script) {
+        script->Commit(kFolderLater);
+        try {
+            if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
+        } catch (const CFileException&) {
+            // Its pieces go with the failure: the script that names them goes first.
+            try {
+                CFile::Remove(ScriptFileName());
+            } catch (const CFileException&) {
+                // The failure is what the user must hear of.
+            }
+            throw;
+        }
+    } else if ((checksum || crc) && durability == Durability::synced) {
+        CFile::SyncFolder(OutputDir());
+    }
+    if (m_copy) m_copy->ForgetWrittenPieces();
     m_outputLock->Release();
 }
 

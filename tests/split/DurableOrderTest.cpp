@@ -336,25 +336,42 @@ TEST_F(DurableOrder, AFailedSyncEndsTheRunWithoutAScript) {
         const char* name;
         fault::Rule rule;
         std::string named;  // the file the failure names, in dir ("" for dir itself)
+        bool last = false;  // the rule's call is the run's last sync, counted in a run before
     };
     const Case cases[] = {
         {"a piece's data", {.op = Op::DataSync, .error = EIO, .pathContains = "s.c01"}, "s.c01"},
         {"the folder after the pieces", {.op = Op::Sync, .nth = 1, .error = EIO}, ""},
-        {"the checksum file", {.op = Op::Sync, .nth = 2, .error = ENOSPC}, "s.sha256"},
+        {"the checksum file", {.op = Op::Sync, .error = ENOSPC, .pathContains = ".s.sha256."}, "s.sha256"},
         {"the script", {.op = Op::Sync, .error = EIO, .pathContains = ".s.bat."}, "s.bat"},
+        {"the folder after the renames", {.op = Op::Sync, .error = EIO}, "", true},
     };
-    for (const Case& c : cases) {
+    const auto splitOnce = [&] {
+        SplitJob run(boxes);
+        run.SetFileList({dir / "s.bin"});
+        run.divSize = 1000;
+        RethrowRunEnd(run.SplitFileList());
+    };
+    for (Case c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
         Source("s.bin", 2500);
-        SplitJob run(boxes);
-        run.SetFileList({dir / "s.bin"});
-        run.divSize = 1000;
+        if (c.last) {
+            fault::Clear();
+            fault::StartRecording();
+            splitOnce();
+            const Record record(fault::Recorded(), dir);
+            const auto last = record.Last([](const Call& call) { return call.op == Op::Sync; });
+            ASSERT_TRUE(last && record.IsFolder(record.Calls()[*last].path));
+            c.rule.nth = record.Count(Op::Sync);
+            std::filesystem::remove_all(dir.path());
+            std::filesystem::create_directory(dir.path());
+            Source("s.bin", 2500);
+        }
         fault::Clear();
         fault::Install(c.rule);
         try {
-            RethrowRunEnd(run.SplitFileList());
+            splitOnce();
             ADD_FAILURE() << "the failed sync went unnoticed";
         } catch (const CFileException& failure) {
             const std::string named = failure.m_strFileName;
