@@ -797,25 +797,27 @@ RepairReport RepairFromRecoveryFiles(
         for (std::size_t n = 0; n < perBatch && i < sources.size(); ++n) batch.push_back(i++);
         batches.push_back(std::move(batch));
     }
-    BlockSums sums(paths, blockSize, threads);
-    std::vector<std::uint16_t> powers(m);
-    sums.Run(sources, batches, 0, blockSize, outputPointers,
-             [&](std::size_t source, std::uint16_t* row) {
-                 if (source >= goodCount) {
-                     const std::size_t k = source - goodCount;
-                     for (std::size_t j = 0; j < m; ++j) row[j] = matrix[j * m + k];
-                     return;
-                 }
-                 const std::uint16_t c = constants[sourceInput[source]];
-                 std::vector<std::uint16_t> cPowers(m);
-                 for (std::size_t k = 0; k < m; ++k) cPowers[k] = gf16::Power(c, exponents[k]);
-                 for (std::size_t j = 0; j < m; ++j) {
-                     std::uint16_t sum = 0;
-                     for (std::size_t k = 0; k < m; ++k) sum ^= gf16::Multiply(matrix[j * m + k], cPowers[k]);
-                     row[j] = sum;
-                 }
-             },
-             nullptr);
+    {
+        // Its pieces are closed before any is replaced: a system may refuse to rename over an open file.
+        BlockSums sums(paths, blockSize, threads);
+        sums.Run(sources, batches, 0, blockSize, outputPointers,
+                 [&](std::size_t source, std::uint16_t* row) {
+                     if (source >= goodCount) {
+                         const std::size_t k = source - goodCount;
+                         for (std::size_t j = 0; j < m; ++j) row[j] = matrix[j * m + k];
+                         return;
+                     }
+                     const std::uint16_t c = constants[sourceInput[source]];
+                     std::vector<std::uint16_t> cPowers(m);
+                     for (std::size_t k = 0; k < m; ++k) cPowers[k] = gf16::Power(c, exponents[k]);
+                     for (std::size_t j = 0; j < m; ++j) {
+                         std::uint16_t sum = 0;
+                         for (std::size_t k = 0; k < m; ++k) sum ^= gf16::Multiply(matrix[j * m + k], cPowers[k]);
+                         row[j] = sum;
+                     }
+                 },
+                 nullptr);
+    }
 
     // Each piece to rewrite, from its good blocks and the rebuilt ones, checked before any is put
     // in place.

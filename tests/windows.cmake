@@ -9,7 +9,7 @@ vorel_add_test(platform_tests
           platform/RuntimeTest_win32.cpp
   EXCLUDE_CASES "Paths/SplitPathTest.*:FullPath.*"
 )
-vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp split/SplitTest_win32.cpp)
+vorel_add_test(split_tests SOURCES split/RejoinScriptTest.cpp split/SplitTest_win32.cpp split/RecoveryLayoutTest.cpp)
 vorel_add_test(settings_tests SOURCES settings/DivSizeFileTest_win32.cpp)
 vorel_add_test(cli_tests
   SOURCES cli/ParseArgsTest.cpp cli/ProgressLineTest.cpp cli/TerminalMessagesTest.cpp

@@ -257,6 +257,33 @@ TEST_F(WindowsCli, JoinsThePiecesOfTheLinuxProgramAndChecksTheirSha256) {
     EXPECT_NE(bad.exitCode, 0) << bad.output;
 }
 
+// The recovery files of vorel-cli.exe (its own GF(2^16) kernel, CNG's MD5) are those par2 reads,
+// and its join rebuilds a lost and a damaged piece from them.
+TEST_F(WindowsCli, WritesRecoveryFilesThatPar2ReadsAndRepairsFromThem) {
+    REQUIRE_WINDOWS_CLI(exe);
+    if (!testing::OnPath("par2")) {
+        if (UnderCi()) FAIL() << "par2 is missing under CI";
+        GTEST_SKIP() << "needs par2 (install with scripts/install-deps --test)";
+    }
+    const std::string bytes = PatternBytes(250'001, 9);
+    WriteFile(dir / "set.bin", bytes);
+    const auto split = WineCmd::RunCommand(dir.path(), {"wine", exe, "-s", "100000", "-r", "40", "set.bin"},
+                                           dir.path().string() + ".split.out");
+    ASSERT_EQ(split.exitCode, 0) << split.output;
+    fs::rename(dir / "set.bin", dir / "original.bin");
+    const auto verified = RunProcess({"par2", "verify", "-q", "-t1", "set.par2"}, {.dir = dir.path()});
+    EXPECT_EQ(verified.exitStatus, 0) << verified.out << verified.err;
+
+    fs::remove(dir / "set.c01");
+    std::string piece = ReadFile(dir / "set.c02");
+    piece[5] ^= 1;
+    WriteFile(dir / "set.c02", piece);
+    const auto join = WineCmd::RunCommand(dir.path(), {"wine", exe, "--join", "set.bat"},
+                                          dir.path().string() + ".join.out");
+    EXPECT_EQ(join.exitCode, 0) << join.output;
+    EXPECT_TRUE(ReadFile(dir / "set.bin") == bytes) << "the joined file differs from the source";
+}
+
 TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {
     REQUIRE_WINDOWS_CLI(exe);
     const std::string objdump = "x86_64-w64-mingw32-objdump";
