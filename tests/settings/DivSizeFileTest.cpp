@@ -410,6 +410,74 @@ TEST_F(DivSizeFileTest, ALinkToAFileHasItsTargetReplaced) {
     EXPECT_EQ(entries, 1u) << "a temporary file was left beside the target";
 }
 
+// A link is followed only when it is the user's own and no one else can have put it in its
+// place: in a folder others may write to that is not sticky, or when it is another user's, the
+// link itself is replaced and what it points at is left alone. Another user's link is made by
+// root (the owners are compared, whatever the permission bits let root do).
+TEST_F(DivSizeFileTest, ALinkAnotherUserCouldHaveMadeIsReplacedItself) {
+    constexpr uid_t kOther = 4242;
+    const std::string old = "[ DivSize ] =\r\n730112\r\n", saved = "[ DivSize ] =\r\n5000\r\n";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool othersLink;
+        bool followed;
+    } cases[] = {
+        {"the user's own link in the user's folder", 0755, false, true},
+        {"the user's own link in a sticky shared folder", 01777, false, true},
+        {"the user's own link in a shared folder that is not sticky", 0777, false, false},
+        {"another user's link in a sticky shared folder", 01777, true, false},
+        {"another user's link in the user's folder", 0755, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersLink && ::geteuid() != 0) continue;  // only root makes another user's link
+        for (const auto& entry : fs::directory_iterator(startDir.path())) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(elsewhere.path())) fs::remove_all(entry.path());
+        const fs::path target = elsewhere.path() / "notes.txt";
+        WriteFile(target.string(), old);
+        fs::permissions(target, fs::perms(0640));
+        fs::create_symlink(target, SettingsPath());
+        if (c.othersLink) ASSERT_EQ(::lchown(SettingsPath().c_str(), kOther, kOther), 0);
+        ASSERT_EQ(::chmod(startDir.path().c_str(), c.folderMode), 0);
+        divSize = 5000;
+        SaveDivSize(divSize, place);
+        ASSERT_EQ(::chmod(startDir.path().c_str(), 0755), 0);
+        if (c.followed) {
+            EXPECT_TRUE(fs::is_symlink(SettingsPath()));
+            EXPECT_EQ(ReadFile(target.string()), saved);
+        } else {
+            EXPECT_FALSE(fs::is_symlink(SettingsPath())) << "the link itself is replaced";
+            EXPECT_EQ(ReadFile(SettingsPath()), saved);
+            EXPECT_EQ(ReadFile(target.string()), old) << "what the link pointed at was written";
+            EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+        }
+    }
+}
+
+// A settings folder another user owns (a shared XDG_CONFIG_HOME where someone else made vorel/
+// first) is never written to: the save fails naming it, and a start-up that finds no file there
+// writes none.
+TEST_F(DivSizeFileTest, ASettingsFolderOfAnotherUserIsNeverWrittenTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder is made by root";
+    const fs::path folder = elsewhere.path() / "config" / "vorel";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 4242, 4242), 0);
+    place.settingsDir = folder.string();
+    try {
+        SaveDivSize(5000, place);
+        ADD_FAILURE() << "the save wrote into another user's folder";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.m_strFileName, folder.string());
+    }
+    EXPECT_THROW(LoadDivSize(place), CFileException);
+    EXPECT_TRUE(fs::is_empty(folder)) << "something was written there";
+
+    ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+    SaveDivSize(5000, place);
+    EXPECT_EQ(ReadFile((folder / "dvs.x").string()), "[ DivSize ] =\r\n5000\r\n");
+}
+
 // A save takes the old file's place in one step: a failed one keeps it as it was, and a reader
 // never finds the file empty or cut short while another program saves.
 TEST_F(DivSizeFileTest, ASaveIsAllOrNothingForReaders) {
