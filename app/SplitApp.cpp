@@ -70,9 +70,11 @@ int RunProgram(int argc, char** argv) {
     StartInHome(options, home);
     CSplitApp program;
     // Started from the desktop, the settings live where a desktop keeps every program's.
-    if (options.home)
+    if (options.home) {
         program.settingsDir = DesktopSettingsDir(
             QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME")).toStdString(), home);
+        program.noSettingsFile = program.settingsDir.empty();
+    }
     program.filesToSplit = options.files;
     program.fileToJoin = options.joinFile;
     program.InitInstance();
@@ -91,6 +93,7 @@ CSplitApp::~CSplitApp() { current = nullptr; }
 bool CSplitApp::InitInstance() {
     CSplitDlg dlg;
     dlg.job.settingsDir = settingsDir;
+    dlg.job.noSettingsFile = noSettingsFile;
     m_pMainWnd = &dlg;
     // Whichever way the window ended, the program ends with it.
     if (!fileToJoin.empty()) {

@@ -28,6 +28,7 @@ public:
     std::string fileToJoin;
     // Where the window keeps dvs.x; empty: its start directory.
     std::string settingsDir;
+    bool noSettingsFile = false;  // --home without a home: no dvs.x anywhere, and a note
     int exitStatus = 0;
 
     // The application's command table: handles Command::help. false for a command it does not know.

@@ -198,7 +198,8 @@ void CSplitDlg::OnInitDialog() {
     // A file that cannot be read or made leaves the default, and its failure is reported.
     Dispatch([this] {
         job.divSize = kDefaultDivSize;
-        job.divSize = LoadDivSize({job.startDir, job.settingsDir});
+        if (job.noSettingsFile) messages::Warn(*this, messages::Tr(messages::kNoSettingsFile));
+        job.divSize = LoadDivSize({job.startDir, job.settingsDir, job.noSettingsFile});
     });
 }
 

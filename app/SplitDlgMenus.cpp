@@ -87,7 +87,7 @@ void CSplitDlg::OnMenuSettings() {
     dialog.selectedSize = job.divSize;
     if (dialog.DoModal() == Answer::ok) {
         job.divSize = dialog.selectedSize;
-        SaveDivSize(job.divSize, {job.startDir, job.settingsDir});
+        SaveDivSize(job.divSize, {job.startDir, job.settingsDir, job.noSettingsFile});
     }
 }
 

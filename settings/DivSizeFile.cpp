@@ -174,15 +174,20 @@ void MakeSettingsDir(const std::string& dir) {
 
 }  // namespace
 
-std::optional<std::int64_t> ReadDivSize(const SettingsPlace& place) { return ReadSettings(SettingsPath(place)); }
+std::optional<std::int64_t> ReadDivSize(const SettingsPlace& place) {
+    if (place.none) return std::nullopt;
+    return ReadSettings(SettingsPath(place));
+}
 
 std::int64_t LoadDivSize(const SettingsPlace& place) {
+    if (place.none) return kDefaultDivSize;
     if (const std::optional<std::int64_t> size = ReadSettings(SettingsPath(place))) return *size;
     SaveDivSize(kDefaultDivSize, place);
     return kDefaultDivSize;
 }
 
 void SaveDivSize(std::int64_t divSize, const SettingsPlace& place) {
+    if (place.none) return;  // the size holds for this run only
     std::string text(kHeaderLine);
     text += std::to_string(divSize);
     text += kLineEnd;

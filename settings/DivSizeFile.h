@@ -13,6 +13,8 @@ namespace vorel {
 struct SettingsPlace {
     std::string startDir;
     std::string settingsDir;
+    // No settings file at all (no home to keep it in): the default size, nothing read or written.
+    bool none = false;
 };
 
 // The divide size in the settings file, writing the default file when it is missing or empty;
@@ -23,7 +25,8 @@ std::int64_t LoadDivSize(const SettingsPlace& place);
 // default holds).
 std::optional<std::int64_t> ReadDivSize(const SettingsPlace& place);
 // Rewrites the settings file with divSize (1 to kMaxDivSize) and leaves it read-only, creating
-// settingsDir (and the folders above it) when it is missing. Throws CFileException.
+// settingsDir (and the folders above it) when it is missing; nothing with place.none. Throws
+// CFileException.
 void SaveDivSize(std::int64_t divSize, const SettingsPlace& place);
 
 // The folder of the desktop's settings: xdgConfigHome + "/vorel" when it is an absolute path,

@@ -96,6 +96,11 @@ inline constexpr const char* kCannotSplitClosing = N_("このファイルは分�
 inline constexpr const char* kOutputsInUse =
     N_("同じ名前の構成ファイルか復元用バッチファイルを、ほかの分割が使用中です (大文字と小文字の違いだけのものも含みます)。");
 
+// At the window's start from the desktop when no home folder is known (HOME unset and none in
+// the user database): no dvs.x is read or written.
+inline constexpr const char* kNoSettingsFile =
+    N_("ホームフォルダーがわからないため、設定ファイルは使いません。分割サイズを変えても、保存されません。");
+
 // Once in a run, when no lock can keep another split from writing the same outputs meanwhile.
 inline constexpr const char* kOutputsUnguarded =
     N_("ほかの分割と同じ構成ファイルに書き込まないようにするためのロックを作れないため、ロックなしで分割します。");

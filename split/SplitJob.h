@@ -123,6 +123,7 @@ public:
     std::string startDir;
     // Where the settings file is kept; empty: in startDir.
     std::string settingsDir;
+    bool noSettingsFile = false;  // no home to keep it in: the default size, and no file at all
     std::int64_t divSize = kDefaultDivSize;
     // Nonzero: every source is cut into exactly this many pieces (2 to the format's limit)
     // instead, each of its length / exactPieces bytes and the last with the rest as well, and

@@ -2,14 +2,17 @@
 // splits the files with its boxes answered and logged, and ends with the exit status vorel-cli
 // would give the same run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fixtures/Ci.h"
 #include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/XSession.h"
@@ -64,6 +67,32 @@ TEST_F(SplitProgram, ExitsWithTheStatusOfTheCommandLineSplit) {
 
         EXPECT_EQ(run.exitStatus, c.status) << ReadFile(dir / "boxes") << run.err;
     }
+}
+
+// Started as from the desktop (--home) with no home at all, HOME unset and an account the user
+// database does not know: the default size, no settings file anywhere (never one under "/"),
+// and a note that says so.
+TEST_F(SplitProgram, WithoutAHomeNoSettingsFileAndANote) {
+    if (::geteuid() != 0) GTEST_SKIP() << "an account the system does not know is taken by root";
+    const auto setpriv = FoundOnPath("setpriv");
+    if (!setpriv) {
+        if (UnderCi()) FAIL() << "setpriv (util-linux) is missing";
+        GTEST_SKIP() << "setpriv (util-linux) is missing";
+    }
+    TempDir place;
+    fs::permissions(place.path(), fs::perms::all);
+    WriteFile(place / "a.bin", PatternBytes(2500, 1));
+    fs::permissions(place.path() / "a.bin", fs::perms(0644));
+    ProcessOptions options{.dir = place.path()};
+    options.env = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}, {"QT_QPA_PLATFORM", "offscreen"},
+                   {"VOREL_TEST_MESSAGE_LOG", place / "boxes"}};
+    const ProcessResult run =
+        RunProcess({*setpriv, "--reuid=4242", "--regid=4242", "--clear-groups", VOREL_PROGRAM, "--home", place / "a.bin"}, options);
+    const std::string boxes = ReadFile(place / "boxes");
+    EXPECT_NE(boxes.find("ホームフォルダーがわからないため、設定ファイルは使いません。"), std::string::npos) << boxes << run.err;
+    EXPECT_EQ(boxes.find("/.config"), std::string::npos) << "a settings folder under /: " << boxes;
+    EXPECT_FALSE(fs::exists(place.path() / "dvs.x")) << "a settings file in the folder it started in";
+    EXPECT_EQ(run.exitStatus, 1) << "a.bin is smaller than the default size";
 }
 
 // A signal stops the run as the cancel button does: the pieces of the file being split go, it

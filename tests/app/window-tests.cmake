@@ -76,8 +76,9 @@ add_dependencies(vorel_join_program_tests vorel-self-answering)
 
 # vorel FILE... through the test build on the offscreen platform: its exit statuses.
 vorel_add_test(vorel_split_program_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/SplitProgramTest.cpp)
-target_compile_definitions(vorel_split_program_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>")
-add_dependencies(vorel_split_program_tests vorel-test-program)
+target_compile_definitions(vorel_split_program_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>"
+  VOREL_PROGRAM="$<TARGET_FILE:vorel-self-answering>")
+add_dependencies(vorel_split_program_tests vorel-test-program vorel-self-answering)
 
 # The progress bar of a split onto a loop device throttled to a stick's speed, in a window on an
 # X server of its own (xvfb-run). Root only: it skips without, and fails under CI=true when loop
