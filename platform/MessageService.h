@@ -57,6 +57,9 @@ struct Box {
     // size that would do, and the format's limit; 0 otherwise.
     std::uint64_t smallestDivSize = 0;
     int pieceLimit = 0;
+    // question: those of the files a Yes replaces that this program did not write (a user's own
+    // NAME.bat or NAME.sha256), as full paths; the text names them too.
+    std::vector<std::string> notOurs;
 };
 
 // Where the engine's warnings, questions and completion messages go. The main window shows them

@@ -59,6 +59,13 @@ inline constexpr const char* kStreamTooLong =
 // {}: the first output that exists.
 inline constexpr const char* kOverwrite = N_("すでに､構成ファイルの一部が存在しています｡\r\n(＜ {} など )\r\n\r\n上書きしますか ？");
 
+// As kOverwrite, where some of the files a Yes replaces were not written by this program:
+// {existing} the first output that exists, {files} those not written here, each a NamedFile.
+inline constexpr const char* kOverwriteNotOurs =
+    N_("すでに､構成ファイルの一部が存在しています｡\r\n(＜ {existing} など )\r\n\r\n"
+       "次のファイルは、Vorel が作ったものではありません。上書きすると、その内容は失われます。{files}\r\n\r\n"
+       "上書きしますか ？");
+
 inline constexpr const char* kSplitDone = N_("ファイルの分割が終了しました。");
 
 // Before the overwrite question, when the pieces there were cut from another file ({}).
@@ -224,6 +231,15 @@ inline constexpr const char* kJoinUnverified =
 // "\r\n(＜ " + path + " )": the file a message is about.
 inline constexpr const char* kNamedFile = N_("\r\n(＜ {} )");
 inline std::string NamedFile(const std::string& path) { return Format(kNamedFile, path); }
+
+// The overwrite question's text: kOverwrite naming existing, or kOverwriteNotOurs where notOurs
+// (full paths) is not empty.
+inline std::string OverwriteQuestion(const std::string& existing, const std::vector<std::string>& notOurs) {
+    if (notOurs.empty()) return Format(kOverwrite, existing);
+    std::string files;
+    for (const std::string& path : notOurs) files += NamedFile(path);
+    return Format(kOverwriteNotOurs, fmt::arg("existing", existing), fmt::arg("files", files));
+}
 
 // body + NamedFile(path) + an empty line + closing: a join message with the file it is about.
 inline std::string NamingFile(const std::string& body, const std::string& path, const char* closing) {

@@ -67,6 +67,11 @@ public:
     // anything but a regular file or a link, an output of this run); declined when the user
     // said No to overwriting existing pieces or a script not ours.
     Verdict NamePieces();
+    // Of the current source's script, checksum file and .crc file, those that exist and are not
+    // files this program writes (a script that does not begin as a rejoin script, a checksum file
+    // that does not list this set's pieces from the first, a .crc file that cannot be read as
+    // one), as full paths in that order. A piece cannot tell who wrote it: pieces are never named.
+    std::vector<std::string> ExistingOutputsNotOurs() const;
     // Removes the source's old script, then copies the source into new pieces, each replacing
     // any old one as a name and getting the source's status; a source that changes meanwhile is
     // a failure. Throws CFileException, or SplitStopped after removing this call's pieces.

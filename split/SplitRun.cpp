@@ -56,6 +56,31 @@ bool NoScriptOrOurs(const std::string& scriptName) {
     return head && BeginsLikeRejoinScript(*head);
 }
 
+// Whether the checksum file at path is one a split of title + ext into pieces named by format
+// writes: a line for each piece in order from the first, then the whole file's. What cannot be
+// read is the user's.
+bool ChecksumFileOfTheSet(const std::string& path, const PieceFormat& format, const std::string& title,
+                          const std::string& ext) {
+    // Far above the checksum file of the most pieces of the longest names.
+    constexpr std::uint32_t kLimit = 4 * 1024 * 1024;
+    const std::optional<std::string> text = ReadHead(path, kLimit);
+    if (!text) return false;
+    const auto read = ParseChecksumFile(*text);
+    const auto* lines = std::get_if<std::vector<ChecksumLine>>(&read);
+    if (lines == nullptr || lines->size() < 2 || lines->size() - 1 > static_cast<std::size_t>(format.MaxPieces()))
+        return false;
+    for (std::size_t i = 0; i + 1 < lines->size(); ++i)
+        if ((*lines)[i].name != format.PieceName(title, ext, static_cast<int>(i))) return false;
+    return true;
+}
+
+// Whether the .crc file at path reads as one. What cannot be read is the user's.
+bool CrcFileReads(const std::string& path) {
+    constexpr std::uint32_t kLimit = 64 * 1024;
+    const std::optional<std::string> text = ReadHead(path, kLimit);
+    return text && std::holds_alternative<CrcFile>(ParseCrcFile(*text));
+}
+
 // The file that the existing script or checksum file of an earlier split says its pieces were
 // cut from, when that is not name; empty when neither says, or both name name itself.
 std::string EarlierSourceOtherThan(const std::string& name, const std::string& scriptName,
@@ -501,10 +526,35 @@ Verdict SplitJob::NamePieces() {
                             messages::Format(messages::kOtherSourcesPieces, OutputDir() + other));
     }
 
-    const Answer answer = messages::ShowAbout(
-        m_messages, BoxKind::question, sourcePath, sourceTitle + sourceExt,
-        messages::Format(messages::kOverwrite, existing), {existing});
+    // A file of the user's own under an output's name is said to be one, in the question itself:
+    // a Yes replaces it with the rest.
+    Box question;
+    question.kind = BoxKind::question;
+    question.file = sourcePath;
+    question.notOurs = ExistingOutputsNotOurs();
+    question.reason = messages::OverwriteQuestion(existing, question.notOurs);
+    question.text = messages::AboutFile(sourceTitle + sourceExt, question.reason);
+    question.caption = messages::Tr(messages::kWarningCaption);
+    question.type = messages::kQuestionType;
+    question.outputs = {existing};
+    const Answer answer = m_messages.Show(question);
     return answer == Answer::no ? Verdict::declined : Verdict::proceed;
+}
+
+std::vector<std::string> SplitJob::ExistingOutputsNotOurs() const {
+    std::vector<std::string> notOurs;
+    const auto exists = [](const std::string& path) {
+        FileIdentity name;
+        return !path.empty() && CFile::GetIdentity(path, name, CFile::Links::dontFollow);
+    };
+    const std::string scriptName = ScriptFileName();
+    if (exists(scriptName) && !NoScriptOrOurs(scriptName)) notOurs.push_back(scriptName);
+    const std::string checksumName = ChecksumFileName();
+    if (exists(checksumName) && !ChecksumFileOfTheSet(checksumName, *m_format, sourceTitle, sourceExt))
+        notOurs.push_back(checksumName);
+    const std::string crcName = CrcFileName();
+    if (exists(crcName) && !CrcFileReads(crcName)) notOurs.push_back(crcName);
+    return notOurs;
 }
 
 void SplitJob::RecordEarlierSet() {

@@ -66,6 +66,27 @@ TEST_F(EnglishWindow, ASplitIsTheProgramsCompletionAndTheOverwriteQuestionAWarni
     EXPECT_EQ(messages.boxes[1].type, BoxType{52});
 }
 
+// A script of the user's own under the name of the split's script: the window's question says
+// that a Yes would replace a file this program did not write, and No keeps it.
+TEST_F(EnglishWindow, TheOverwriteQuestionNamesTheUsersOwnScript) {
+    const std::string script = File("install.bat", "@echo off\r\nsetup.exe /quiet\r\n");
+    dlg->OnInitDialog();
+    dlg->job.divSize = 10;
+    dlg->show();
+    messages.answers = {Answer::no};
+    Drop(*dlg, *DropOf({File("install.zip", PatternBytes(25))}));
+    QTest::mouseClick(dlg->goButton, Qt::LeftButton);
+
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text,
+              "install.zip:\r\n\r\nSome of the pieces already exist\r\n(" + script +
+                  " and perhaps others)\r\n\r\nThese files were not written by Vorel; overwriting them loses "
+                  "what they hold:\r\n(" + script + ")\r\n\r\nOverwrite them?");
+    EXPECT_EQ(messages.boxes[0].type, BoxType{52});
+    EXPECT_EQ(ReadFile(script), "@echo off\r\nsetup.exe /quiet\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "install.c00"));
+}
+
 TEST_F(EnglishWindow, ARefusalAndAFailureSayWhyInEnglish) {
     dlg->OnInitDialog();
     dlg->job.divSize = 100;
@@ -174,24 +195,27 @@ std::vector<DialogState> DialogStates() {
         };
     };
     // A question box, as the window shows it: its faults are read while it is open.
-    const auto question = [] {
-        std::vector<std::string> faults{"the box did not open"};
-        QWidget owner;
-        owner.resize(100, 100);
-        owner.show();
-        QTimer::singleShot(0, [&] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                faults = Clipped(*box);
-                static_cast<QDialog*>(box)->reject();
-            }
-        });
-        std::string text = messages::Tr(messages::kOverwrite);
-        text.replace(text.find("{}"), 2, "/home/aiko/documents/holiday-video.c00");
-        ShowMessageBox(&owner, text, messages::Tr(messages::kWarningCaption), BoxType::yesNo | BoxType::iconExclamation);
-        return faults;
+    const auto question = [](std::vector<std::string> notOurs) {
+        return [notOurs] {
+            std::vector<std::string> faults{"the box did not open"};
+            QWidget owner;
+            owner.resize(100, 100);
+            owner.show();
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    faults = Clipped(*box);
+                    static_cast<QDialog*>(box)->reject();
+                }
+            });
+            const std::string text = messages::OverwriteQuestion("/home/aiko/documents/holiday-video.c00", notOurs);
+            ShowMessageBox(&owner, text, messages::Tr(messages::kWarningCaption), BoxType::yesNo | BoxType::iconExclamation);
+            return faults;
+        };
     };
     return {
-        {"question box", question, false},
+        {"question box", question({}), false},
+        {"question box naming files not ours",
+         question({"/home/aiko/documents/holiday-video.bat", "/home/aiko/documents/holiday-video.sha256"}), false},
         {"settings", [] { CDivSizeDlg dialog; dialog.OnInitDialog(); return Clipped(dialog); }},
         {"version", [] { CAboutDlg box; return Clipped(box); }},
         {"progress of a split", progress([](CSplitProgressDlg& box) { box.ShowFile(11, 12, "holiday-video.mp4"); })},

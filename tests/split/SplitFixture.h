@@ -41,9 +41,16 @@ inline std::string OtherSourceText(const std::string& name, const std::string& o
     return name + "について。\r\n\r\nすでにある構成ファイルは、別のファイルを分割したものです。\r\n(＜ " + other +
            " )\r\n上書きすると、そのファイルは復元できなくなります。";
 }
-inline std::string OverwriteText(const std::string& name, const std::string& piece) {
-    return name + "について。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ " + piece +
-           " など )\r\n\r\n上書きしますか ？";
+// notOurs: the existing files the question says this program did not write.
+inline std::string OverwriteText(const std::string& name, const std::string& piece,
+                                 const std::vector<std::string>& notOurs = {}) {
+    std::string text = name + "について。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ " + piece + " など )\r\n\r\n";
+    if (!notOurs.empty()) {
+        text += "次のファイルは、Vorel が作ったものではありません。上書きすると、その内容は失われます。";
+        for (const std::string& path : notOurs) text += "\r\n(＜ " + path + " )";
+        text += "\r\n\r\n";
+    }
+    return text + "上書きしますか ？";
 }
 
 // A split job over a fresh directory, with a recording message service and a clean fault seam.

@@ -233,10 +233,66 @@ TEST_F(Naming, OnlyPiecesAndAScriptNotOursAreLookedFor) {
         messages.answers = {Answer::no};
         EXPECT_EQ(job.NamePieces(), c.asked ? Verdict::declined : Verdict::proceed);
         if (c.asked) {
-            ExpectOneBox(OverwriteText("data.zip", local / "data.bat"), kYesNoType);
+            ExpectOneBox(OverwriteText("data.zip", local / "data.bat", {local / "data.bat"}), kYesNoType);
         } else {
             EXPECT_TRUE(messages.boxes.empty());
         }
+    }
+}
+
+// The files a Yes replaces that this program did not write are named in the question (and
+// given to the front end in the box): a script, checksum file or .crc file of the user's own.
+// An earlier split's own outputs and the pieces are not.
+TEST_F(Naming, TheQuestionSaysWhichExistingFilesAreNotOurs) {
+    RecordingMessages earlier;
+    const struct {
+        const char* name;
+        bool numbered;
+        bool earlierSplit;                           // data.zip split before, its outputs left
+        std::vector<std::pair<const char*, std::string>> files;  // written over what is there
+        std::vector<const char*> notOurs;
+    } cases[] = {
+        {"an earlier split's own outputs", false, true, {}, {}},
+        {"only a script of the user's own", false, false, {{"data.bat", "@echo off\r\ninstall\r\n"}}, {"data.bat"}},
+        {"the user's checksum file of the whole", false, true,
+         {{"data.sha256", std::string(64, '0') + "  data.zip\n"}}, {"data.sha256"}},
+        {"a checksum file that is no checksum file", false, false, {{"data.sha256", "notes\n"}}, {"data.sha256"}},
+        {"a checksum file naming other pieces", false, true,
+         {{"data.sha256", std::string(64, '0') + "  other.c00\n" + std::string(64, '0') + "  data.zip\n"}}, {"data.sha256"}},
+        {"both of the user's, in the order of the outputs", false, false,
+         {{"data.sha256", "notes\n"}, {"data.bat", "my own\r\n"}}, {"data.bat", "data.sha256"}},
+        {"a piece alone, whoever wrote it", false, false, {{"data.c02", "any bytes"}}, {}},
+        {"numbered: an earlier split's .crc", true, true, {}, {}},
+        {"numbered: a .crc that is none", true, true, {{"data.zip.crc", "hello\n"}}, {"data.zip.crc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        job.SetFormat(c.numbered ? NumberedPieceFormat() : DefaultPieceFormat());
+        job.sourcePath = local / "data.zip";
+        WriteFile(job.sourcePath, PatternBytes(60, 3));
+        job.divSize = 10;
+        if (c.earlierSplit) {
+            SplitJob first(earlier);
+            first.SetFormat(job.Format());
+            first.divSize = 10;
+            first.SetFileList({job.sourcePath});
+            RethrowRunEnd(first.SplitFileList());
+            ASSERT_EQ(earlier.boxes.back().kind, BoxKind::done);
+        }
+        for (const auto& [name, bytes] : c.files) WriteFile(local / name, bytes);
+        std::vector<std::string> notOurs;
+        for (const char* name : c.notOurs) notOurs.push_back(local / name);
+
+        messages.boxes.clear();
+        messages.answers = {Answer::no};
+        ASSERT_EQ(job.CheckSourceSize(), Verdict::proceed);
+        EXPECT_EQ(job.NamePieces(), Verdict::declined);
+        EXPECT_EQ(job.ExistingOutputsNotOurs(), notOurs);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        const auto& question = messages.boxes.back();
+        EXPECT_EQ(question.notOurs, notOurs);
+        EXPECT_EQ(question.text, OverwriteText("data.zip", question.outputs.at(0), notOurs));
     }
 }
 
@@ -282,7 +338,8 @@ TEST_F(Naming, PiecesOfAnotherFileAreNamedBeforeTheQuestion) {
 
         std::vector<std::string> expected;
         if (c.told) expected.push_back(OtherSourceText("data.zip", local / c.told));
-        expected.push_back(OverwriteText("data.zip", local / "data.c00"));
+        expected.push_back(OverwriteText("data.zip", local / "data.c00",
+                                         c.script.empty() ? std::vector<std::string>{} : std::vector<std::string>{local / "data.bat"}));
         std::vector<std::string> shown;
         for (const auto& box : messages.boxes) shown.push_back(box.text);
         EXPECT_EQ(shown, expected);
@@ -305,7 +362,7 @@ TEST_F(SplitRun, NoLeavesEverythingUntouchedAndGoesOn) {
     RethrowRunEnd(job.SplitFileList());
 
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_EQ(messages.boxes[0].text, OverwriteText("a.zip", dir / "a.c01"));
+    EXPECT_EQ(messages.boxes[0].text, OverwriteText("a.zip", dir / "a.c01", {dir / "a.bat"}));
     EXPECT_EQ(messages.boxes[0].type, kYesNoType);
     EXPECT_EQ(messages.boxes[1].kind, BoxKind::done);
     EXPECT_EQ(ReadFile(dir / "a.c01"), "old piece");
