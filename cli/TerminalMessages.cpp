@@ -82,6 +82,7 @@ namespace {
 
 // The program's own words in the lines about a file, each in one place.
 constexpr const char* kPieces = " pieces (";
+constexpr const char* kOnePiece = "1 piece (";
 constexpr const char* kPieceRange = "–";
 // Followed by the first output that exists.
 constexpr const char* kAnsweredYes = "replacing the existing pieces (-y): ";
@@ -158,7 +159,9 @@ std::string TerminalMessages::OneLine(const std::string& text) {
 
 std::string TerminalMessages::DescribeOutputs(const std::vector<std::string>& outputs, std::size_t pieces) {
     if (pieces == 0 || pieces > outputs.size()) return {};
-    std::string text = std::to_string(pieces) + kPieces + outputs.front() + kPieceRange + outputs[pieces - 1] + ")";
+    std::string text = pieces == 1 ? kOnePiece + outputs.front() + ")"
+                                   : std::to_string(pieces) + kPieces + outputs.front() + kPieceRange +
+                                         outputs[pieces - 1] + ")";
     for (std::size_t i = pieces; i < outputs.size(); ++i) text += ", " + outputs[i];
     return text;
 }

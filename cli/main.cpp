@@ -89,11 +89,13 @@ Standard input:
       --name NAME       with FILE '-': split standard input (tar c dir | vorel-cli
                         -s 1G --name backup.tar -) into the pieces of a file NAME,
                         a name without a folder, in the current directory or -d DIR.
-                        The pieces are written as the bytes come: there is no
-                        free-space check, and a stream that would need more than 100
-                        pieces is stopped there and what it wrote is removed (exit 1),
-                        as is the one piece of a stream no longer than the divide
-                        size. Existing pieces need -y: standard input is not asked.
+                        The pieces are written as the bytes come (there is no
+                        free-space check), under temporary names until the stream
+                        ends. A stream that would need more than 100 pieces is
+                        stopped there, and an empty one refused (exit 1): what it
+                        wrote is removed and existing pieces are left as they were.
+                        A stream no longer than the divide size is one piece.
+                        Existing pieces need -y: standard input is not asked.
 
 Existing pieces:
   -y, --yes             overwrite them without asking

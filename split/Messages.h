@@ -56,6 +56,11 @@ inline constexpr const char* kStreamTooLong =
        "書き込んだ構成ファイルは削除しました。\r\n\r\n"
        "分割サイズを大きくして分割をやり直してください。");
 
+// A stream that ended before its first byte (a producer that failed at once): nothing is written.
+inline constexpr const char* kEmptyStream =
+    N_("データが 1 バイトも届かなかったため、分割しませんでした。\r\n"
+       "すでにある構成ファイルは、そのまま残してあります。");
+
 // {}: the first output that exists.
 inline constexpr const char* kOverwrite = N_("すでに､構成ファイルの一部が存在しています｡\r\n(＜ {} など )\r\n\r\n上書きしますか ？");
 

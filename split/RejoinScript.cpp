@@ -326,14 +326,14 @@ std::optional<std::string> BuildScript(std::string_view title, std::string_view 
 
 std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
                                              int pieceCount) {
-    if (pieceCount < 2 || pieceCount > kMaxPieces) return std::nullopt;
+    if (pieceCount < 1 || pieceCount > kMaxPieces) return std::nullopt;
     return BuildScript(title, ext, pieceCount,
                        [](const std::string& t, const std::string&, int index) { return PieceName(t, index); });
 }
 
 std::optional<std::string> BuildNumberedRejoinScript(std::string_view title, std::string_view ext,
                                                      int pieceCount) {
-    if (pieceCount < 2 || pieceCount > kMaxNumberedPieces) return std::nullopt;
+    if (pieceCount < 1 || pieceCount > kMaxNumberedPieces) return std::nullopt;
     return BuildScript(title, ext, pieceCount, [](const std::string&, const std::string& n, int index) {
         return n + NumberedSuffix(index + 1);
     });

@@ -52,7 +52,7 @@ ScriptNameClass ClassifyScriptName(std::string_view title, std::string_view ext)
 // The warning body that explains a refused name (UTF-8), or nullptr for NameFault::none.
 const char* DescribeNameFault(NameFault fault);
 
-// The whole rejoin script for pieceCount (2 to 100) pieces of title + ext, with CR LF line ends,
+// The whole rejoin script for pieceCount (1 to 100; a stream may be one piece) pieces of title + ext, with CR LF line ends,
 // in code page 932 or UTF-8 as the name's ScriptCodePage says; nullopt when the name is refused
 // or pieceCount is out of range. For a plain name the script is
 // f + n + pieceCount * (15 + t + n) + CodePageLinesLength(codePage) bytes, where n and t are the
@@ -61,7 +61,7 @@ const char* DescribeNameFault(NameFault fault);
 std::optional<std::string> BuildRejoinScript(std::string_view title, std::string_view ext,
                                              int pieceCount);
 
-// The script of a numbered set: as BuildRejoinScript, for pieceCount (2 to kMaxNumberedPieces)
+// The script of a numbered set: as BuildRejoinScript, for pieceCount (1 to kMaxNumberedPieces)
 // pieces title + ext + NumberedSuffix(1) onwards, in the same quoting and code page.
 std::optional<std::string> BuildNumberedRejoinScript(std::string_view title, std::string_view ext,
                                                      int pieceCount);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ReplacingFile.h"
 #include "split/Limits.h"
 #include "split/PieceCrew.h"
 #include "split/SourceChecksums.h"
@@ -89,6 +90,7 @@ void SourceCopy::WritePiece(int index, FileRemover& oldPieces) {
         if (m_written.size() > static_cast<std::size_t>(index)) {
             RemoveIfOurs(static_cast<std::size_t>(index));
             m_written.pop_back();
+            m_writtenAt.pop_back();
         }
         m_readAt = readAt;
         m_copied = copied;
@@ -109,6 +111,12 @@ void SourceCopy::CopyPiece(int index, FileRemover& oldPieces) {
 
 void SourceCopy::OpenPiece(int index, CFile& piece, FileRemover& oldPieces) {
     const std::string& pieceName = m_pieces.names[static_cast<std::size_t>(index)];
+    if (m_pieces.heldAside) {
+        const std::string aside = piece.CreateUnique(TemporaryPrefixBeside(pieceName), m_pieces.permissions);
+        m_written.push_back(piece.Identity());
+        m_writtenAt.push_back(aside);
+        return;
+    }
     // Where the names were free a moment ago, the new file is made at once: the creation
     // refuses a name that is taken, which then goes the way of an old piece's below.
     bool made = false;
@@ -128,6 +136,17 @@ void SourceCopy::OpenPiece(int index, CFile& piece, FileRemover& oldPieces) {
         piece.CreateNew(pieceName, m_pieces.permissions);
     }
     m_written.push_back(piece.Identity());
+    m_writtenAt.push_back(pieceName);
+}
+
+void SourceCopy::PutInPlace() {
+    for (std::size_t i = 0; i < m_written.size(); ++i) {
+        const std::string& name = m_pieces.names[i];
+        if (m_writtenAt[i] == name) continue;
+        CFile::CheckMayReplace(name);
+        CFile::Rename(m_writtenAt[i], name);
+        m_writtenAt[i] = name;
+    }
 }
 
 void SourceCopy::CopyInto(CFile& piece, std::uint64_t count, WriteBehind& behind) {
@@ -381,12 +400,15 @@ void SourceCopy::RemoveWrittenPieces(std::size_t from) noexcept {
             // The stop or the failure goes on; a piece that cannot be removed stays without a script.
         }
     }
-    if (from < m_written.size()) m_written.resize(from);
+    if (from < m_written.size()) {
+        m_written.resize(from);
+        m_writtenAt.resize(from);
+    }
 }
 
 void SourceCopy::RemoveIfOurs(std::size_t index) {
     FileIdentity now;
-    const std::string& name = m_pieces.names[index];
+    const std::string& name = m_writtenAt[index];
     if (!CFile::GetIdentity(name, now, CFile::Links::dontFollow)) return;
     if (!now.SameFile(m_written[index])) return;  // someone else's by now
     CFile::Remove(name);

@@ -60,6 +60,10 @@ public:
         // Whether no name of the pieces was taken when the run looked, just before the copy: a
         // piece is then made without looking again, and only a name taken since is replaced.
         bool namesFree = false;
+        // Whether each piece is written under a fresh name beside its own and takes its name only
+        // in PutInPlace: until then whatever has the pieces' names stays as it is (a stream's,
+        // which is known to be a set only at its end).
+        bool heldAside = false;
     };
 
     // For the source at path of size bytes (0 for a stream, counted as it comes), written with
@@ -111,6 +115,11 @@ public:
     // ends (where synced), hashing as asked. The source's size grows as the bytes come.
     StreamEnd WriteStream(ByteStream& stream, std::uint64_t pieceSize, bool sha256, bool crc32);
 
+    // With Pieces::heldAside, once the pieces are complete: renames each written piece over its
+    // own name, in order, replacing what had it (a link is replaced, never followed). The
+    // renames are the caller's to make durable. Throws CFileException.
+    void PutInPlace();
+
     // Syncs and closes the complete pieces held since the last such sync, in a row: their data is
     // mostly written back by then, and the first sync commits what the file system records of
     // all of them. Throws CFileException.
@@ -133,7 +142,12 @@ public:
     // this copy made from piece from on, where their names still have them, and forgets them.
     void RemoveWrittenPieces(std::size_t from = 0) noexcept;
     // Once the script names the pieces: they are the set's, and nothing here removes them.
-    void ForgetWrittenPieces() { m_written.clear(); }
+    void ForgetWrittenPieces() {
+        m_written.clear();
+        m_writtenAt.clear();
+    }
+    // The name each of WrittenPieces() has now: its own, or the one it is held aside under.
+    const std::vector<std::string>& WrittenNames() const { return m_writtenAt; }
 
 private:
     struct HeldPiece {
@@ -190,6 +204,7 @@ private:
     KernelCopyPace m_kernelPace;  // of the pieces copied one at a time, from one to the next
 
     std::vector<FileIdentity> m_written;  // the pieces made, in order
+    std::vector<std::string> m_writtenAt;  // the name each has now: its own, or one held aside
     std::vector<HeldPiece> m_heldPieces;  // complete, not yet synced
     std::uint64_t m_heldBytes = 0;        // in m_heldPieces
     std::uint64_t m_heldSettled = 0;      // of m_heldBytes, those already on the disk

@@ -389,10 +389,8 @@ SplitResult SplitJob::SplitStreamNamed(ByteStream& stream, const std::string& na
     } catch (CFileException& failure) {
         RemoveOutputsOfFailedSplit(failure, checksumWritten);
         throw;
-    } catch (SplitStopped& stop) {
-        stop.SetEarlierPiecesRemoved(RemoveEarlierSet());
-        throw;
     }
+    // A stop comes only while the stream's pieces are held aside: the earlier set is whole.
     ShowSplitDone(checksumWritten);
     return SplitResult::split;
 }
@@ -402,6 +400,7 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
     // anyone who copies the folder: what this split made goes, as after a stop.
     if (!m_copy || m_copy->WrittenPieces().empty()) return;
     const std::vector<FileIdentity> written = m_copy->WrittenPieces();
+    const std::vector<std::string> names = m_copy->WrittenNames();
     RemoveWrittenPieces();
     if (checksumWritten || m_crcWritten) {
         try {
@@ -421,7 +420,7 @@ void SplitJob::RemoveOutputsOfFailedSplit(CFileException& failure, bool checksum
     std::size_t left = 0;
     for (std::size_t i = 0; i < written.size(); ++i) {
         FileIdentity now;
-        if (CFile::GetIdentity(pieceNames[i], now, CFile::Links::dontFollow) && now.SameFile(written[i])) ++left;
+        if (CFile::GetIdentity(names[i], now, CFile::Links::dontFollow) && now.SameFile(written[i])) ++left;
     }
     failure.m_strCleanUp = messages::PiecesRemovedAfterFailure(sourceTitle + sourceExt, left);
 }

@@ -18,34 +18,43 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     sourceCrc32.reset();
     m_crcWritten = false;
     m_recoveryWritten.clear();
-    m_copy = std::make_unique<SourceCopy>(sourcePath, 0, SourceCopy::Pieces{pieceNames, {}, fileStatus}, durability,
-                                          progress);
+    // Whether the stream makes a set is known only at its end: an empty stream, one too long
+    // or one that is stopped must leave an earlier set of these names as it was. The pieces are
+    // held aside under fresh names until then.
+    SourceCopy::Pieces pieces{pieceNames, {}, fileStatus};
+    pieces.heldAside = true;
+    m_copy = std::make_unique<SourceCopy>(sourcePath, 0, std::move(pieces), durability, progress);
     auto refuse = [&](const std::string& body) {
         RemoveWrittenPieces();
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
         return false;
     };
+    SourceCopy::StreamEnd end;
     try {
-        RemoveOldScriptAndChecksum();
-        const SourceCopy::StreamEnd end =
-            m_copy->WriteStream(stream, static_cast<std::uint64_t>(divSize), hashing, crc);
-        sourceSize = m_copy->BytesCopied();
-        if (end.tooLong) return refuse(messages::Format(messages::kStreamTooLong, m_format->MaxPieces()));
-        pieceCount = end.pieces;
-        if (end.pieces <= 1) return refuse(messages::Tr(messages::kNoSplit));
-        // The pieces' names are on the disk before the checksum file and the script name them.
-        if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
-        if (hashing) {
-            for (int i = 0; i < end.pieces; ++i)
-                checksumLines.push_back({end.pieceDigests[static_cast<std::size_t>(i)], PieceFileName(i)});
-            checksumLines.push_back({*end.whole, sourceTitle + sourceExt});
-        }
-        sourceCrc32 = end.crc32;
-        return true;
+        end = m_copy->WriteStream(stream, static_cast<std::uint64_t>(divSize), hashing, crc);
     } catch (const SplitStopped&) {
         RemoveWrittenPieces();
         throw;
     }
+    sourceSize = m_copy->BytesCopied();
+    if (end.tooLong) return refuse(messages::Format(messages::kStreamTooLong, m_format->MaxPieces()));
+    if (end.pieces == 0) return refuse(messages::Tr(messages::kEmptyStream));
+    pieceCount = end.pieces;
+    // The set takes the earlier one's place in the order of a file's split: the old script and
+    // checksum file go, durably, before any name of the set is touched; then the pieces take
+    // their names, an earlier numbered set's pieces beyond the new last one go, and the names
+    // are on the disk before the checksum file and the script name them.
+    RemoveOldScriptAndChecksum();
+    m_copy->PutInPlace();
+    if (m_format->ReadUpToAGap()) RemoveEarlierPiecesBeyondTheLast();
+    if (durability == Durability::synced) CFile::SyncFolder(OutputDir());
+    if (hashing) {
+        for (int i = 0; i < end.pieces; ++i)
+            checksumLines.push_back({end.pieceDigests[static_cast<std::size_t>(i)], PieceFileName(i)});
+        checksumLines.push_back({*end.whole, sourceTitle + sourceExt});
+    }
+    sourceCrc32 = end.crc32;
+    return true;
 }
 
 }  // namespace vorel

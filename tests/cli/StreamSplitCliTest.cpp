@@ -82,7 +82,7 @@ TEST_F(StreamSplitCli, PiecesOfAPipeRestoreItAndAreCheckedBySha256sum) {
 }
 
 TEST_F(StreamSplitCli, StreamsRefusedForTheirLengthOrNameLeaveNothing) {
-    const std::string kNoSplit = "ファイルを分割する必要はありません。";
+    const std::string kEmpty = "データが 1 バイトも届かなかったため、分割しませんでした。";
     const std::string kLimit = "分割後のファイル枚数が最大の 100 枚を超えるため、分割を中止しました。";
     const struct {
         std::uint64_t size;
@@ -90,9 +90,7 @@ TEST_F(StreamSplitCli, StreamsRefusedForTheirLengthOrNameLeaveNothing) {
         std::string name;
         std::string says;
     } cases[] = {
-        {0, 100, "x.tar", kNoSplit},
-        {99, 100, "x.tar", kNoSplit},
-        {100, 100, "x.tar", kNoSplit},   // one whole piece
+        {0, 100, "x.tar", kEmpty},
         {5'001, 50, "x.tar", kLimit},    // one byte beyond 100 pieces
         {1'000, 100, "x.c07", "x.c07"},  // its own piece's name
     };
@@ -106,6 +104,112 @@ TEST_F(StreamSplitCli, StreamsRefusedForTheirLengthOrNameLeaveNothing) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Contents(work.path()), before) << "what it wrote is removed";
+    }
+}
+
+// A pipe's bytes come once: a stream of one piece's length is kept as a set of one piece, which
+// every join of the format restores, as split keeps a short pipe in one piece.
+TEST_F(StreamSplitCli, AStreamOfOnePieceIsKeptAsASetOfOne) {
+    const struct {
+        std::uint64_t size;
+        std::vector<std::string> format;
+        std::string piece, script, says;
+    } cases[] = {
+        {100, {}, "tiny.c00", "tiny.bat", "1 piece (tiny.c00), tiny.sha256, tiny.bat"},
+        {1'000, {}, "tiny.c00", "tiny.bat", "1 piece (tiny.c00), tiny.sha256, tiny.bat"},  // one whole piece
+        {100, {"-f", "numbered"}, "tiny.001", "tiny.bat",
+         "1 piece (tiny.001), tiny.sha256, tiny.crc, tiny.bat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece + " of " + std::to_string(c.size));
+        TempDir here;
+        const std::string data = PatternBytes(c.size, 7);
+        std::vector<std::string> args = {"-s", "1000", "--name", "tiny", "-"};
+        args.insert(args.begin(), c.format.begin(), c.format.end());
+        const CliResult run = RunFromPipe(here.path(), data, args);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "vorel-cli: tiny: " + c.says + "\n");
+        EXPECT_TRUE(ReadFile(here / c.piece) == data);
+        std::string checked;
+        WriteFile(here / "tiny", data);
+        EXPECT_EQ(Sha256sumCheck(here.path(), "tiny.sha256", &checked), 0) << checked;
+        fs::remove(here / "tiny");
+        const CliResult joined = RunCli(here.path(), {"--join", c.script});
+        ASSERT_EQ(joined.exitStatus, 0) << joined.err;
+        EXPECT_TRUE(ReadFile(here / "tiny") == data) << "the set of one restores the stream";
+    }
+}
+
+// Whatever has the set's names stays exactly as it was until the stream is known to make a set:
+// an empty stream (a producer that failed at once), one past the limit, one stopped.
+TEST_F(StreamSplitCli, ARefusedOrStoppedStreamLeavesTheEarlierSetAsItWas) {
+    const struct {
+        std::vector<std::string> format;
+        std::uint64_t size;  // of the stream after the earlier set
+    } cases[] = {
+        {{}, 0},
+        {{}, 100'001},  // a 101st piece
+        {{"-f", "numbered"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes" + (c.format.empty() ? "" : " numbered"));
+        TempDir here;
+        std::vector<std::string> args = {"-y", "-s", "1000", "--name", "s.bin", "-"};
+        args.insert(args.begin(), c.format.begin(), c.format.end());
+        ASSERT_EQ(RunFromPipe(here.path(), PatternBytes(5'000, 3), args).exitStatus, 0);
+        const auto before = Contents(here.path());
+        ASSERT_GE(before.size(), 7u);
+        const CliResult run = RunFromPipe(here.path(), PatternBytes(c.size, 9), args);
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_EQ(Contents(here.path()), before) << "the earlier set is whole";
+    }
+
+    // Stopped halfway through its third piece, the pieces before it already written.
+    TempDir here;
+    ASSERT_EQ(RunFromPipe(here.path(), PatternBytes(50'000, 3), {"-s", "10000", "--name", "slow.tar", "-"}).exitStatus,
+              0);
+    const auto before = Contents(here.path());
+    const fs::path fifo = feed / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Process cli({"/bin/sh", "-c", "exec \"$1\" -y -s 10000 --name slow.tar - < \"$0\"", fifo, VOREL_CLI_PATH},
+                {.dir = here.path()});
+    ASSERT_TRUE(cli.Started());
+    FILE* writer = std::fopen(fifo.c_str(), "wb");
+    ASSERT_NE(writer, nullptr);
+    const std::string data = PatternBytes(25'000, 11);
+    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), writer), data.size());
+    std::fflush(writer);
+    auto newFiles = [&] { return Contents(here.path()).size() - before.size(); };
+    for (int i = 0; i < 500 && newFiles() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cli.Signal(SIGINT);
+    const ProcessResult stopped = cli.Wait();
+    std::fclose(writer);
+    EXPECT_EQ(stopped.exitStatus, 130);
+    EXPECT_EQ(Contents(here.path()), before) << "the earlier set is whole and nothing of the stream is left";
+}
+
+// The new set replaces the earlier one whole: a numbered set is read up to its first missing
+// number, so the earlier pieces beyond the new last one must go.
+TEST_F(StreamSplitCli, ANumberedStreamOverALongerSetRemovesTheEarlierPiecesBeyondIt) {
+    const std::vector<std::string> args = {"-y", "-f", "numbered", "-s", "1000", "--name", "s.bin", "-"};
+    ASSERT_EQ(RunFromPipe(work.path(), PatternBytes(4'500, 3), args).exitStatus, 0);
+    ASSERT_TRUE(fs::exists(work / "s.bin.005"));
+    for (const std::uint64_t size : {2'500, 999}) {
+        SCOPED_TRACE(size);
+        const std::string data = PatternBytes(size, static_cast<std::uint32_t>(size));
+        const CliResult run = RunFromPipe(work.path(), data, args);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const int pieces = static_cast<int>((size + 999) / 1000);
+        EXPECT_FALSE(fs::exists(work / ("s.bin.00" + std::to_string(pieces + 1))));
+        const ProcessResult cat = RunProcess({"/bin/sh", "-c", "cat s.bin.[0-9][0-9][0-9]"}, {.dir = work.path()});
+        EXPECT_TRUE(cat.out == data) << "cat gives " << cat.out.size() << " bytes";
+        fs::remove(work / "s.bin");
+        const CliResult joined = RunCli(work.path(), {"--join", "s.bin.001"});
+        EXPECT_EQ(joined.exitStatus, 0) << joined.err;
+        EXPECT_TRUE(ReadFile(work / "s.bin") == data);
+        fs::remove(work / "s.bin");
+        for (const auto& [name, bytes] : Contents(work.path()))
+            EXPECT_NE(name.front(), '.') << "a piece held aside is left: " << name;
     }
 }
 
@@ -137,9 +241,10 @@ TEST_F(StreamSplitCli, AStopWhileWaitingForBytesRemovesThePieces) {
     const std::string data = PatternBytes(25'000);
     ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), writer), data.size());
     std::fflush(writer);
-    for (int i = 0; i < 500 && !fs::exists(work / "slow.c02"); ++i)
+    // The pieces are held aside under hidden names until the stream ends.
+    for (int i = 0; i < 500 && Contents(work.path()).size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(work / "slow.c02"));
+    ASSERT_EQ(Contents(work.path()).size(), 3u);
     cli.Signal(SIGINT);
     const ProcessResult stopped = cli.Wait();
     std::fclose(writer);

@@ -214,14 +214,27 @@ TEST_F(DurableOrder, PiecesThenTheirNamesThenTheChecksumFileAndTheScriptThenTheB
         }
 
         // Each piece synced after its last byte, and the folder synced after all of them, before
-        // the checksum file or the script is begun.
+        // the checksum file or the script is begun. A stream's pieces are written under names of
+        // their own beside the set's and renamed to them once the stream has ended.
         std::size_t lastPieceSync = 0;
         for (int i = 0; i < pieceCount; ++i) {
-            const std::string piece = record.Path(testing::PieceName("s", i));
+            const std::string name = testing::PieceName("s", i);
+            const std::string piece = record.Path(name);
+            std::string written = piece;
+            if (c.streamed) {
+                const auto made = record.First([&](const Call& call) {
+                    return call.op == Op::Open && call.path.find("/." + name + ".") != std::string::npos;
+                });
+                ASSERT_TRUE(made) << piece;
+                written = record.Calls()[*made].path;
+                const auto renamed = record.FirstOn(Op::Rename, piece);
+                ASSERT_TRUE(renamed) << piece;
+                lastPieceSync = std::max(lastPieceSync, *renamed);
+            }
             const auto lastByte = record.Last([&](const Call& call) {
-                return (call.op == Op::Write || call.op == Op::CopyRange) && call.path == piece;
+                return (call.op == Op::Write || call.op == Op::CopyRange) && call.path == written;
             });
-            const auto synced = record.FirstOn(Op::DataSync, piece);
+            const auto synced = record.FirstOn(Op::DataSync, written);
             ASSERT_TRUE(lastByte && synced) << piece;
             EXPECT_LT(*lastByte, *synced) << piece;
             lastPieceSync = std::max(lastPieceSync, *synced);

@@ -284,8 +284,19 @@ TEST(RejoinScript, LengthFormulaCountsTheCodePageLines) {
     }
 }
 
-TEST(RejoinScript, PieceCountOutsideTwoToHundredGivesNoScript) {
-    for (int pieces : {-1, 0, 1, 101}) EXPECT_FALSE(BuildRejoinScript("a", ".zip", pieces)) << pieces;
+TEST(RejoinScript, PieceCountOutsideOneToHundredGivesNoScript) {
+    for (int pieces : {-1, 0, 101}) EXPECT_FALSE(BuildRejoinScript("a", ".zip", pieces)) << pieces;
+}
+
+// A stream no longer than one piece is a set of one: its script copies that piece alone, and
+// reads back as what it is.
+TEST(RejoinScript, OnePieceIsCopiedAlone) {
+    const std::optional<std::string> script = BuildRejoinScript("a", ".zip", 1);
+    ASSERT_TRUE(script);
+    EXPECT_NE(script->find("\r\ncopy /b a.c00 a.zip\r\n\r\nREM"), std::string::npos) << *script;
+    const auto read = ReadRejoinScript(*script);
+    ASSERT_TRUE(std::holds_alternative<RejoinScriptContents>(read));
+    EXPECT_EQ(std::get<RejoinScriptContents>(read).pieceCount, 1);
 }
 
 }  // namespace
