@@ -45,6 +45,8 @@ bool AnswerWithoutWindow(const ParsedProgramArgs& parsed) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+    // No file of the program may take a closed standard stream's number and receive its output.
+    crt::OpenClosedStandardStreams();
     // --help and --version need no display: they are answered before the toolkit starts. The
     // toolkit's own options (-platform, -style ...) are known only once it has taken them out,
     // so the command line is read again after that.

@@ -16,6 +16,7 @@
 #include "cli/TerminalMessages.h"
 #include "Version.h"
 #include "platform/Language.h"
+#include "platform/Runtime.h"
 #include "settings/DivSizeFile.h"
 
 namespace {
@@ -227,6 +228,9 @@ std::string PresetHelp() {
 int main(int argc, char** argv) {
     using namespace vorel;
     using namespace vorel::cli;
+    // A join started with standard error closed would otherwise write its messages into the
+    // file it restores, which took that number.
+    crt::OpenClosedStandardStreams();
     vorel::language::SetCurrent(vorel::language::UserLanguage());
 
     const ParsedArgs parsed = ParseArgs(CommandLineArguments(argc, argv));

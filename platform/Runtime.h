@@ -63,4 +63,10 @@ std::string FullPath(const std::string& name, const std::string& dir);
 // component within its file-name limit. Looks at the text only.
 bool PathFits(const std::string& path);
 
+// At the start of a program: opens the null device on each of standard input, output and error
+// that is closed, so that no file the program opens takes one of their places and receives its
+// messages or its progress. Where the system opens files apart from the standard streams (Windows
+// hands out handles, not the lowest free number), there is nothing to do.
+void OpenClosedStandardStreams() noexcept;
+
 }  // namespace vorel::crt

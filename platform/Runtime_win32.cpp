@@ -81,4 +81,6 @@ bool PathFits(const std::string& path) {
     return true;
 }
 
+void OpenClosedStandardStreams() noexcept {}
+
 }  // namespace vorel::crt
