@@ -111,6 +111,12 @@ std::variant<SourcePlan, Refusal> PlanSource(const std::string& path, const Plan
         plan.pieceNames.push_back(
             plan.outputDir + format.PieceName(plan.title, plan.ext, static_cast<int>(plan.pieceNames.size())));
     }
+    // A numbered name grows with the number (".999", ".1000"): every piece name must fit, or the
+    // split would stop at the first that does not and end the run for every later file.
+    const auto longest = std::max_element(plan.pieceNames.begin(), plan.pieceNames.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    if (longest != plan.pieceNames.end() && !crt::PathFits(*longest))
+        return Refusal{Reason::nameTooLong, {}, 0, plan.size};
     plan.scriptName = plan.outputDir + format.ScriptName(plan.title, plan.ext);
     plan.checksumName = plan.outputDir + format.ChecksumName(plan.title, plan.ext);
     return plan;

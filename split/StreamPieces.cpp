@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Runtime.h"
 #include "split/Messages.h"
@@ -21,7 +22,13 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
     // Whether the stream makes a set is known only at its end: an empty stream, one too long
     // or one that is stopped must leave an earlier set of these names as it was. The pieces are
     // held aside under fresh names until then.
-    SourceCopy::Pieces pieces{pieceNames, {}, fileStatus};
+    // A numbered name grows with the number: the stream can go on only as far as the system
+    // holds its pieces' names.
+    std::vector<std::string> names = pieceNames;
+    std::size_t fitting = 0;
+    while (fitting < names.size() && crt::PathFits(names[fitting])) ++fitting;
+    names.resize(fitting);
+    SourceCopy::Pieces pieces{std::move(names), {}, fileStatus};
     pieces.heldAside = true;
     m_copy = std::make_unique<SourceCopy>(sourcePath, 0, std::move(pieces), durability, progress);
     auto refuse = [&](const std::string& body) {
@@ -37,6 +44,7 @@ bool SplitJob::WriteStreamPieces(ByteStream& stream) {
         throw;
     }
     sourceSize = m_copy->BytesCopied();
+    if (end.tooLong && fitting < pieceNames.size()) return refuse(messages::Tr(messages::kNameTooLong));
     if (end.tooLong) return refuse(messages::Format(messages::kStreamTooLong, m_format->MaxPieces()));
     if (end.pieces == 0) return refuse(messages::Tr(messages::kEmptyStream));
     pieceCount = end.pieces;

@@ -206,6 +206,36 @@ TEST(NumberedFormat, AResplitIntoFewerPiecesLeavesNoneOfTheEarlierBeyondItsLast)
     }
 }
 
+// A 251-byte name holds ".999" and not ".1000": such a FILE is refused before its first piece, and
+// the FILEs after it are split; a stream of that name stops at the first name that cannot be.
+TEST(NumberedFormat, APieceNameTooLongForTheSystemRefusesThatFileAlone) {
+    const std::string kTooLong = "ファイル名かフォルダーのパスが長すぎるため、構成ファイルの名前を作れません。";
+    const std::string longName = std::string(247, 'n') + ".bin";
+    TempDir dir;
+    WriteFile(dir / longName, PatternBytes(1000, 3));
+    WriteFile(dir / "later.bin", PatternBytes(3000, 4));
+    const auto run = Cli(dir, {"-q", "-f", "numbered", "--pieces", "1000", longName, "later.bin"});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find("vorel-cli: " + longName + ": " + kTooLong), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / (longName + ".001"))) << "refused before its first piece";
+    EXPECT_TRUE(fs::exists(dir / "later.bin.1000")) << "the later FILE is split";
+
+    // 999 pieces fit.
+    const auto fits = Cli(dir, {"-q", "-f", "numbered", "--no-checksum", "--pieces", "999", longName});
+    EXPECT_EQ(fits.exitStatus, 0) << fits.err;
+    EXPECT_TRUE(fs::exists(dir / (longName + ".999")));
+
+    TempDir streamed;
+    const auto before = testing::Contents(streamed.path());
+    WriteFile(dir / "input", PatternBytes(1000, 5));
+    const auto stream = RunProcess({"/bin/sh", "-c", "exec \"$@\" < \"$0\"", dir / "input", VOREL_CLI_PATH,
+                                    "-f", "numbered", "-s", "1", "--name", longName, "-"},
+                                   {.dir = streamed.path()});
+    EXPECT_EQ(stream.exitStatus, 1) << stream.err;
+    EXPECT_NE(stream.err.find(kTooLong), std::string::npos) << stream.err;
+    EXPECT_EQ(testing::Contents(streamed.path()), before) << "what it wrote is removed";
+}
+
 TEST(NumberedFormat, UsageErrors) {
     TempDir dir;
     for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{

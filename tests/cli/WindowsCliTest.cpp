@@ -284,6 +284,45 @@ TEST_F(WindowsCli, WritesRecoveryFilesThatPar2ReadsAndRepairsFromThem) {
     EXPECT_TRUE(ReadFile(dir / "set.bin") == bytes) << "the joined file differs from the source";
 }
 
+// A stream's pieces take the set's names only once it has ended: an empty stream or one past
+// the limit leaves the earlier set as it was, and a numbered set removes the earlier pieces
+// beyond its new last one.
+TEST_F(WindowsCli, AStreamReplacesTheEarlierSetOnlyOnceItIsASet) {
+    REQUIRE_WINDOWS_CLI(exe);
+    const fs::path work = dir.path() / "work";
+    fs::create_directories(work);
+    auto stream = [&](const std::string& data, const std::vector<std::string>& options) {
+        WriteFile((dir.path() / "input").string(), data);
+        std::vector<std::string> argv{"/bin/sh", "-c", "exec wine \"$@\" < \"$0\"", (dir.path() / "input").string(),
+                                      exe, "-y", "-s", "1000"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {"--name", "s.bin", "-"});
+        return WineCmd::RunCommand(work, argv, dir.path() / "stream.out");
+    };
+    for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"-f", "numbered"}}) {
+        SCOPED_TRACE(format.empty() ? "c00" : "numbered");
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const auto earlier = stream(PatternBytes(5'000, 3), format);
+        ASSERT_EQ(earlier.exitCode, 0) << earlier.output;
+        const auto before = Contents(work);
+        for (const std::uint64_t size : {0, 100'001}) {
+            if (size > 0 && !format.empty()) continue;  // within the numbered format's limit
+            const auto refused = stream(PatternBytes(size, 9), format);
+            EXPECT_EQ(refused.exitCode, 1) << refused.output;
+            EXPECT_EQ(Contents(work), before) << size << " bytes: the earlier set is whole";
+        }
+    }
+    const std::string data = PatternBytes(2'500, 5);
+    const auto shorter = stream(data, {"-f", "numbered"});
+    ASSERT_EQ(shorter.exitCode, 0) << shorter.output;
+    EXPECT_FALSE(fs::exists(work / "s.bin.004"));
+    EXPECT_FALSE(fs::exists(work / "s.bin.005"));
+    EXPECT_TRUE(ReadFile((work / "s.bin.001").string()) + ReadFile((work / "s.bin.002").string()) +
+                    ReadFile((work / "s.bin.003").string()) ==
+                data);
+}
+
 TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {
     REQUIRE_WINDOWS_CLI(exe);
     const std::string objdump = "x86_64-w64-mingw32-objdump";
