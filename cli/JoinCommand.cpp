@@ -1,5 +1,7 @@
 #include "cli/JoinCommand.h"
 
+#include <new>
+
 #include "cli/SplitCommand.h"
 #include "cli/Terminal.h"
 #include "platform/Runtime.h"
@@ -56,6 +58,8 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
         // The reader of the joined bytes has gone (| head -c 10): nothing was kept to tell of.
         if (request.stream != nullptr && StandardOutputIsAClosedPipe()) EndAsOnAClosedPipe();
         messages.ReportFailure(failure);
+    } catch (const std::bad_alloc&) {
+        messages.Complain("out of memory: nothing was restored");
     }
     return kExitJoinFailed;
 }
@@ -67,6 +71,8 @@ int RunCheckCommand(const CliOptions& options, TerminalMessages& messages, Split
         return CheckExitStatus(CheckSet(path, messages, progress));
     } catch (const CFileException& failure) {
         messages.ReportFailure(failure);
+    } catch (const std::bad_alloc&) {
+        messages.Complain("out of memory: the set was not checked");
     }
     return kExitCheckBad;
 }

@@ -72,6 +72,27 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::uint64_t 
     return bytes;
 }
 
+// The lines of a text one at a time, without their LF or CR LF ends.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+    bool AtEnd() const { return m_at >= m_text.size(); }
+    // The next line, or nullopt past the last.
+    std::optional<std::string_view> Next() {
+        if (AtEnd()) return std::nullopt;
+        std::size_t end = m_text.find('\n', m_at);
+        if (end == std::string_view::npos) end = m_text.size();
+        std::string_view line = m_text.substr(m_at, end - m_at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        m_at = end + 1;
+        return line;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
 class Planner {
 public:
     Planner(const std::string& path, bool missingPieces) : m_missingPieces(missingPieces), m_givenPath(path) {
@@ -200,7 +221,7 @@ private:
     // this program writes for them, line for line (LF or CR LF), or it is refused.
     std::variant<JoinPlan, JoinRefusal> FromNumberedScript(const std::string& scriptPath, const std::string& base) {
         FileIdentity scriptIdentity;
-        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxScriptBytes << 7, &scriptIdentity);
+        const std::optional<std::string> bytes = ReadSmallFile(scriptPath, kMaxNumberedScriptBytes, &scriptIdentity);
         if (!bytes) return Refuse(messages::Tr(messages::kJoinScriptTooLarge));
         auto planned = FromNumbered(base, false, Exists(m_plan.dir + base + ".sha256"));
         if (std::holds_alternative<JoinRefusal>(planned)) return planned;
@@ -208,23 +229,13 @@ private:
         crt::_splitpath(base, nullptr, nullptr, &title, &ext);
         const std::string expected =
             BuildNumberedRejoinScript(title, ext, static_cast<int>(m_plan.pieces.size())).value_or("");
-        auto lines = [](std::string_view text) {
-            std::vector<std::string> out;
-            for (std::size_t at = 0; at < text.size();) {
-                std::size_t end = text.find('\n', at);
-                if (end == std::string_view::npos) end = text.size();
-                std::string line(text.substr(at, end - at));
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                out.push_back(line);
-                at = end + 1;
-            }
-            return out;
-        };
-        const auto have = lines(*bytes), want = lines(expected);
-        for (std::size_t i = 0; i < std::max(have.size(), want.size()); ++i) {
-            if (i < have.size() && i < want.size() && have[i] == want[i]) continue;
-            return Refuse(messages::Format(messages::kJoinScriptLine, fmt::arg("number", i + 1),
-                                           fmt::arg("line", i < have.size() ? have[i] : std::string())));
+        // Line by line, each read in place: a script of the largest size costs no more than itself.
+        LineReader have(*bytes), want(expected);
+        for (std::size_t number = 1; !have.AtEnd() || !want.AtEnd(); ++number) {
+            const std::optional<std::string_view> line = have.Next(), wanted = want.Next();
+            if (line && wanted && *line == *wanted) continue;
+            return Refuse(messages::Format(messages::kJoinScriptLine, fmt::arg("number", number),
+                                           fmt::arg("line", std::string(line.value_or("")))));
         }
         std::get<JoinPlan>(planned).scriptPath = scriptPath;
         std::get<JoinPlan>(planned).scriptIdentity = scriptIdentity;

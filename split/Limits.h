@@ -10,6 +10,9 @@ inline constexpr int kMaxListedFiles = 999;
 inline constexpr int kMaxPieces = 100;
 // Pieces of a source in the numbered format (".001" to ".9999").
 inline constexpr int kMaxNumberedPieces = 9999;
+// The largest numbered rejoin script this program writes is 9,999 copy lines of a 255-byte name
+// of '%'s, each doubled in the script: 10,398,567 bytes. A join refuses a larger one unread.
+inline constexpr std::uint64_t kMaxNumberedScriptBytes = 10'400'000;
 inline constexpr std::int64_t kDefaultDivSize = 1'457'664;
 // Sizes are 64-bit: a divide size from 1 to this, and a source as large as the file system holds.
 inline constexpr std::int64_t kMaxDivSize = INT64_MAX;

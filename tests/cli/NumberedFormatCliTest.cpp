@@ -17,6 +17,7 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/WineCmd.h"
 #include "platform/CodePage.h"
+#include "split/Limits.h"
 #include "split/RejoinScript.h"
 
 namespace vorel {
@@ -234,6 +235,37 @@ TEST(NumberedFormat, APieceNameTooLongForTheSystemRefusesThatFileAlone) {
     EXPECT_EQ(stream.exitStatus, 1) << stream.err;
     EXPECT_NE(stream.err.find(kTooLong), std::string::npos) << stream.err;
     EXPECT_EQ(testing::Contents(streamed.path()), before) << "what it wrote is removed";
+}
+
+// A hostile NAME.EXT.bat beside a numbered set: one larger than any script this program writes
+// is refused before it is read, within a few megabytes of memory; one of a size that is written
+// is compared line by line, the first line that differs named.
+TEST(NumberedFormat, AScriptLargerThanAnyWrittenIsRefusedUnread) {
+    const std::string kTooLarge = "復元用バッチファイルが大きすぎます。";
+    const struct {
+        std::uint64_t newlines;  // the hostile script: this many empty lines
+        std::string says;
+    } cases[] = {
+        {16u << 20, kTooLarge},
+        {kMaxNumberedScriptBytes + 1, kTooLarge},
+        {kMaxNumberedScriptBytes, "1 行目"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newlines);
+        TempDir dir;
+        WriteFile(dir / "a.bin", PatternBytes(3000, 3));
+        ASSERT_EQ(Cli(dir, {"-q", "-f", "numbered", "--no-script", "-s", "1000", "a.bin"}).exitStatus, 0);
+        fs::remove(dir / "a.bin");
+        WriteFile(dir / "a.bin.bat", std::string(c.newlines, '\n'));
+        // Memory enough for the program and two scripts of the largest size, not for a line each.
+        const auto run = RunProcess({"/bin/sh", "-c", "ulimit -v 400000 && exec \"$@\"", "sh", VOREL_CLI_PATH,
+                                     "--join", "a.bin.bat"},
+                                    {.dir = dir.path()});
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err.substr(0, 400);
+        EXPECT_FALSE(fs::exists(dir / "a.bin"));
+    }
 }
 
 TEST(NumberedFormat, UsageErrors) {

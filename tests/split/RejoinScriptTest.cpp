@@ -5,6 +5,7 @@
 
 #include "fixtures/ExpectedOutput.h"
 #include "platform/CodePage.h"
+#include "split/Limits.h"
 #include "split/RejoinScript.h"
 
 namespace vorel {
@@ -286,6 +287,15 @@ TEST(RejoinScript, LengthFormulaCountsTheCodePageLines) {
 
 TEST(RejoinScript, PieceCountOutsideOneToHundredGivesNoScript) {
     for (int pieces : {-1, 0, 101}) EXPECT_FALSE(BuildRejoinScript("a", ".zip", pieces)) << pieces;
+}
+
+// The join refuses a numbered script larger than this program's largest unread: the largest is
+// 9,999 copy lines of the longest name whose every character the script doubles.
+TEST(RejoinScript, TheLargestNumberedScriptIsWithinTheJoinsLimit) {
+    const std::optional<std::string> largest = BuildNumberedRejoinScript(std::string(255, '%'), "", 9999);
+    ASSERT_TRUE(largest);
+    EXPECT_LE(largest->size(), kMaxNumberedScriptBytes);
+    EXPECT_GT(largest->size(), kMaxNumberedScriptBytes - 10'000) << "the limit is this script's size";
 }
 
 // A stream no longer than one piece is a set of one: its script copies that piece alone, and
