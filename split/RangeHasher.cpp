@@ -31,27 +31,33 @@ unsigned RangeHasher::WorkersHere() {
 }
 
 std::shared_ptr<char[]> RangeHasher::Buffers::Take() {
-    std::unique_ptr<char[]> buffer;
+    char* buffer = nullptr;
     {
         std::lock_guard guard(m_lock);
         if (!m_free.empty()) {
-            buffer = std::move(m_free.back());
+            buffer = m_free.back();
             m_free.pop_back();
+        } else {
+            // Not cleared: every byte of a chunk is read into it, or the chunk fails.
+            if (!m_block) {
+                m_free.reserve(m_together);
+                m_block = std::make_unique_for_overwrite<char[]>(std::size_t{m_size} * m_together);
+            }
+            if (m_blockTaken < m_together) {
+                buffer = m_block.get() + std::size_t{m_size} * m_blockTaken++;
+            } else {
+                m_free.reserve(m_together + m_more.size() + 1);
+                m_more.push_back(std::make_unique_for_overwrite<char[]>(m_size));
+                buffer = m_more.back().get();
+            }
         }
     }
-    // Not cleared: every byte of a chunk is read into it, or the chunk fails.
-    if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(m_size);
-    return {buffer.release(), [self = shared_from_this()](char* bytes) { self->Give(bytes); }};
+    return {buffer, [self = shared_from_this()](char* bytes) { self->Give(bytes); }};
 }
 
 void RangeHasher::Buffers::Give(char* bytes) noexcept {
-    std::unique_ptr<char[]> buffer(bytes);
-    try {
-        std::lock_guard guard(m_lock);
-        m_free.push_back(std::move(buffer));
-    } catch (const std::bad_alloc&) {
-        // Freed instead: the next chunk gets a new one.
-    }
+    std::lock_guard guard(m_lock);
+    m_free.push_back(bytes);  // within the room kept for it
 }
 
 RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned readers, bool eachToo,
@@ -77,7 +83,9 @@ RangeHasher::RangeHasher(Mode mode, Algorithm algorithm, Where where, unsigned r
 // True when the hashing thread (and the ranges' one, for eachToo without the pair) and at least one
 // reader run; otherwise none is left running.
 bool RangeHasher::StartReadAhead(unsigned readers) {
-    m_buffers = std::make_shared<Buffers>(m_aheadChunk);
+    // The chunks read ahead, and the one being read beside the oldest, whose buffer goes back
+    // only once its hashing has ended.
+    m_buffers = std::make_shared<Buffers>(m_aheadChunk, kMaxAhead + 1);
     m_hashing.emplace(1, kMaxChunksQueued);
     const bool rangesApart = m_eachToo && !m_pair;
     if (rangesApart) m_eachRange.emplace(1, kMaxAhead);

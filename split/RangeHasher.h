@@ -87,18 +87,26 @@ private:
         bool endsRange = false;
     };
     // The read-ahead's chunk buffers, each back here once its bytes are hashed, so that a split
-    // reuses a few rather than asking the system for new memory every chunk.
+    // reuses a few rather than asking the system for new memory every chunk. The first together
+    // of them share one allocation, which the system gives back in one step when the hashing
+    // ends (the caller waits for that before it writes the checksums); any more come one by one.
     class Buffers : public std::enable_shared_from_this<Buffers> {
     public:
-        explicit Buffers(std::uint32_t size) : m_size(size) {}
+        Buffers(std::uint32_t size, std::size_t together) : m_size(size), m_together(together) {}
         // A buffer of the chunk size, given back when the last holder lets go.
         std::shared_ptr<char[]> Take();
 
     private:
         void Give(char* bytes) noexcept;
         std::uint32_t m_size;
+        std::size_t m_together;
         std::mutex m_lock;
-        std::vector<std::unique_ptr<char[]>> m_free;
+        std::unique_ptr<char[]> m_block;  // made at the first Take
+        std::size_t m_blockTaken = 0;     // buffers handed out of it, in order
+        std::vector<std::unique_ptr<char[]>> m_more;  // beyond the block
+        // Given back, in the block or in m_more; room for all of them is kept, so that a buffer
+        // given back never needs memory.
+        std::vector<char*> m_free;
     };
 
     bool StartReadAhead(unsigned readers);
