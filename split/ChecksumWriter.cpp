@@ -54,20 +54,23 @@ constexpr std::uint32_t kLaterChunk = 512 << 10;
 SourceChecksums::SourceChecksums(const CFile& source, const std::string& path, std::uint64_t size, bool crc32)
     : m_source(std::make_shared<CFile>()),
       m_whole(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::sha256, WhereToHash(size), WholeReaders(),
-              PiecesInTheWholesPass(), kWholeChunk) {
-    if (!PiecesInTheWholesPass())
-        m_pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, WhereToHash(size));
-    if (crc32)
-        m_crc = std::make_unique<RangeHasher>(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32,
-                                              WhereToHash(size));
+              PiecesInTheWholesPass(), kWholeChunk),
+      m_where(WhereToHash(size)),
+      m_piecesApart(!PiecesInTheWholesPass()) {
     m_source->OpenToRead(path);
     if (!m_source->Identity().SameFile(source.Identity()))
         throw CFileException(CFileException::endOfFile, 0, path);
+    if (crc32)
+        m_crc = std::make_unique<RangeHasher>(RangeHasher::Mode::allInOrder, RangeHasher::Algorithm::crc32, m_where);
 }
 
 void SourceChecksums::AddPiece(std::uint64_t offset, std::uint64_t size) {
-    if (m_pieces) m_pieces->Add(m_source, offset, size);
+    // The whole's pass first, the longest: its first read is under way while the pieces'
+    // threads start.
     m_whole.Add(m_source, offset, size);
+    if (m_piecesApart && !m_pieces)
+        m_pieces.emplace(RangeHasher::Mode::eachRange, RangeHasher::Algorithm::sha256, m_where);
+    if (m_pieces) m_pieces->Add(m_source, offset, size);
     if (m_crc) m_crc->Add(m_source, offset, size);
 }
 
@@ -75,7 +78,7 @@ std::vector<ChecksumLine> SourceChecksums::Finish(const std::vector<std::string>
                                                   const std::string& sourceName) {
     std::vector<Sha256Digest> pieces = m_pieces ? m_pieces->Finish().sha256 : std::vector<Sha256Digest>();
     RangeHasher::Results whole = m_whole.Finish();
-    if (!m_pieces) pieces = std::move(whole.ranges);
+    if (!m_piecesApart) pieces = std::move(whole.ranges);
     if (m_crc) m_wholeCrc32 = m_crc->Finish().crc32.front();
     std::vector<ChecksumLine> lines;
     for (std::size_t i = 0; i < pieces.size() && i < pieceNames.size(); ++i)

@@ -51,8 +51,11 @@ public:
 
 private:
     std::shared_ptr<CFile> m_source;
-    std::optional<RangeHasher> m_pieces;  // where the whole's pass does not give the pieces' digests
+    // Where the whole's pass does not give the pieces' digests: made with the first piece.
+    std::optional<RangeHasher> m_pieces;
     RangeHasher m_whole;
+    RangeHasher::Where m_where;
+    bool m_piecesApart;
     std::unique_ptr<RangeHasher> m_crc;
     std::optional<std::uint32_t> m_wholeCrc32;
 };
