@@ -37,14 +37,15 @@ build: deps $(BUILD)/build.ninja
 run: build
 	mkdir -p $(BUILD)/run && cd $(BUILD)/run && exec $(abspath $(BUILD))/app/vorel
 
-# The Windows build comes along: its tests run under Wine, and the Linux suite compares the split
-# of its vorel-cli.exe with the Linux one's.
+# The Windows build comes along: its tests run under Wine, the Linux suite compares the split
+# of its vorel-cli.exe with the Linux one's, and the window's tests compare vorel.exe's split
+# with the Linux vorel-cli's.
 test: test-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/windows-suite build $(WIN_BUILD) $(JOBS)
 	cd $(BUILD) && VOREL_WINDOWS_CLI=$(abspath $(WIN_BUILD))/cli/vorel-cli.exe \
 	  ctest --output-on-failure -j $(JOBS) -LE large
-	scripts/windows-suite test $(WIN_BUILD) $(JOBS)
+	VOREL_LINUX_CLI=$(abspath $(BUILD))/cli/vorel-cli scripts/windows-suite test $(WIN_BUILD) $(JOBS)
 
 # The tests of sources beyond 4 GiB: about 10 GiB written in the temporary directory.
 test-large: test-deps $(BUILD)/build.ninja

@@ -15,3 +15,14 @@ vorel_add_test(cli_tests
   SOURCES cli/ParseArgsTest.cpp cli/ProgressLineTest.cpp cli/TerminalMessagesTest.cpp
   LIBS vorel_cli
 )
+
+# The window, vorel.exe, driven by a program of its own under Wine on a display of its own
+# (scripts/wine-gui-run): its own label, win32-gui.
+add_executable(win32_gui_tests win32/GuiDriver.cpp win32/WindowTest.cpp)
+target_include_directories(win32_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(win32_gui_tests PRIVATE VOREL_GUI_PROGRAM="$<TARGET_FILE:vorel>")
+target_link_libraries(win32_gui_tests PRIVATE GTest::gtest GTest::gtest_main shell32 user32 gdi32)
+add_dependencies(win32_gui_tests vorel)
+add_test(NAME win32_gui_tests COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run $<TARGET_FILE:win32_gui_tests>)
+set_tests_properties(win32_gui_tests PROPERTIES LABELS win32-gui TIMEOUT 300 SKIP_RETURN_CODE 77
+  ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}")

@@ -1,0 +1,74 @@
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+// windows.h names MessageBox after MessageBoxW: the message service's own function keeps its name.
+#undef MessageBox
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/run/RunControl.h"
+#include "platform/MessageService.h"
+#include "split/SplitJob.h"
+
+namespace vorel::win32 {
+
+// The main window on Windows: the dialog IDD_MAIN the user drops files on. It owns the split
+// state, shows the engine's boxes with MessageBoxW, and leaves every rule of a run to the run
+// control.
+class MainWindow : public MessageService, public run::WindowThread, public run::RunView {
+public:
+    explicit MainWindow(HINSTANCE instance);
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Creates the window from its template and runs it until it is closed; the result it ended
+    // with (IDOK).
+    INT_PTR DoModal();
+
+    Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
+
+    void Post(std::function<void()> task) override;
+    void RunEventsUntil(const std::function<bool()>& done) override;
+    bool IsWindowThread() const override { return ::GetCurrentThreadId() == m_threadId; }
+
+    SplitJob job;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Runs a handler; a file failure it raises is shown in a box, and the window stays open.
+    void Dispatch(const std::function<void()>& handler);
+    void OnInitDialog();
+    void ShowGoButton(bool show);
+    void OnDropFiles(HDROP drop);
+    void OnGo();
+    void OnCommand(int id);
+    void OnRButtonUp(POINT point);
+    bool OnSysCommand(WPARAM id);
+    void OnClose();
+    void OnPaint();
+    void OnDrawItem(const DRAWITEMSTRUCT& item);
+    void OnMenuIconify();
+    void OnMenuVersion();
+    void OnMenuSettings();
+    void OnHelpHtml();
+    Answer ShowBox(const std::string& text, const std::string& caption, BoxType type);
+
+    HINSTANCE m_instance;
+    HWND m_window = nullptr;
+    DWORD m_threadId;
+    HICON m_icon = nullptr;
+    HBITMAP m_goUp = nullptr;
+    HBITMAP m_goDown = nullptr;
+    run::RunControl m_run;
+};
+
+// A window's caption and its controls' texts in the language the program speaks (they are
+// Japanese in the resources).
+void TranslateTexts(HWND window);
+
+}  // namespace vorel::win32

@@ -1,0 +1,226 @@
+// vorel.exe under Wine, driven as a user would: each case starts the program fresh in a folder
+// of its own, drops files on its window, presses its buttons and reads its boxes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "win32/GuiDriver.h"
+
+namespace vorel::gui {
+namespace {
+
+constexpr int kGo = 1001;
+constexpr int kGoPicture = 1002;
+const std::string kWarning = "警告";
+
+// The folder with the source the Linux build split, and what it wrote.
+std::string ReferenceFolder() {
+    const char* folder = std::getenv("VOREL_GUI_REFERENCE");
+    return folder == nullptr ? std::string() : folder;
+}
+
+std::string Pattern(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+struct Box {
+    HWND window = nullptr;
+    std::string caption;
+    std::string text;
+    std::vector<Button> buttons;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = NewFolder(); }
+
+    // Starts vorel.exe in folder and waits for its window.
+    void Start() {
+        program = std::make_unique<Program>(folder);
+        window = program->WaitForDialog("Vorel");
+        ASSERT_NE(window, nullptr) << "the window did not come";
+    }
+
+    // The next box over the window, waited for.
+    Box NextBox() {
+        Box box;
+        box.window = program->WaitForOtherDialog({window});
+        if (box.window == nullptr) return box;
+        box.caption = TextOf(box.window);
+        box.text = BoxText(box.window);
+        box.buttons = Buttons(box.window);
+        return box;
+    }
+
+    // Presses the button of box that reads text, and waits until the box has gone.
+    void Answer(const Box& box, const std::string& text) {
+        for (const Button& button : box.buttons) {
+            if (button.text != text) continue;
+            Press(box.window, button.id);
+            ASSERT_TRUE(WaitGone(box.window)) << "the box stayed";
+            return;
+        }
+        FAIL() << "no button " << text << " in the box: " << box.text;
+    }
+
+    void DropAndGo(const std::vector<std::wstring>& paths) {
+        DropFiles(*program, window, paths);
+        ASSERT_TRUE(WaitVisible(window, kGo, true)) << "the Go button did not come";
+        Press(window, kGo);
+    }
+
+    std::wstring In(const std::string& name) const { return folder + L"\\" + Wide(name); }
+
+    std::wstring folder;
+    std::unique_ptr<Program> program;
+    HWND window = nullptr;
+};
+
+TEST_F(WindowTest, OpensAt71By71DialogUnitsWithItsCaptionThePictureAndTheDefaultSettingsFile) {
+    Start();
+    RECT client;
+    ASSERT_TRUE(::GetClientRect(window, &client));
+    const SIZE expected = DialogUnitsToPixels(L"ＭＳ Ｐゴシック", 9, 71, 71);
+    EXPECT_EQ(client.right, expected.cx);
+    EXPECT_EQ(client.bottom, expected.cy);
+    EXPECT_GT(expected.cx, 71);  // a font was found: a unit is more than a pixel
+    EXPECT_EQ(TextOf(window), "Vorel");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, kGoPicture)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, kGo)));
+    const LONG extended = ::GetWindowLongW(window, GWL_EXSTYLE);
+    EXPECT_TRUE(extended & WS_EX_APPWINDOW);
+    EXPECT_TRUE(extended & WS_EX_ACCEPTFILES);  // DragAcceptFiles
+    // The start directory's dvs.x, written with the default size, read-only.
+    const std::string settings = ReadFile(In("dvs.x"));
+    EXPECT_TRUE(settings.size() == 21 || settings.size() == 24) << settings.size();
+    EXPECT_TRUE(::GetFileAttributesW(In("dvs.x").c_str()) & FILE_ATTRIBUTE_READONLY);
+    std::printf("client %ld x %ld pixels\n", client.right, client.bottom);
+}
+
+TEST_F(WindowTest, DropOfAFolderAndAFileThenGoWritesWhatTheLinuxBuildWrites) {
+    const std::string reference = ReferenceFolder();
+    if (reference.empty()) {
+        if (std::getenv("CI") != nullptr) FAIL() << "VOREL_GUI_REFERENCE is not set";
+        GTEST_SKIP() << "VOREL_GUI_REFERENCE is not set (the runner sets it from the Linux build)";
+    }
+    const std::wstring linux = FromUnix(reference);
+    WriteFile(In("photos.bin"), ReadFile(linux + L"\\photos.bin"));
+    ASSERT_TRUE(::CreateDirectoryW(In("album").c_str(), nullptr));
+    Start();
+    DropAndGo({In("album"), In("photos.bin")});
+
+    const Box done = NextBox();
+    ASSERT_NE(done.window, nullptr);
+    EXPECT_EQ(done.caption, kWarning);
+    EXPECT_EQ(done.text, "ファイルの分割が終了しました。");
+    ASSERT_EQ(done.buttons.size(), 1u);
+    EXPECT_EQ(done.buttons[0].id, IDOK);
+    Answer(done, "OK");
+    EXPECT_TRUE(WaitVisible(window, kGoPicture, true));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, kGo)));
+
+    const std::vector<std::string> expected{"album", "dvs.x", "photos.bat", "photos.bin", "photos.c00",
+                                            "photos.c01", "photos.c02", "photos.sha256"};
+    EXPECT_EQ(Names(folder), expected);
+    for (const char* name : {"photos.c00", "photos.c01", "photos.c02", "photos.bat", "photos.sha256"})
+        EXPECT_EQ(ReadFile(In(name)), ReadFile(linux + L"\\" + Wide(name))) << name;
+}
+
+TEST_F(WindowTest, RefusesAFileOfAtMostTheDivideSizeAndOneOfMoreThan100Pieces) {
+    WriteFile(In("small.txt"), "a few bytes");
+    // 100 pieces of the default size and one byte: sparse, nothing is read before the refusal.
+    HANDLE big = ::CreateFileW(In("big.iso").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 1457664LL * 100 + 1;
+    ::SetFilePointerEx(big, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(big);
+    ::CloseHandle(big);
+    Start();
+    DropAndGo({In("small.txt"), In("big.iso")});
+
+    const Box noSplit = NextBox();
+    ASSERT_NE(noSplit.window, nullptr);
+    EXPECT_EQ(noSplit.caption, kWarning);
+    EXPECT_EQ(noSplit.text,
+              "small.txtについて。\r\n\r\nファイルサイズが分割サイズ以下になっています。\r\n"
+              "ファイルを分割する必要はありません。");
+    ASSERT_EQ(noSplit.buttons.size(), 1u);
+    Answer(noSplit, "OK");
+
+    const Box tooMany = NextBox();
+    ASSERT_NE(tooMany.window, nullptr);
+    EXPECT_EQ(tooMany.caption, kWarning);
+    EXPECT_EQ(tooMany.text,
+              "big.isoについて。\r\n\r\n分割後のファイル枚数は、最大で 100 枚までとなっています。\r\n"
+              "そのために最小の分割サイズに制限があります。\r\n\r\n"
+              "分割サイズを、1457665 バイト以上にして分割をやり直してください。");
+    Answer(tooMany, "OK");
+    EXPECT_TRUE(WaitVisible(window, kGoPicture, true));
+    EXPECT_FALSE(Exists(In("small.c00")));
+    EXPECT_FALSE(Exists(In("big.c00")));
+}
+
+TEST_F(WindowTest, TheOverwriteQuestionDefaultsToYesAndNoKeepsWhatIsThere) {
+    WriteFile(In("photos.bin"), Pattern(1457664 + 10, 7));
+    WriteFile(In("photos.c00"), "old piece");
+    Start();
+    for (const std::string answer : {"いいえ(&N)", "はい(&Y)"}) {
+        DropAndGo({In("photos.bin")});
+        const Box question = NextBox();
+        ASSERT_NE(question.window, nullptr);
+        EXPECT_EQ(question.caption, kWarning);
+        EXPECT_EQ(question.text, "photos.binについて。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ " +
+                                     Utf8(In("photos.c00")) + " など )\r\n\r\n上書きしますか ？");
+        ASSERT_EQ(question.buttons.size(), 2u);
+        EXPECT_EQ(question.buttons[0].id, IDYES);
+        EXPECT_EQ(question.buttons[1].id, IDNO);
+        EXPECT_TRUE(question.buttons[0].isDefault);
+        Answer(question, answer);
+        if (answer == "いいえ(&N)") {
+            EXPECT_TRUE(WaitVisible(window, kGoPicture, true));
+            EXPECT_EQ(ReadFile(In("photos.c00")), "old piece");
+            EXPECT_FALSE(Exists(In("photos.bat")));
+        }
+    }
+    const Box done = NextBox();
+    ASSERT_NE(done.window, nullptr);
+    EXPECT_EQ(done.text, "ファイルの分割が終了しました。");
+    Answer(done, "OK");
+    EXPECT_EQ(ReadFile(In("photos.c01")).size(), 10u);
+    EXPECT_EQ(ReadFile(In("photos.c00")), Pattern(1457664 + 10, 7).substr(0, 1457664));
+}
+
+TEST_F(WindowTest, AFileFailureIsReportedAndRemovesWhatTheSplitMade) {
+    WriteFile(In("photos.bin"), Pattern(3 * 1457664, 3));
+    WriteFile(In("photos.c02"), "held");
+    // The last piece is held open by another program, sharing nothing: it cannot be replaced.
+    HANDLE held = ::CreateFileW(In("photos.c02").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Start();
+    DropAndGo({In("photos.bin")});
+    const Box question = NextBox();
+    ASSERT_NE(question.window, nullptr);
+    Answer(question, "はい(&Y)");
+    const Box failure = NextBox();
+    ::CloseHandle(held);
+    ASSERT_NE(failure.window, nullptr);
+    EXPECT_EQ(failure.caption, "Vorel");
+    EXPECT_NE(failure.text.find("photos.c02"), std::string::npos) << failure.text;
+    ASSERT_EQ(failure.buttons.size(), 1u);
+    std::printf("%s\n", failure.text.c_str());
+    Answer(failure, "OK");
+    EXPECT_FALSE(Exists(In("photos.c00")));
+    EXPECT_FALSE(Exists(In("photos.bat")));
+    // The window takes the next drop: its Go button stays for the list that failed.
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, kGo)));
+}
+
+}  // namespace
+}  // namespace vorel::gui
