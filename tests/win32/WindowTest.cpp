@@ -2,7 +2,10 @@
 // of its own, drops files on its window, presses its buttons and reads its boxes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,7 +102,8 @@ TEST_F(WindowTest, OpensAt71By71DialogUnitsWithItsCaptionThePictureAndTheDefault
     EXPECT_TRUE(extended & WS_EX_ACCEPTFILES);  // DragAcceptFiles
     // The start directory's dvs.x, written with the default size, read-only.
     const std::string settings = ReadFile(In("dvs.x"));
-    EXPECT_TRUE(settings.size() == 21 || settings.size() == 24) << settings.size();
+    EXPECT_EQ(settings.size(), 24u);
+    EXPECT_EQ(settings.substr(settings.size() - 9), "1457664\r\n");
     EXPECT_TRUE(::GetFileAttributesW(In("dvs.x").c_str()) & FILE_ATTRIBUTE_READONLY);
     std::printf("client %ld x %ld pixels\n", client.right, client.bottom);
 }
@@ -220,6 +224,192 @@ TEST_F(WindowTest, AFileFailureIsReportedAndRemovesWhatTheSplitMade) {
     EXPECT_FALSE(Exists(In("photos.bat")));
     // The window takes the next drop: its Go button stays for the list that failed.
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, kGo)));
+}
+
+
+// The items of a menu: text (empty for a separator) and command id.
+std::vector<std::pair<std::string, UINT>> MenuItems(HMENU menu) {
+    std::vector<std::pair<std::string, UINT>> items;
+    for (int at = 0, count = ::GetMenuItemCount(menu); at < count; ++at) {
+        wchar_t text[256] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION);
+        items.emplace_back(Utf8(text), ::GetMenuItemID(menu, at));
+    }
+    return items;
+}
+
+HWND WaitForPopupMenu(const Program& program) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        HWND found = nullptr;
+        for (HWND menu = ::FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu != nullptr;
+             menu = ::FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(menu, &process);
+            if (process == program.Id() && ::IsWindowVisible(menu)) found = menu;
+        }
+        if (found != nullptr) return found;
+        ::Sleep(20);
+    }
+    return nullptr;
+}
+
+TEST_F(WindowTest, TheRightButtonOpensThePopupAtItsPointAndEachCommandDoesItsWork) {
+    Start();
+    ::PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(10, 12));
+    HWND popup = WaitForPopupMenu(*program);
+    ASSERT_NE(popup, nullptr) << "no popup menu";
+    POINT corner{10, 12};
+    ::ClientToScreen(window, &corner);
+    RECT placed;
+    ::GetWindowRect(popup, &placed);
+    EXPECT_EQ(placed.left, corner.x);
+    EXPECT_EQ(placed.top, corner.y);
+    // A menu is its process's own: its items are read from the program's resources.
+    HMODULE resources = ::LoadLibraryExW(FromUnix(VOREL_GUI_PROGRAM).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr);
+    HMENU loaded = ::LoadMenuW(resources, MAKEINTRESOURCEW(134));
+    ASSERT_NE(loaded, nullptr);
+    HMENU menu = ::GetSubMenu(loaded, 0);
+    const std::vector<std::pair<std::string, UINT>> expected{
+        {"アイコン化(&Ｉ)", 32774}, {"", 0}, {"設定(&Ｓ)", 32773}, {"ヘルプ(&H)", 57667}, {"", 0},
+        {"バージョン情報(&V)", 32775}};
+    EXPECT_EQ(MenuItems(menu), expected);
+    ::DestroyMenu(loaded);
+    wchar_t about[128] = {};
+    ::LoadStringW(resources, 101, about, 128);
+    EXPECT_EQ(Utf8(about), "ﾊﾞｰｼﾞｮﾝ情報(Vorel) (&A)...");
+    ::FreeLibrary(resources);
+    // Escape closes it and issues nothing.
+    ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitGone(popup));
+    EXPECT_EQ(program->Dialogs(), std::vector<HWND>{window});
+
+    // The version box, from the popup's command and from the system menu's entry alike.
+    for (const auto& [message, id] : {std::pair<UINT, WPARAM>{WM_COMMAND, 32775}, {WM_SYSCOMMAND, 0x0010},
+                                      {WM_SYSCOMMAND, 0x001F}}) {
+        ::PostMessageW(window, message, id, 0);
+        HWND version = program->WaitForDialog("Version Info Vorel.exe");
+        ASSERT_NE(version, nullptr) << id;
+        RECT inside;
+        ::GetClientRect(version, &inside);
+        const SIZE size = DialogUnitsToPixels(L"ＭＳ Ｐゴシック", 9, 167, 143);
+        EXPECT_EQ(inside.right, size.cx);
+        EXPECT_EQ(inside.bottom, size.cy);
+        const std::vector<Button> buttons = Buttons(version);
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(buttons[0].text, "OK");
+        Press(version, IDOK);
+        ASSERT_TRUE(WaitGone(version));
+    }
+    // Enter and Escape close nothing; iconify minimises the window and keeps its look.
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    ::PostMessageW(window, WM_COMMAND, 32774, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!::IsIconic(window) && std::chrono::steady_clock::now() < end) ::Sleep(20);
+    EXPECT_TRUE(::IsIconic(window));
+    EXPECT_EQ(program->WaitForExit(std::chrono::milliseconds(0)), static_cast<DWORD>(STILL_ACTIVE));
+    ::ShowWindow(window, SW_RESTORE);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, kGoPicture)));
+
+    // The close box ends the program.
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program->WaitForExit(), 0u);
+}
+
+class SettingsTest : public WindowTest {
+protected:
+    HWND OpenSettings() {
+        ::PostMessageW(window, WM_COMMAND, 32773, 0);
+        return program->WaitForDialog("設定");
+    }
+    static bool Checked(HWND dialog, int id) {
+        return ::SendMessageW(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    // Types text into the edit over what it holds, as keys would.
+    static void Type(HWND dialog, const std::wstring& text) {
+        HWND edit = ::GetDlgItem(dialog, 1010);
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        ::SendMessageW(edit, WM_CHAR, '\b', 0);
+        for (wchar_t c : text) ::SendMessageW(edit, WM_CHAR, c, 0);
+    }
+    static bool ReadOnly(HWND dialog) { return (::GetWindowLongW(::GetDlgItem(dialog, 1010), GWL_STYLE) & ES_READONLY) != 0; }
+    // The radio buttons checked, by id.
+    static std::vector<int> CheckedRadios(HWND dialog) {
+        std::vector<int> checked;
+        for (int id = 1005; id <= 1009; ++id)
+            if (Checked(dialog, id)) checked.push_back(id);
+        return checked;
+    }
+};
+
+TEST_F(SettingsTest, PresetsFreeSizeAndTheRefusalOfASizeBelowOneWriteTheSettingsFile) {
+    Start();
+    HWND settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    RECT inside;
+    ::GetClientRect(settings, &inside);
+    const SIZE size = DialogUnitsToPixels(L"ＭＳ Ｐゴシック", 9, 231, 125);
+    EXPECT_EQ(inside.right, size.cx);
+    EXPECT_EQ(inside.bottom, size.cy);
+    EXPECT_EQ(TextOf(::GetDlgItem(settings, 1005)), "   230MB (＜ 226,250,752 )");
+    EXPECT_EQ(TextOf(::GetDlgItem(settings, 1006)), "   1.44ＭB (＜ 1,457,664 )");
+    EXPECT_EQ(TextOf(::GetDlgItem(settings, 1009)), "   自由");
+    // The default size: its preset checked, the edit empty and read-only.
+    EXPECT_EQ(CheckedRadios(settings), std::vector<int>{1006});
+    EXPECT_EQ(TextOf(::GetDlgItem(settings, 1010)), "");
+    EXPECT_TRUE(ReadOnly(settings));
+
+    // Free, with nothing a number: refused in a box over the dialog, which stays.
+    Press(settings, 1009);
+    ASSERT_TRUE(WaitVisible(settings, 1010, true));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadOnly(settings) && std::chrono::steady_clock::now() < end) ::Sleep(20);
+    EXPECT_FALSE(ReadOnly(settings));
+    Type(settings, L"-5");
+    Press(settings, IDOK);
+    HWND refusal = program->WaitForOtherDialog({window, settings});
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(TextOf(refusal), "警告");
+    EXPECT_EQ(BoxText(refusal), "分割サイズは、1 バイト以上としてください。");
+    EXPECT_EQ(::GetWindow(refusal, GW_OWNER), settings);
+    Press(refusal, IDOK);
+    ASSERT_TRUE(WaitGone(refusal));
+    EXPECT_TRUE(::IsWindowVisible(settings));
+
+    // 12abc is 12: taken, saved, and shown as the free size at the next opening.
+    Type(settings, L"12abc");
+    Press(settings, IDOK);
+    ASSERT_TRUE(WaitGone(settings));
+    const std::string saved = ReadFile(In("dvs.x"));
+    // Its header line, the digits, CR LF: 17 bytes and the digits.
+    EXPECT_EQ(saved.size(), 19u);
+    EXPECT_EQ(saved.substr(saved.size() - 4), "12\r\n");
+    EXPECT_TRUE(::GetFileAttributesW(In("dvs.x").c_str()) & FILE_ATTRIBUTE_READONLY);
+    settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(CheckedRadios(settings), std::vector<int>{1009});
+    EXPECT_EQ(TextOf(::GetDlgItem(settings, 1010)), "12");
+
+    // A preset over a typed size: the preset is taken; Cancel after it changes nothing.
+    Press(settings, 1008);
+    Press(settings, IDCANCEL);
+    ASSERT_TRUE(WaitGone(settings));
+    EXPECT_EQ(ReadFile(In("dvs.x")), saved);
+    settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    Type(settings, L"5000");
+    Press(settings, 1005);
+    Press(settings, IDOK);
+    ASSERT_TRUE(WaitGone(settings));
+    EXPECT_EQ(ReadFile(In("dvs.x")).substr(15), "226250752\r\n");
+    settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(CheckedRadios(settings), std::vector<int>{1005});
+    EXPECT_TRUE(ReadOnly(settings));
+    Press(settings, IDCANCEL);
+    ASSERT_TRUE(WaitGone(settings));
 }
 
 }  // namespace
