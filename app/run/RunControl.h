@@ -67,6 +67,8 @@ public:
     // Asks the run to stop at its next chunk.
     void RequestStop();
     bool StopRequested() const { return m_stopRequested.load(); }
+    // The worker of the current run has ended (its last reports may still be on their way).
+    bool WorkerEnded() const { return m_workEnded; }
     // The window's close asked for: true when it may close now. While a run goes, ask shows the
     // question (Yes/No); on Yes the run stops and CloseWhenStopped() holds, and the window
     // closes once Run has returned.

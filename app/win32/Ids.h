@@ -16,6 +16,13 @@
 #define IDC_RADIO_720KB 1008
 #define IDC_RADIO_FREE 1009
 #define IDC_SIZE_EDIT 1010
+// The progress box of a long run, the program's own: the file's name, which file it is, the bar
+// and the button that stops the run.
+#define IDD_PROGRESS 137
+#define IDC_PROGRESS_NAME 1011
+#define IDC_PROGRESS_COUNT 1012
+#define IDC_PROGRESS_BAR 1013
+#define IDC_PROGRESS_STOP 1014
 #define ID_HELP_HTML 32771
 #define ID_MENU_SETTINGS 32773
 #define ID_MENU_ICONIFY 32774

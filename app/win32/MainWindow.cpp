@@ -1,5 +1,8 @@
 #include "app/win32/MainWindow.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -19,6 +22,28 @@ namespace {
 
 // A task posted to the window's thread: its lParam is a std::function the handler owns.
 constexpr UINT kRunTask = WM_APP + 1;
+constexpr UINT_PTR kProgressTimer = 1;
+// The bar's range: per mille, so that sizes beyond an int's range fit.
+constexpr int kBarRange = 1000;
+
+int BarValue(std::uint64_t done, std::uint64_t size) {
+    if (size == 0 || done >= size) return kBarRange;
+    if (size > UINT64_MAX / kBarRange) return static_cast<int>(std::min<std::uint64_t>(kBarRange, done / (size / kBarRange)));
+    return static_cast<int>(done * kBarRange / size);
+}
+
+void Replace(std::string& text, const std::string& place, const std::string& by) {
+    if (const auto at = text.find(place); at != std::string::npos) text.replace(at, place.size(), by);
+}
+
+void CentreOver(HWND box, HWND owner) {
+    RECT outer, inner;
+    ::GetWindowRect(owner, &outer);
+    ::GetWindowRect(box, &inner);
+    const int x = (outer.left + outer.right - (inner.right - inner.left)) / 2;
+    const int y = (outer.top + outer.bottom - (inner.bottom - inner.top)) / 2;
+    ::SetWindowPos(box, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 std::wstring Wide(const std::string& text) { return Widen(text).value_or(std::wstring()); }
 
@@ -121,6 +146,15 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         (*task)();
         return TRUE;
     }
+    case WM_TIMER:
+        if (wParam != kProgressTimer) return FALSE;
+        ::KillTimer(m_window, kProgressTimer);
+        if (m_progressDue && m_run.Busy()) {
+            CentreOver(m_progress, m_window);
+            ::ShowWindow(m_progress, SW_SHOW);
+        }
+        m_progressDue = false;
+        return TRUE;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return TRUE;
@@ -184,6 +218,14 @@ void MainWindow::OnInitDialog() {
         ::SetWindowPos(::GetDlgItem(m_window, IDC_GO), nullptr, 0, 0, face.bmWidth, face.bmHeight,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowGoButton(false);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&controls);
+    m_progress = ::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(IDD_PROGRESS), m_window, &MainWindow::ProgressProc,
+                                      reinterpret_cast<LPARAM>(this));
+    if (m_progress != nullptr) {
+        TranslateTexts(m_progress);
+        ::SendDlgItemMessageW(m_progress, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, kBarRange);
+    }
     // Last: the settings file lives in the start directory captured above. A file that cannot
     // be read or made leaves the default, and its failure is reported.
     Dispatch([this] {
@@ -227,11 +269,18 @@ void MainWindow::OnGo() {
     if (m_run.Busy()) return;  // a click or key that reached Go while its own run goes on
     SplitOutcomes outcomes;
     const int listed = static_cast<int>(job.fileList.size());
-    m_run.Run([this, &outcomes](SplitProgress& progress) {
-        job.progress = &progress;
-        outcomes = job.SplitFileList();
-    });
+    try {
+        m_run.Run([this, &outcomes](SplitProgress& progress) {
+            job.progress = &progress;
+            outcomes = job.SplitFileList();
+        });
+    } catch (...) {
+        job.progress = nullptr;
+        HideProgress();
+        throw;
+    }
     job.progress = nullptr;
+    HideProgress();
     if (const SplitOutcome* end = RunEnd(outcomes); end != nullptr && end->result == SplitResult::failed)
         std::rethrow_exception(end->end);
     if (m_run.CloseWhenStopped()) {
@@ -286,9 +335,7 @@ bool MainWindow::OnSysCommand(WPARAM id) {
 }
 
 void MainWindow::OnClose() {
-    const bool mayClose = m_run.MayClose([this](const char* question) {
-        return ShowBox(question, messages::Tr(messages::kWarningCaption), messages::kQuestionType);
-    });
+    const bool mayClose = m_run.MayClose([this](const char* question) { return AskAboutTheRun(question); });
     if (mayClose) ::EndDialog(m_window, IDOK);
 }
 
@@ -354,6 +401,8 @@ void MainWindow::OnHelpHtml() {
 }
 
 Answer MainWindow::ShowBox(const std::string& text, const std::string& caption, BoxType type) {
+    // A box never competes with the progress box.
+    HideProgress();
     UINT flags = IsQuestion(type) ? MB_YESNO : MB_OK;
     if (IconOf(type) == BoxType::iconExclamation) flags |= MB_ICONEXCLAMATION;
     HWND owner = m_window != nullptr && ::IsWindowVisible(m_window) ? m_window : nullptr;
@@ -373,18 +422,122 @@ void MainWindow::Post(std::function<void()> task) {
 
 void MainWindow::RunEventsUntil(const std::function<bool()>& done) {
     MSG message;
+    bool quit = false;
+    int quitCode = 0;
     while (!done()) {
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) {
             // A quit asked for meanwhile is the program's, after the run.
-            ::PostQuitMessage(static_cast<int>(message.wParam));
+            quit = true;
+            quitCode = static_cast<int>(message.wParam);
             continue;
         }
         if (got == -1) continue;
-        if (!::IsDialogMessageW(m_window, &message)) {
+        if ((m_progress == nullptr || !::IsDialogMessageW(m_progress, &message)) &&
+            !::IsDialogMessageW(m_window, &message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
+    }
+    if (quit) ::PostQuitMessage(quitCode);
+}
+
+void MainWindow::FileStarted(int index, int count, const std::string& name) {
+    if (m_progress == nullptr) return;
+    ::SetDlgItemTextW(m_progress, IDC_PROGRESS_NAME, Wide(name).c_str());
+    std::string line = m_joining ? language::Tr("構成ファイルを結合して、ファイルを復元しています。")
+                                 : language::Tr("%1 / %2 個目のファイルを分割しています。");
+    Replace(line, "%1", std::to_string(index + 1));
+    Replace(line, "%2", std::to_string(count));
+    ::SetDlgItemTextW(m_progress, IDC_PROGRESS_COUNT, Wide(line).c_str());
+    ::SendDlgItemMessageW(m_progress, IDC_PROGRESS_BAR, PBM_SETPOS, 0, 0);
+    ::EnableWindow(::GetDlgItem(m_progress, IDC_PROGRESS_STOP), TRUE);
+    if (!::IsWindowVisible(m_progress)) {
+        m_progressDue = true;
+        ::SetTimer(m_window, kProgressTimer, kProgressDelayMs, nullptr);
+    }
+}
+
+void MainWindow::BytesDone(std::uint64_t done, std::uint64_t size) {
+    if (m_progress != nullptr) ::SendDlgItemMessageW(m_progress, IDC_PROGRESS_BAR, PBM_SETPOS, BarValue(done, size), 0);
+}
+
+void MainWindow::Finishing() {
+    if (m_progress != nullptr)
+        ::SetDlgItemTextW(m_progress, IDC_PROGRESS_COUNT, Wide(messages::Tr(messages::kFinishingText)).c_str());
+}
+
+void MainWindow::Stopping() {
+    if (m_progress == nullptr) return;
+    ::EnableWindow(::GetDlgItem(m_progress, IDC_PROGRESS_STOP), FALSE);
+    ::SetDlgItemTextW(m_progress, IDC_PROGRESS_COUNT,
+                      Wide(m_joining ? language::Tr("復元を中止しています…") : language::Tr("分割を中止しています…")).c_str());
+}
+
+void MainWindow::WorkEnded() {
+    if (!m_asking) return;
+    // The question about the run asks nothing any more: it goes, answered No.
+    struct Search {
+        HWND owner;
+        HWND progress;
+    } search{m_window, m_progress};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND box, LPARAM parameter) -> BOOL {
+            const auto& search = *reinterpret_cast<const Search*>(parameter);
+            if (box != search.owner && box != search.progress && ::IsWindowVisible(box) &&
+                ::GetDlgItem(box, IDNO) != nullptr)
+                ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+}
+
+void MainWindow::HideProgress() {
+    if (m_progress == nullptr) return;
+    ::KillTimer(m_window, kProgressTimer);
+    m_progressDue = false;
+    ::ShowWindow(m_progress, SW_HIDE);
+}
+
+Answer MainWindow::AskAboutTheRun(const char* question) {
+    const bool progressShown = m_progress != nullptr && ::IsWindowVisible(m_progress);
+    m_asking = true;
+    const Answer answer = ShowBox(question, messages::Tr(messages::kWarningCaption), messages::kQuestionType);
+    m_asking = false;
+    if (answer != Answer::yes && m_run.Busy() && !m_run.WorkerEnded()) {
+        // The run goes on: its box comes back as it was, or after its usual delay.
+        m_progressDue = true;
+        ::SetTimer(m_window, kProgressTimer, progressShown ? 1 : kProgressDelayMs, nullptr);
+    }
+    return answer;
+}
+
+INT_PTR CALLBACK MainWindow::ProgressProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(box, DWLP_USER, lParam);
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(box, DWLP_USER));
+    if (self == nullptr) return FALSE;
+    const auto ask = [self](const char* question) { return self->AskAboutTheRun(question); };
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_PROGRESS_STOP) {
+            self->m_run.RequestStop();
+            return TRUE;
+        }
+        // Escape: a key that may have been meant for another window, so the window asks first.
+        if (LOWORD(wParam) == IDCANCEL) {
+            self->m_run.ProgressClosed(self->m_joining, ask);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        self->m_run.ProgressClosed(self->m_joining, ask);
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
 

@@ -58,12 +58,29 @@ private:
     void OnHelpHtml();
     Answer ShowBox(const std::string& text, const std::string& caption, BoxType type);
 
+    // The run's progress box (RunView), shown once a file's copy has run for kProgressDelayMs.
+    void FileStarted(int index, int count, const std::string& name) override;
+    void BytesDone(std::uint64_t done, std::uint64_t size) override;
+    void Finishing() override;
+    void Stopping() override;
+    void WorkEnded() override;
+    static INT_PTR CALLBACK ProgressProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+    void HideProgress();
+    // Asks question (Yes/No) over the window while the run goes on; a run that ends meanwhile
+    // closes it with No. The progress box comes back after a No.
+    Answer AskAboutTheRun(const char* question);
+    static constexpr UINT kProgressDelayMs = 500;
+
     HINSTANCE m_instance;
     HWND m_window = nullptr;
     DWORD m_threadId;
     HICON m_icon = nullptr;
     HBITMAP m_goUp = nullptr;
     HBITMAP m_goDown = nullptr;
+    HWND m_progress = nullptr;  // the progress box, hidden between runs
+    bool m_progressDue = false;  // its delay runs
+    bool m_joining = false;      // the run restores a file (vorel --join)
+    bool m_asking = false;       // a question about the run is open
     run::RunControl m_run;
 };
 

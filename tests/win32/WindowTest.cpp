@@ -320,6 +320,17 @@ TEST_F(WindowTest, TheRightButtonOpensThePopupAtItsPointAndEachCommandDoesItsWor
 
 class SettingsTest : public WindowTest {
 protected:
+    // The file's bytes once they are no longer before (or still them after a while).
+    static std::string WaitForChange(const std::wstring& path, const std::string& before) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string now;
+        do {
+            now = Exists(path) ? ReadFile(path) : std::string();
+            if (now != before) return now;
+            ::Sleep(20);
+        } while (std::chrono::steady_clock::now() < end);
+        return now;
+    }
     HWND OpenSettings() {
         ::PostMessageW(window, WM_COMMAND, 32773, 0);
         return program->WaitForDialog("設定");
@@ -379,10 +390,12 @@ TEST_F(SettingsTest, PresetsFreeSizeAndTheRefusalOfASizeBelowOneWriteTheSettings
     EXPECT_TRUE(::IsWindowVisible(settings));
 
     // 12abc is 12: taken, saved, and shown as the free size at the next opening.
+    const std::string before = ReadFile(In("dvs.x"));
     Type(settings, L"12abc");
     Press(settings, IDOK);
     ASSERT_TRUE(WaitGone(settings));
-    const std::string saved = ReadFile(In("dvs.x"));
+    // The file is saved once the dialog has ended.
+    const std::string saved = WaitForChange(In("dvs.x"), before);
     // Its header line, the digits, CR LF: 17 bytes and the digits.
     EXPECT_EQ(saved.size(), 19u);
     EXPECT_EQ(saved.substr(saved.size() - 4), "12\r\n");
@@ -403,7 +416,7 @@ TEST_F(SettingsTest, PresetsFreeSizeAndTheRefusalOfASizeBelowOneWriteTheSettings
     Press(settings, 1005);
     Press(settings, IDOK);
     ASSERT_TRUE(WaitGone(settings));
-    EXPECT_EQ(ReadFile(In("dvs.x")).substr(15), "226250752\r\n");
+    EXPECT_EQ(WaitForChange(In("dvs.x"), saved).substr(15), "226250752\r\n");
     settings = OpenSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(CheckedRadios(settings), std::vector<int>{1005});
