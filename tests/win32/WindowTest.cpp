@@ -52,9 +52,10 @@ protected:
     }
 
     // The next box over the window, waited for.
-    Box NextBox() {
+    Box NextBox(std::vector<HWND> besides = {}) {
         Box box;
-        box.window = program->WaitForOtherDialog({window});
+        besides.push_back(window);
+        box.window = program->WaitForOtherDialog(besides);
         if (box.window == nullptr) return box;
         box.caption = TextOf(box.window);
         box.text = BoxText(box.window);
@@ -316,6 +317,65 @@ TEST_F(WindowTest, TheRightButtonOpensThePopupAtItsPointAndEachCommandDoesItsWor
     // The close box ends the program.
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program->WaitForExit(), 0u);
+}
+
+// A source long enough to copy for the progress box to come: sparse, 97 pieces of the default size.
+void WriteLongSource(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 140'000'000;
+    ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(file);
+    ::CloseHandle(file);
+}
+
+TEST_F(WindowTest, TheProgressBoxComesInALongSplitAndItsStopLeavesNothingOfThatFile) {
+    WriteLongSource(In("big.bin"));
+    Start();
+    DropAndGo({In("big.bin")});
+    HWND progress = program->WaitForDialog("分割中…");
+    ASSERT_NE(progress, nullptr) << "no progress box";
+    EXPECT_EQ(TextOf(::GetDlgItem(progress, 1011)), "big.bin");
+    EXPECT_EQ(TextOf(::GetDlgItem(progress, 1012)), "1 / 1 個目のファイルを分割しています。");
+    const std::vector<Button> buttons = Buttons(progress);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0].text, "中止");
+    EXPECT_FALSE(buttons[0].isDefault);
+    // The window goes on answering meanwhile, and refuses a drop.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0);
+    Press(progress, 1014);
+    const Box stopped = NextBox({progress});
+    ASSERT_NE(stopped.window, nullptr);
+    EXPECT_EQ(stopped.caption, kWarning);
+    EXPECT_EQ(stopped.text.rfind("big.binについて。\r\n\r\n", 0), 0u) << stopped.text;
+    Answer(stopped, "OK");
+    EXPECT_FALSE(::IsWindowVisible(progress));
+    EXPECT_TRUE(WaitVisible(window, kGoPicture, true));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"big.bin", "dvs.x"}));
+}
+
+TEST_F(WindowTest, ClosingWhileASplitRunsAsksFirstAndOnYesStopsAndEnds) {
+    WriteLongSource(In("big.bin"));
+    Start();
+    DropAndGo({In("big.bin")});
+    HWND progress = program->WaitForDialog("分割中…");
+    ASSERT_NE(progress, nullptr) << "no progress box";
+    for (const std::string answer : {"いいえ(&N)", "はい(&Y)"}) {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        const Box question = NextBox({progress});
+        ASSERT_NE(question.window, nullptr);
+        EXPECT_EQ(question.caption, kWarning);
+        EXPECT_EQ(question.text, "ファイルの分割中です。\r\n分割を中止して終了しますか ？");
+        ASSERT_EQ(question.buttons.size(), 2u);
+        Answer(question, answer);
+        if (answer == "いいえ(&N)") {
+            // The run goes on, its box back.
+            ASSERT_NE(program->WaitForDialog("分割中…"), nullptr);
+        }
+    }
+    EXPECT_EQ(program->WaitForExit(), 0u);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"big.bin", "dvs.x"}));
 }
 
 class SettingsTest : public WindowTest {
