@@ -17,7 +17,8 @@ vorel_add_test(cli_tests
 )
 
 # The window, vorel.exe, driven by a program of its own under Wine on a display of its own
-# (scripts/wine-gui-run): its own label, win32-gui.
+# (scripts/wine-gui-run): its own label, win32-gui. Its prefix is its own, so that its wineserver
+# and desktop are not those of the tests that run without a display.
 add_executable(win32_gui_tests win32/GuiDriver.cpp win32/WindowTest.cpp)
 target_include_directories(win32_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(win32_gui_tests PRIVATE VOREL_GUI_PROGRAM="$<TARGET_FILE:vorel>")
@@ -25,4 +26,4 @@ target_link_libraries(win32_gui_tests PRIVATE GTest::gtest GTest::gtest_main she
 add_dependencies(win32_gui_tests vorel)
 add_test(NAME win32_gui_tests COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run $<TARGET_FILE:win32_gui_tests>)
 set_tests_properties(win32_gui_tests PROPERTIES LABELS win32-gui TIMEOUT 300 SKIP_RETURN_CODE 77
-  ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}")
+  ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}-gui")
