@@ -68,6 +68,7 @@ bench: build
 	bench/split-vs-coreutils $(BUILD)/cli/vorel-cli
 	bench/many-small-files $(BUILD)/cli/vorel-cli
 	bench/join-vs-cat $(BUILD)/cli/vorel-cli
+	bench/recovery $(BUILD)/cli/vorel-cli
 
 # Durability and the kernel's copy, as root: loop-mounted ext4, a throttled stick, fusefat, XFS
 # with reflink, two cores. Not part of CI: benchmarks need a quiet machine.

@@ -39,7 +39,7 @@ constexpr std::string_view kCreator = "Vorel";
 // At most this many volume files: past it each holds several pieces' worth.
 constexpr std::uint32_t kMaxVolumes = 100;
 // The columns of a block that the recovery sums go over at a time, kept in the processor's cache.
-constexpr std::uint64_t kStripe = 16384;
+constexpr std::uint64_t kStripe = 262144;
 
 std::uint64_t Padded4(std::uint64_t n) { return (n + 3) / 4 * 4; }
 
@@ -145,8 +145,8 @@ public:
     using Coefficients = std::function<void(std::size_t input, std::uint16_t* row)>;
     using Seen = std::function<void(std::size_t input, const unsigned char* block)>;
 
-    BlockSums(const std::vector<std::string>& paths, std::uint64_t blockSize, unsigned threads)
-        : m_paths(paths), m_blockSize(blockSize), m_worker(std::max(1u, threads)) {
+    BlockSums(const std::vector<std::string>& paths, unsigned threads)
+        : m_paths(paths), m_worker(std::max(1u, threads)) {
         m_threads = std::max(1u, m_worker.Threads());
         m_files.resize(paths.size());
     }
@@ -217,7 +217,6 @@ public:
 
 private:
     const std::vector<std::string>& m_paths;
-    std::uint64_t m_blockSize;
     Worker m_worker;
     unsigned m_threads = 1;
     std::mutex m_openLock;
@@ -402,7 +401,7 @@ std::vector<std::string> WriteRecoveryFiles(const std::vector<std::string>& piec
     }
     const std::vector<std::uint16_t> constants = InputConstants(set.inputs.size());
 
-    BlockSums sums(piecePaths, blockSize, threads);
+    BlockSums sums(piecePaths, threads);
     // Batches of one block from each of several pieces at a time (as many as threads, and no more
     // than 64 MiB of blocks): a piece's blocks come in order, one batch after another, so that its
     // MD5 goes on as they are read, and the pieces' MD5s are computed side by side.
@@ -495,6 +494,7 @@ namespace {
 struct RecoverySlice {
     std::size_t file = 0;  // in the recovery files' paths
     std::uint64_t offset = 0;  // of its data
+    std::uint64_t length = 0;  // of its data: the set's block size, or it is not used
 };
 
 // The packets of one set, gathered from every recovery file read.
@@ -595,7 +595,7 @@ void ReadPackets(const std::string& path, std::size_t fileIndex, std::map<Id, Re
                     }
                     desc.checksummed = true;
                 } else if (isSlice && bodySize >= 4) {
-                    set.slices.emplace(Get32(b), RecoverySlice{fileIndex, at + kHeaderSize + 4});
+                    set.slices.emplace(Get32(b), RecoverySlice{fileIndex, at + kHeaderSize + 4, bodySize - 4});
                 }
                 at += length;
                 continue;
@@ -668,7 +668,8 @@ RepairReport RepairFromRecoveryFiles(
     }
     // The set that is whole in its description, with the most recovery blocks.
     const ReadSet* chosen = nullptr;
-    for (const auto& [id, set] : sets) {
+    for (const auto& entry : sets) {
+        const ReadSet& set = entry.second;
         if (!set.hasMain || set.ids.empty()) continue;
         const bool complete = std::all_of(set.ids.begin(), set.ids.end(), [&](const Id& fileId) {
             auto it = set.files.find(fileId);
@@ -678,8 +679,13 @@ RepairReport RepairFromRecoveryFiles(
         if (complete && (chosen == nullptr || set.slices.size() > chosen->slices.size())) chosen = &set;
     }
     if (chosen == nullptr) return report;
-    const ReadSet& set = *chosen;
+    ReadSet set = *chosen;
     const std::uint64_t blockSize = set.blockSize;
+    std::erase_if(set.slices, [&](const auto& slice) { return slice.second.length != blockSize; });
+    std::uint64_t setBlocks = 0;
+    for (const Id& fileId : set.ids) setBlocks += set.files.at(fileId).blocks.size();
+    // More than the format allows is no set this program reads.
+    if (setBlocks > kMaxRecoverySourceBlocks) return report;
 
     // The set's blocks in order, and which of them the pieces on the disk still hold.
     std::vector<const FileDescription*> files;
@@ -799,7 +805,7 @@ RepairReport RepairFromRecoveryFiles(
     }
     {
         // Its pieces are closed before any is replaced: a system may refuse to rename over an open file.
-        BlockSums sums(paths, blockSize, threads);
+        BlockSums sums(paths, threads);
         sums.Run(sources, batches, 0, blockSize, outputPointers,
                  [&](std::size_t source, std::uint16_t* row) {
                      if (source >= goodCount) {
