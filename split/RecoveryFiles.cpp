@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -136,6 +135,31 @@ void ReadColumns(const CFile& file, const BlockSource& block, std::uint64_t colu
     std::memset(buffer + have, 0, width - have);
 }
 
+// A count of threads still to arrive, waited for under a plain mutex and condition variable.
+// std::latch and std::barrier wait through the runtime's atomic waits, which on Windows builds
+// of this compiler can miss a wake and leave the waiters asleep for good.
+class Countdown {
+public:
+    explicit Countdown(std::size_t count) : m_left(count) {}
+    void Arrive() {
+        std::lock_guard lock(m_lock);
+        if (m_left > 0 && --m_left == 0) m_zero.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(m_lock);
+        m_zero.wait(lock, [&] { return m_left == 0; });
+    }
+    void ArriveAndWait() {
+        Arrive();
+        Wait();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_zero;
+    std::size_t m_left;
+};
+
 // Sums of blocks: outputs[o][c] ^= coefficient(input, o) * input[c] over the inputs, for the
 // columns [column, column + width), on a crew of threads. Each batch of inputs is read (thread t
 // reads batch[j] for j % threads == t, and hands it to seen when given), then every thread adds
@@ -162,7 +186,7 @@ public:
         for (const auto& batch : batches) {
             for (std::size_t j = 0; j < batch.size(); ++j) coefficients(batch[j], rows.data() + j * outputs.size());
             const unsigned crew = m_worker.Threads() == 0 ? 1 : m_threads;
-            std::barrier<> read(crew);
+            Countdown read(crew);
             std::exception_ptr failure;
             std::mutex failureLock;
             auto job = [&](unsigned t) {
@@ -176,7 +200,7 @@ public:
                     std::lock_guard lock(failureLock);
                     if (!failure) failure = std::current_exception();
                 }
-                read.arrive_and_wait();
+                read.ArriveAndWait();
                 {
                     std::lock_guard lock(failureLock);
                     if (failure) return;
@@ -194,11 +218,11 @@ public:
             if (m_worker.Threads() == 0) {
                 job(0);
             } else {
-                std::latch done(crew);
+                Countdown done(crew);
                 for (unsigned t = 0; t < crew; ++t)
-                    if (!m_worker.Post([&, t](std::stop_token) { job(t); done.count_down(); }))
+                    if (!m_worker.Post([&, t](std::stop_token) { job(t); done.Arrive(); }))
                         throw std::runtime_error("no thread for the recovery sums");
-                done.wait();
+                done.Wait();
             }
             if (failure) std::rethrow_exception(failure);
         }
