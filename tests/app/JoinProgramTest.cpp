@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "fixtures/Ci.h"
 #include "fixtures/Process.h"
 #include "fixtures/TempDir.h"
 #include "platform/CodePage.h"
@@ -84,6 +85,29 @@ TEST(JoinProgram, ADamagedPieceIsNamedAndNothingIsKept) {
     EXPECT_NE(run.boxes.find("構成ファイルが壊れています。"), std::string::npos) << run.boxes;
     EXPECT_NE(run.boxes.find(dir / "data.c01"), std::string::npos) << run.boxes;
     EXPECT_FALSE(fs::exists(dir.path() / "data.zip"));
+}
+
+// The window's join repairs from recovery files as the terminal's does: here a set the user
+// protected with par2 create, one of whose pieces is lost.
+TEST(JoinProgram, ALostPieceIsRebuiltFromTheRecoveryFilesBesideTheSet) {
+    if (!OnPath("par2")) {
+        if (UnderCi()) FAIL() << "par2 is missing (install with scripts/install-deps --test)";
+        GTEST_SKIP() << "needs par2 (install with scripts/install-deps --test)";
+    }
+    TempDir dir;
+    const std::string data = LayOutSet(dir);
+    const ProcessResult created = RunProcess(
+        {"par2", "create", "-q", "-t1", "-s4", "-r50", "-n1", "data.par2", "data.c00", "data.c01", "data.c02"},
+        {.dir = dir.path()});
+    ASSERT_EQ(created.exitStatus, 0) << created.out << created.err;
+    fs::remove(dir.path() / "data.c01");
+
+    const ProgramRun run = JoinWithTheProgram(dir.path(), "data.bat");
+
+    EXPECT_EQ(run.exitStatus, 0) << run.boxes;
+    EXPECT_NE(run.boxes.find("回復用ファイルから作り直しました。\n(＜ data.c01 )"), std::string::npos) << run.boxes;
+    EXPECT_TRUE(ReadFile(dir / "data.zip") == data);
+    EXPECT_TRUE(ReadFile(dir / "data.c01") == data.substr(10, 10));
 }
 
 }  // namespace
