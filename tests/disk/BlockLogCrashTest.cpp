@@ -114,11 +114,13 @@ protected:
     // A folder of its own: ext4's lost+found is no concern of the checks.
     std::filesystem::path dir() const { return m_log->dir() / "work"; }
 
-    ProcessResult Cli(const std::vector<std::string>& args) {
+    // input: standard input, for a stream (a file off the image).
+    ProcessResult Cli(const std::vector<std::string>& args, const std::filesystem::path& input = "/dev/null") {
         std::vector<std::string> argv = {VOREL_CLI_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessOptions options;
         options.dir = dir();
+        options.input = input;
         return RunProcess(argv, options);
     }
 
@@ -129,10 +131,11 @@ protected:
 
     // Runs the command with the log on, then looks at every sampled state with check(done),
     // done when the state holds the command's last flush.
-    void EveryCrashStateOf(const std::vector<std::string>& args, const std::function<void(bool done)>& check) {
+    void EveryCrashStateOf(const std::vector<std::string>& args, const std::function<void(bool done)>& check,
+                           const std::filesystem::path& input = "/dev/null") {
         m_log->Sync();
         m_log->StartLog();
-        const auto run = Cli(args);
+        const auto run = Cli(args, input);
         const auto log = m_log->StopLog();
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         m_log->Unmount();
@@ -221,6 +224,64 @@ TEST_P(BlockLogCrashTest, ResplitToFewerPieces) {
     EveryCrashStateOf({"-s", Divide(), "-y", "data.bin"}, [&](bool done) {
         ExpectConsistentSet(source, old);
         if (done) ExpectWholeSplit(source, old);
+    });
+}
+
+TEST_P(BlockLogCrashTest, ResplitToMorePieces) {
+    const auto old = PatternBytes(kDivide + 5, 46);
+    const auto source = PatternBytes(4 * kDivide + 321, 47);
+    PutSource(old);
+    ASSERT_EQ(Cli({"-s", Divide(), "-y", "data.bin"}).exitStatus, 0);
+    PutSource(source);
+    EveryCrashStateOf({"-s", Divide(), "-y", "data.bin"}, [&](bool done) {
+        ExpectConsistentSet(source, old);
+        if (done) ExpectWholeSplit(source);
+    });
+}
+
+// A stream, from a file off the image: its set restores what came in.
+TEST_P(BlockLogCrashTest, Stream) {
+    const auto source = PatternBytes(3 * kDivide + 99, 48);
+    TempDir off;
+    WriteFile(off / "in", source);
+    EveryCrashStateOf({"-s", Divide(), "-y", "--name", "data.bin", "-"}, [&](bool done) {
+        ExpectConsistentSet(source);
+        if (done) {
+            std::set<std::string> expected = {"data.bat", "data.sha256"};
+            for (const auto& piece : PieceNames(source.size())) expected.insert(piece);
+            EXPECT_EQ(Names(dir()), expected);
+            const auto restored = RestoreOf(dir(), "data.bin");
+            EXPECT_TRUE(restored && restored->bytes == source) << "data.bat does not restore the stream";
+        }
+    }, off.path() / "in");
+}
+
+// Six small files in one run, whose pieces are synced together and whose scripts are written
+// together after them: each script on the disk restores its own source, each checksum file
+// matches its pieces, and once done every set is whole.
+TEST_P(BlockLogCrashTest, BatchOfSmallFiles) {
+    std::vector<std::string> args = {"-s", "2000", "-y"}, sources;
+    for (int i = 0; i < 6; ++i) {
+        sources.push_back(PatternBytes(3000 + 100 * i, 50 + i));
+        WriteFile((dir() / ("s" + std::to_string(i) + ".bin")).string(), sources.back());
+        args.push_back("s" + std::to_string(i) + ".bin");
+    }
+    EveryCrashStateOf(args, [&](bool done) {
+        for (const auto& name : Names(dir())) {
+            const bool known = name.size() >= 5 && name[0] == 's' &&
+                               (name.ends_with(".bin") || name.ends_with(".bat") || name.ends_with(".sha256") ||
+                                name.substr(2, 3) == ".c0");
+            EXPECT_TRUE(known || name.starts_with(".")) << "left under a name of its own: " << name;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const std::string title = "s" + std::to_string(i);
+            SCOPED_TRACE(title);
+            const auto restored = RestoreOf(dir(), title + ".bin");
+            if (std::filesystem::exists(dir() / (title + ".bat")) || done)
+                EXPECT_TRUE(restored && restored->bytes == sources[i]) << "no script that restores its source";
+            if (std::filesystem::exists(dir() / (title + ".sha256")) || done)
+                EXPECT_EQ(ReadFile((dir() / (title + ".sha256")).string()), ExpectedChecksums(title, ".bin", sources[i], 2000));
+        }
     });
 }
 
