@@ -14,6 +14,8 @@
 #include "platform/Runtime.h"
 #include "platform/win32/Text.h"
 #include "settings/DivSizeFile.h"
+#include "split/ExitStatus.h"
+#include "split/Join.h"
 #include "split/Messages.h"
 
 namespace vorel::win32 {
@@ -139,6 +141,11 @@ INT_PTR CALLBACK MainWindow::DialogProc(HWND window, UINT message, WPARAM wParam
 INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
+        if (m_atOnce) {
+            // The command line's work needs no settings file (a join needs no divide size at
+            // all); it runs once the dialog's own loop takes its events.
+            Post([this] { RunAtOnce(); });
+        }
         OnInitDialog();
         return TRUE;
     case kRunTask: {
@@ -224,14 +231,81 @@ void MainWindow::OnInitDialog() {
                                       reinterpret_cast<LPARAM>(this));
     if (m_progress != nullptr) {
         TranslateTexts(m_progress);
+        if (m_joining) ::SetWindowTextW(m_progress, Wide(language::Tr("復元中…")).c_str());
         ::SendDlgItemMessageW(m_progress, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0, kBarRange);
     }
+    if (m_joining) return;  // a join needs no divide size: no settings file is read or made
     // Last: the settings file lives in the start directory captured above. A file that cannot
     // be read or made leaves the default, and its failure is reported.
     Dispatch([this] {
         job.divSize = kDefaultDivSize;
         job.divSize = LoadDivSize({job.startDir, job.settingsDir});
     });
+}
+
+int MainWindow::SplitAtOnce(const std::vector<std::string>& paths) {
+    int status = kExitJoinFailed;
+    m_atOnce = [this, &paths, &status] {
+        std::vector<std::string> full;
+        for (const std::string& path : paths) full.push_back(crt::FullPath(path, job.startDir));
+        int listed = 0;
+        SplitOutcomes outcomes;
+        Dispatch([this, &full, &listed] { listed = run::ListFiles(job, full); });
+        bool failed = listed != 0;
+        if (listed != 0) {
+            Dispatch([this, &outcomes, &failed] {
+                m_run.Run([this, &outcomes](SplitProgress& progress) {
+                    job.progress = &progress;
+                    outcomes = job.SplitFileList();
+                });
+                job.progress = nullptr;
+                HideProgress();
+                if (const SplitOutcome* end = RunEnd(outcomes); end != nullptr && end->result == SplitResult::failed)
+                    std::rethrow_exception(end->end);
+                failed = false;
+            });
+        } else {
+            messages::Warn(*this, messages::Tr(messages::kNothingToSplit));
+        }
+        // A failure outside the run (the window's own) ends it as a file's would.
+        if (failed && RunEnd(outcomes) == nullptr) outcomes.push_back({{}, SplitResult::failed, nullptr});
+        status = SplitExitStatus(outcomes, paths.size(), 0);
+    };
+    DoModal();
+    return status;
+}
+
+int MainWindow::JoinAtOnce(const std::string& path) {
+    int status = kExitJoinFailed;
+    m_joining = true;
+    m_atOnce = [this, &path, &status] {
+        const JoinRequest request{crt::FullPath(path, job.startDir), ""};
+        std::optional<JoinOutcome> outcome;
+        Dispatch([this, &request, &outcome] {
+            m_run.Run([this, &request, &outcome](SplitProgress& progress) { outcome = JoinFile(request, *this, &progress); });
+        });
+        HideProgress();
+        // A stop from the progress box joins nothing: 2, as a no.
+        status = outcome && *outcome != JoinOutcome::stopped ? JoinExitStatus(*outcome) : kExitJoinFailed;
+    };
+    DoModal();
+    return status;
+}
+
+void MainWindow::RunAtOnce() {
+    ::ShowWindow(m_window, SW_HIDE);
+    // The boxes of a hidden window stand on their own, in the middle of the screen.
+    RECT screen;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+    RECT own;
+    ::GetWindowRect(m_window, &own);
+    ::SetWindowPos(m_window, nullptr, (screen.left + screen.right - (own.right - own.left)) / 2,
+                   (screen.top + screen.bottom - (own.bottom - own.top)) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::function<void()> work = std::move(m_atOnce);
+    m_atOnce = nullptr;
+    work();
+    ::EndDialog(m_window, IDOK);
 }
 
 void MainWindow::ShowGoButton(bool show) {

@@ -27,6 +27,13 @@ public:
     // Creates the window from its template and runs it until it is closed; the result it ended
     // with (IDOK).
     INT_PTR DoModal();
+    // The command line's split: the window hidden, paths listed as a drop lists them (a relative
+    // one taken from the start directory) and split as Go splits them; a list with no file gets
+    // a warning. The program's exit status for the outcome.
+    int SplitAtOnce(const std::vector<std::string>& paths);
+    // vorel --join: restores the file of the set path belongs to, the window hidden, its boxes
+    // and progress box as for a split. The program's exit status for the outcome.
+    int JoinAtOnce(const std::string& path);
 
     Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
 
@@ -46,6 +53,8 @@ private:
     void ShowGoButton(bool show);
     void OnDropFiles(HDROP drop);
     void OnGo();
+    // What the window does at once instead of waiting for the user, with the window hidden.
+    void RunAtOnce();
     void OnCommand(int id);
     void OnRButtonUp(POINT point);
     bool OnSysCommand(WPARAM id);
@@ -81,6 +90,7 @@ private:
     bool m_progressDue = false;  // its delay runs
     bool m_joining = false;      // the run restores a file (vorel --join)
     bool m_asking = false;       // a question about the run is open
+    std::function<void()> m_atOnce;  // the command line's work, run once the window is up
     run::RunControl m_run;
 };
 

@@ -378,6 +378,33 @@ TEST_F(WindowTest, ClosingWhileASplitRunsAsksFirstAndOnYesStopsAndEnds) {
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"big.bin", "dvs.x"}));
 }
 
+TEST_F(WindowTest, FilesOnTheCommandLineAreSplitAtOnceAndJoinRestoresTheirFile) {
+    const std::string original = Pattern(2 * 1457664 + 99, 11);
+    WriteFile(In("photos.bin"), original);
+    // As the Send To menu starts it: the files, the window never shown.
+    program = std::make_unique<Program>(folder, L"photos.bin");
+    Box done;
+    done.window = program->WaitForOtherDialog({});
+    ASSERT_NE(done.window, nullptr);
+    EXPECT_EQ(TextOf(done.window), kWarning);
+    EXPECT_EQ(BoxText(done.window), "ファイルの分割が終了しました。");
+    EXPECT_EQ(::GetWindow(done.window, GW_OWNER), nullptr);
+    Press(done.window, IDOK);
+    EXPECT_EQ(program->WaitForExit(), 0u);
+    EXPECT_EQ(ReadFile(In("photos.c02")), original.substr(2 * 1457664));
+
+    ASSERT_TRUE(::DeleteFileW(In("photos.bin").c_str()));
+    program = std::make_unique<Program>(folder, L"--join photos.bat");
+    HWND joined = program->WaitForOtherDialog({});
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(TextOf(joined), kWarning);
+    const std::string text = BoxText(joined);
+    EXPECT_NE(text.find("photos.bin"), std::string::npos) << text;
+    Press(joined, IDOK);
+    EXPECT_EQ(program->WaitForExit(), 0u);
+    EXPECT_EQ(ReadFile(In("photos.bin")), original);
+}
+
 class SettingsTest : public WindowTest {
 protected:
     // The file's bytes once they are no longer before (or still them after a while).
