@@ -24,6 +24,12 @@ target_include_directories(win32_gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(win32_gui_tests PRIVATE VOREL_GUI_PROGRAM="$<TARGET_FILE:vorel>")
 target_link_libraries(win32_gui_tests PRIVATE GTest::gtest GTest::gtest_main shell32 user32 gdi32)
 add_dependencies(win32_gui_tests vorel)
-add_test(NAME win32_gui_tests COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run $<TARGET_FILE:win32_gui_tests>)
+add_test(NAME win32_gui_tests COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run $<TARGET_FILE:win32_gui_tests>
+  --gtest_filter=-*English*)
+# The same program's English cases, under an English locale in the same prefix.
+add_test(NAME win32_gui_tests_en COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-gui-run $<TARGET_FILE:win32_gui_tests>
+  --gtest_filter=*English*)
 set_tests_properties(win32_gui_tests PROPERTIES LABELS win32-gui TIMEOUT 300 SKIP_RETURN_CODE 77
   ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}-gui")
+set_tests_properties(win32_gui_tests_en PROPERTIES LABELS win32-gui TIMEOUT 300 SKIP_RETURN_CODE 77
+  ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}-gui;VOREL_GUI_LOCALE=en_US.UTF-8")

@@ -405,6 +405,30 @@ TEST_F(WindowTest, FilesOnTheCommandLineAreSplitAtOnceAndJoinRestoresTheirFile) 
     EXPECT_EQ(ReadFile(In("photos.bin")), original);
 }
 
+// Under an English locale (the runner's second run): every text from the catalogue, the
+// Japanese font linked behind the English ones.
+TEST_F(WindowTest, EnglishTextsUnderAnEnglishLocale) {
+    WriteFile(In("small.txt"), "a few bytes");
+    Start();
+    RECT client;
+    ::GetClientRect(window, &client);
+    const SIZE expected = DialogUnitsToPixels(L"ＭＳ Ｐゴシック", 9, 71, 71);
+    EXPECT_EQ(client.right, expected.cx);
+    EXPECT_EQ(client.bottom, expected.cy);
+    DropAndGo({In("small.txt")});
+    const Box noSplit = NextBox();
+    ASSERT_NE(noSplit.window, nullptr);
+    EXPECT_EQ(noSplit.caption, "Warning");
+    EXPECT_EQ(noSplit.text, "small.txt:\r\n\r\nThe file is no larger than the piece size.\r\nThere is no need to split it.");
+    Answer(noSplit, "OK");
+    ::PostMessageW(window, WM_COMMAND, 32773, 0);
+    HWND settings = program->WaitForDialog("Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(TextOf(::GetDlgItem(settings, 1009)), "   Custom");
+    Press(settings, IDCANCEL);
+    ASSERT_TRUE(WaitGone(settings));
+}
+
 class SettingsTest : public WindowTest {
 protected:
     // The file's bytes once they are no longer before (or still them after a while).
