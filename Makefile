@@ -84,9 +84,9 @@ $(WIN_BUILD)/build.ninja:
 	  -DCMAKE_BUILD_TYPE=Release
 
 windows: windows-deps $(WIN_BUILD)/build.ninja
-	cmake --build $(WIN_BUILD) -j $(JOBS) --target vorel-cli
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target vorel-cli vorel
 
-# dist/vorel-cli-VERSION-win64.zip: the exe, its README and the licence.
+# dist/vorel-cli-VERSION-win64.zip: vorel-cli.exe and the window vorel.exe, their README and the licence.
 dist: windows
 	cmake --build $(WIN_BUILD) --target dist
 

@@ -325,20 +325,25 @@ TEST_F(WindowsCli, AStreamReplacesTheEarlierSetOnlyOnceItIsASet) {
 
 TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {
     REQUIRE_WINDOWS_CLI(exe);
-    const std::string objdump = "x86_64-w64-mingw32-objdump";
-    const auto dump = WineCmd::RunCommand(dir.path(), {objdump, "-p", exe}, dir.path().string() + ".dump");
-    ASSERT_EQ(dump.exitCode, 0) << dump.output;
-    // The DLLs every Windows has in its system folder; the C++ and thread run-times are inside.
-    const std::set<std::string> system{"KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "bcrypt.dll",
-                                       "ADVAPI32.dll", "USER32.dll"};
-    std::set<std::string> named;
-    std::istringstream lines(dump.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto at = line.find("DLL Name: ");
-        if (at != std::string::npos) named.insert(line.substr(at + 10));
+    // vorel-cli.exe, and the window vorel.exe of the same build.
+    const std::string window = (fs::path(exe).parent_path().parent_path() / "app" / "win32" / "vorel.exe").string();
+    ASSERT_TRUE(fs::exists(window)) << window;
+    for (const std::string& program : {std::string(exe), window}) {
+        const std::string objdump = "x86_64-w64-mingw32-objdump";
+        const auto dump = WineCmd::RunCommand(dir.path(), {objdump, "-p", program}, dir.path().string() + ".dump");
+        ASSERT_EQ(dump.exitCode, 0) << dump.output;
+        // The DLLs every Windows has in its system folder; the C++ and thread run-times are inside.
+        const std::set<std::string> system{"KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "bcrypt.dll",
+                                           "ADVAPI32.dll", "USER32.dll", "GDI32.dll", "COMCTL32.dll"};
+        std::set<std::string> named;
+        std::istringstream lines(dump.output);
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find("DLL Name: ");
+            if (at != std::string::npos) named.insert(line.substr(at + 10));
+        }
+        EXPECT_FALSE(named.empty()) << dump.output;
+        for (const std::string& dll : named) EXPECT_TRUE(system.count(dll)) << dll << " is no system DLL of " << program;
     }
-    EXPECT_FALSE(named.empty()) << dump.output;
-    for (const std::string& dll : named) EXPECT_TRUE(system.count(dll)) << dll << " is no system DLL";
 }
 
 // The zip's README carries the help of the program it goes with: every size and preset the
