@@ -33,3 +33,8 @@ set_tests_properties(win32_gui_tests PROPERTIES LABELS win32-gui TIMEOUT 300 SKI
   ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}-gui")
 set_tests_properties(win32_gui_tests_en PROPERTIES LABELS win32-gui TIMEOUT 300 SKIP_RETURN_CODE 77
   ENVIRONMENT "WINEPREFIX=${VOREL_WINE_PREFIX}-gui;VOREL_GUI_LOCALE=en_US.UTF-8")
+
+# The installer, built as make dist builds it, installed and uninstalled with Wine's msiexec.
+add_test(NAME msi_install COMMAND ${PROJECT_SOURCE_DIR}/scripts/msi-test ${PROJECT_BINARY_DIR}
+  ${PROJECT_BINARY_DIR}/vorel-cli-${PROJECT_VERSION}-win64)
+set_tests_properties(msi_install PROPERTIES LABELS wine TIMEOUT 120 SKIP_RETURN_CODE 77)
