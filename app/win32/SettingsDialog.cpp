@@ -17,6 +17,28 @@ struct Settings {
     bool beyondLimit = false;
 };
 
+// The template's widths were drawn for a narrower font: a button grows to the right when its
+// text needs more room, so that no text is cut.
+void FitRadioTexts(HWND dialog) {
+    for (int id = IDC_RADIO_230MB; id <= IDC_RADIO_FREE; ++id) {
+        HWND radio = ::GetDlgItem(dialog, id);
+        wchar_t text[128] = {};
+        const int length = ::GetWindowTextW(radio, text, 128);
+        HDC dc = ::GetDC(radio);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(radio, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text, length, &extent);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(radio, dc);
+        RECT place;
+        ::GetWindowRect(radio, &place);
+        const int needed = extent.cx + ::GetSystemMetrics(SM_CXMENUCHECK) + 8;
+        if (needed > place.right - place.left)
+            ::SetWindowPos(radio, nullptr, 0, 0, needed, place.bottom - place.top,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void SetEditReadOnly(HWND dialog, bool readOnly) {
     ::SendDlgItemMessageW(dialog, IDC_SIZE_EDIT, EM_SETREADONLY, readOnly ? 1 : 0, 0);
 }
@@ -28,6 +50,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_INITDIALOG: {
         TranslateTexts(dialog);
+        FitRadioTexts(dialog);
         ::SendDlgItemMessageW(dialog, IDC_SIZE_EDIT, EM_LIMITTEXT, run::kSizeEditLimit, 0);
         const int index = run::PresetIndexOf(settings->selected);
         ::CheckRadioButton(dialog, IDC_RADIO_230MB, IDC_RADIO_FREE, IDC_RADIO_230MB + index);

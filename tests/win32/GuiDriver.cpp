@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -173,8 +174,11 @@ bool WaitVisible(HWND dialog, int id, bool visible, std::chrono::milliseconds ti
     return Poll<bool>(timeout, [&] { return (::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE) == visible; });
 }
 
-SIZE DialogUnitsToPixels(const std::wstring& font, int points, int width, int height) {
-    // A DLGTEMPLATE with DS_SETFONT: no menu, the default class, no title, then the font.
+namespace {
+
+// A hidden dialog of this process with that font: DLGTEMPLATE with DS_SETFONT, no menu, the
+// default class, no title, then the font.
+HWND DialogWithFont(const std::wstring& font, int points) {
     std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
     auto* dialog = reinterpret_cast<DLGTEMPLATE*>(words.data());
     dialog->style = WS_POPUP | DS_SETFONT;
@@ -184,12 +188,66 @@ SIZE DialogUnitsToPixels(const std::wstring& font, int points, int width, int he
     words.insert(words.end(), font.begin(), font.end());
     words.push_back(0);
     words.push_back(0);
-    HWND window = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(words.data()),
-                                               nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(words.data()),
+                                        nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+}
+
+}  // namespace
+
+SIZE DialogUnitsToPixels(const std::wstring& font, int points, int width, int height) {
+    HWND window = DialogWithFont(font, points);
     RECT rect{0, 0, width, height};
     ::MapDialogRect(window, &rect);
     ::DestroyWindow(window);
     return {rect.right, rect.bottom};
+}
+
+int TextWidth(const std::wstring& font, int points, const std::string& text) {
+    HWND window = DialogWithFont(font, points);
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+    const std::wstring wide = Wide(text);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    ::DestroyWindow(window);
+    return extent.cx;
+}
+
+void Snap(HWND window, const std::string& name) {
+    const char* folder = std::getenv("VOREL_GUI_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0' || window == nullptr) return;
+    ::Sleep(300);
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    ::GdiFlush();
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + stride * height);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    bytes.append(static_cast<const char*>(bits), stride * height);
+    WriteFile(FromUnix(std::string(folder) + "/" + name + ".bmp"), bytes);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
 }
 
 void WriteFile(const std::wstring& path, const std::string& bytes) {

@@ -66,6 +66,13 @@ bool WaitVisible(HWND dialog, int id, bool visible, std::chrono::milliseconds ti
 // system maps them (MapDialogRect in a dialog of this process made with the same font).
 SIZE DialogUnitsToPixels(const std::wstring& font, int points, int width, int height);
 
+// Where VOREL_GUI_SCREENSHOTS names a folder: the screen under window (its frame included) as
+// NAME.bmp there, after a moment for it to be drawn. Otherwise nothing.
+void Snap(HWND window, const std::string& name);
+
+// The width in pixels of text in a dialog of that font.
+int TextWidth(const std::wstring& font, int points, const std::string& text);
+
 // Files of the test: made, read and compared.
 void WriteFile(const std::wstring& path, const std::string& bytes);
 std::string ReadFile(const std::wstring& path);

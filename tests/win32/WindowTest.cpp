@@ -96,6 +96,7 @@ TEST_F(WindowTest, OpensAt71By71DialogUnitsWithItsCaptionThePictureAndTheDefault
     EXPECT_EQ(client.bottom, expected.cy);
     EXPECT_GT(expected.cx, 71);  // a font was found: a unit is more than a pixel
     EXPECT_EQ(TextOf(window), "Vorel");
+    Snap(window, "windows-idle");
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(window, kGoPicture)));
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, kGo)));
     const LONG extended = ::GetWindowLongW(window, GWL_EXSTYLE);
@@ -176,10 +177,14 @@ TEST_F(WindowTest, TheOverwriteQuestionDefaultsToYesAndNoKeepsWhatIsThere) {
     WriteFile(In("photos.bin"), Pattern(1457664 + 10, 7));
     WriteFile(In("photos.c00"), "old piece");
     Start();
+    DropFiles(*program, window, {In("photos.bin")});
+    ASSERT_TRUE(WaitVisible(window, kGo, true));
+    Snap(window, "windows-after-drop");
     for (const std::string answer : {"いいえ(&N)", "はい(&Y)"}) {
         DropAndGo({In("photos.bin")});
         const Box question = NextBox();
         ASSERT_NE(question.window, nullptr);
+        Snap(question.window, "windows-question");
         EXPECT_EQ(question.caption, kWarning);
         EXPECT_EQ(question.text, "photos.binについて。\r\n\r\nすでに､構成ファイルの一部が存在しています｡\r\n(＜ " +
                                      Utf8(In("photos.c00")) + " など )\r\n\r\n上書きしますか ？");
@@ -292,6 +297,7 @@ TEST_F(WindowTest, TheRightButtonOpensThePopupAtItsPointAndEachCommandDoesItsWor
         ::PostMessageW(window, message, id, 0);
         HWND version = program->WaitForDialog("Version Info Vorel.exe");
         ASSERT_NE(version, nullptr) << id;
+        if (id == 32775) Snap(version, "windows-version");
         RECT inside;
         ::GetClientRect(version, &inside);
         const SIZE size = DialogUnitsToPixels(L"ＭＳ Ｐゴシック", 9, 167, 143);
@@ -319,22 +325,25 @@ TEST_F(WindowTest, TheRightButtonOpensThePopupAtItsPointAndEachCommandDoesItsWor
     EXPECT_EQ(program->WaitForExit(), 0u);
 }
 
-// A source long enough to copy for the progress box to come: sparse, 97 pieces of the default size.
-void WriteLongSource(const std::wstring& path) {
+// A source long enough to copy for the progress box to come and a stop to find the copy still
+// going: sparse, 60 pieces of the 10,000,000 bytes the settings file beside it gives.
+void WriteLongSource(const std::wstring& folder, const std::wstring& path) {
+    WriteFile(folder + L"\\dvs.x", "[ DivSize ] =\r\n10000000\r\n");
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     LARGE_INTEGER size;
-    size.QuadPart = 140'000'000;
+    size.QuadPart = 600'000'000;
     ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
     ::SetEndOfFile(file);
     ::CloseHandle(file);
 }
 
 TEST_F(WindowTest, TheProgressBoxComesInALongSplitAndItsStopLeavesNothingOfThatFile) {
-    WriteLongSource(In("big.bin"));
+    WriteLongSource(folder, In("big.bin"));
     Start();
     DropAndGo({In("big.bin")});
     HWND progress = program->WaitForDialog("分割中…");
     ASSERT_NE(progress, nullptr) << "no progress box";
+    Snap(progress, "windows-progress");
     EXPECT_EQ(TextOf(::GetDlgItem(progress, 1011)), "big.bin");
     EXPECT_EQ(TextOf(::GetDlgItem(progress, 1012)), "1 / 1 個目のファイルを分割しています。");
     const std::vector<Button> buttons = Buttons(progress);
@@ -356,7 +365,7 @@ TEST_F(WindowTest, TheProgressBoxComesInALongSplitAndItsStopLeavesNothingOfThatF
 }
 
 TEST_F(WindowTest, ClosingWhileASplitRunsAsksFirstAndOnYesStopsAndEnds) {
-    WriteLongSource(In("big.bin"));
+    WriteLongSource(folder, In("big.bin"));
     Start();
     DropAndGo({In("big.bin")});
     HWND progress = program->WaitForDialog("分割中…");
@@ -384,7 +393,7 @@ TEST_F(WindowTest, FilesOnTheCommandLineAreSplitAtOnceAndJoinRestoresTheirFile) 
     // As the Send To menu starts it: the files, the window never shown.
     program = std::make_unique<Program>(folder, L"photos.bin");
     Box done;
-    done.window = program->WaitForOtherDialog({});
+    done.window = program->WaitForDialog(kWarning);
     ASSERT_NE(done.window, nullptr);
     EXPECT_EQ(TextOf(done.window), kWarning);
     EXPECT_EQ(BoxText(done.window), "ファイルの分割が終了しました。");
@@ -395,7 +404,7 @@ TEST_F(WindowTest, FilesOnTheCommandLineAreSplitAtOnceAndJoinRestoresTheirFile) 
 
     ASSERT_TRUE(::DeleteFileW(In("photos.bin").c_str()));
     program = std::make_unique<Program>(folder, L"--join photos.bat");
-    HWND joined = program->WaitForOtherDialog({});
+    HWND joined = program->WaitForDialog(kWarning);
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(TextOf(joined), kWarning);
     const std::string text = BoxText(joined);
@@ -470,6 +479,7 @@ TEST_F(SettingsTest, PresetsFreeSizeAndTheRefusalOfASizeBelowOneWriteTheSettings
     Start();
     HWND settings = OpenSettings();
     ASSERT_NE(settings, nullptr);
+    Snap(settings, "windows-settings");
     RECT inside;
     ::GetClientRect(settings, &inside);
     const SIZE size = DialogUnitsToPixels(L"ＭＳ Ｐゴシック", 9, 231, 125);
@@ -478,6 +488,13 @@ TEST_F(SettingsTest, PresetsFreeSizeAndTheRefusalOfASizeBelowOneWriteTheSettings
     EXPECT_EQ(TextOf(::GetDlgItem(settings, 1005)), "   230MB (＜ 226,250,752 )");
     EXPECT_EQ(TextOf(::GetDlgItem(settings, 1006)), "   1.44ＭB (＜ 1,457,664 )");
     EXPECT_EQ(TextOf(::GetDlgItem(settings, 1009)), "   自由");
+    // No text is cut: each button is at least as wide as its text.
+    for (int id = 1005; id <= 1009; ++id) {
+        HWND radio = ::GetDlgItem(settings, id);
+        RECT place;
+        ::GetWindowRect(radio, &place);
+        EXPECT_GT(place.right - place.left, TextWidth(L"ＭＳ Ｐゴシック", 9, TextOf(radio))) << id;
+    }
     // The default size: its preset checked, the edit empty and read-only.
     EXPECT_EQ(CheckedRadios(settings), std::vector<int>{1006});
     EXPECT_EQ(TextOf(::GetDlgItem(settings, 1010)), "");
