@@ -493,7 +493,10 @@ TEST_F(SettingsTest, PresetsFreeSizeAndTheRefusalOfASizeBelowOneWriteTheSettings
         HWND radio = ::GetDlgItem(settings, id);
         RECT place;
         ::GetWindowRect(radio, &place);
-        EXPECT_GT(place.right - place.left, TextWidth(L"ＭＳ Ｐゴシック", 9, TextOf(radio))) << id;
+        // The check circle and its gap come before the text.
+        EXPECT_GT(place.right - place.left,
+                  TextWidth(L"ＭＳ Ｐゴシック", 9, TextOf(radio)) + ::GetSystemMetrics(SM_CXMENUCHECK) + 4)
+            << id;
     }
     // The default size: its preset checked, the edit empty and read-only.
     EXPECT_EQ(CheckedRadios(settings), std::vector<int>{1006});
