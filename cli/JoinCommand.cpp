@@ -4,6 +4,7 @@
 
 #include "cli/SplitCommand.h"
 #include "cli/Terminal.h"
+#include "platform/File.h"
 #include "platform/Runtime.h"
 #include "split/Join.h"
 
@@ -48,6 +49,14 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
     } else if (!options.output.empty()) {
         request.output = crt::FullPath(options.output, here);
         messages.NameAs(request.output, options.output);
+        // A folder takes the restored file under its own name: named after the folder as given.
+        CFileStatus status;
+        if (CFile::GetStatus(request.output, status) && (status.m_attribute & CFile::directory)) {
+            const bool ends = crt::IsPathSeparator(options.output.back());
+            const std::string separator(1, crt::PathSeparator());
+            messages.NameFilesInAs(request.output + (crt::IsPathSeparator(request.output.back()) ? "" : separator),
+                                   options.output + (ends ? "" : separator));
+        }
     }
     request.deletePieces = options.deletePieces;
     try {

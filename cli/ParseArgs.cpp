@@ -382,9 +382,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (!options.output.empty()) return UsageError{"-o is for --join only"};
     if (options.save && !options.divSize) return UsageError{"--save needs a size (-s or -p)"};
     if (options.files.empty() && !options.save) return UsageError{"no FILE given"};
-    if (options.files.size() > static_cast<std::size_t>(kMaxListedFiles))
-        return UsageError{"too many files: " + std::to_string(options.files.size()) +
-                          " given, at most " + std::to_string(kMaxListedFiles) + " at a time"};
+    // More FILEs than a run's list holds are no usage error: the run splits as many as it holds
+    // and names the first it left out, as the window keeps the first of a larger drop.
     return options;
 }
 

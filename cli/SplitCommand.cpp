@@ -84,7 +84,7 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
         }
 
         // Listed as a drop lists them: directories are left out, the rest keep their order.
-        std::vector<std::string> files;
+        std::vector<std::string> files, given;
         for (const std::string& name : options.files) {
             const std::string path = crt::FullPath(name, job.startDir);
             messages.NameAs(path, name);
@@ -94,12 +94,14 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
                 continue;
             }
             files.push_back(path);
+            given.push_back(name);
         }
         // ParseArgs refuses more files than the list holds; any beyond it are skipped here.
         const int leftOut = job.SetFileList(files);
         if (leftOut != 0) {
-            messages.Complain("too many files: the last " + std::to_string(leftOut) +
-                          " left out, at most " + std::to_string(kMaxListedFiles) + " at a time");
+            messages.Complain("too many files: " + std::to_string(kMaxListedFiles) + " are split at a time; the last " +
+                              std::to_string(leftOut) + ", from " + given[given.size() - static_cast<std::size_t>(leftOut)] +
+                              " on, are left out (give them to another run)");
         }
 
         const SplitOutcomes outcomes = RethrowRunEnd(job.SplitFileList());

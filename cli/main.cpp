@@ -129,7 +129,8 @@ Joining (on any system):
                         a link to a file outside the set's folder is refused; the
                         restored file is readable by no one who could not read every
                         piece.
-  -o, --output OUT      write the restored file to OUT instead of beside the pieces
+  -o, --output OUT      write the restored file to OUT instead of beside the pieces;
+                        into OUT under its own name when OUT is a directory
                         -y and -n answer the question when the restored file exists.
                         OUT '-' writes the joined bytes to standard output, checked as
                         they go; every message then goes to standard error. Bytes
@@ -145,7 +146,8 @@ Joining (on any system):
       --version         show the version and exit
   --                    end of the options: every later argument is a FILE, '-' too
 
-Directories are skipped. At most 999 FILEs at a time. Each split FILE gets one line on
+Directories are skipped. At most 999 FILEs are split at a time: of more, the last
+are left out, named in a line, and the exit status is 1. Each split FILE gets one line on
 standard output, "vorel-cli: FILE: 3 pieces (NAME.c00–NAME.c02), NAME.sha256,
 NAME.bat"; a refusal, a question or a failure is one line on standard error,
 "vorel-cli: FILE: reason". A file failure ends the run.

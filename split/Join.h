@@ -86,7 +86,9 @@ public:
 
 struct JoinRequest {
     std::string path;    // absolute: a rejoin script, any piece, or the checksum file
-    std::string output;  // absolute path of the restored file; empty: beside the pieces
+    // Absolute path of the restored file, or of a folder that takes it under its own name;
+    // empty: beside the pieces.
+    std::string output;
     // Not null: the restored bytes go here, checked as they pass, and output is not used. What
     // was written before a check failed stays written.
     JoinStream* stream = nullptr;

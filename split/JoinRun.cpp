@@ -438,7 +438,16 @@ JoinOutcome JoinFile(const JoinRequest& request, MessageService& messages, Split
         messages::ShowWholeAbout(messages, BoxKind::refusal, refusal->path, refusal->reason, refusal->text);
         return JoinOutcome::refused;
     }
-    Joiner joiner(std::get<JoinPlan>(planned), request, messages, progress);
+    const JoinPlan& plan = std::get<JoinPlan>(planned);
+    // An output that is a folder (or a link to one) takes the restored file under its own name.
+    JoinRequest into = request;
+    CFileStatus output;
+    if (!request.output.empty() && CFile::GetStatus(request.output, output) && (output.m_attribute & CFile::directory)) {
+        into.output = request.output;
+        if (!crt::IsPathSeparator(into.output.back())) into.output += crt::PathSeparator();
+        into.output += plan.targetName;
+    }
+    Joiner joiner(plan, into, messages, progress);
     return joiner.Run();
 }
 

@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 const std::string kSource = VOREL_SOURCE_DIR;
 
 // Every "cat NAME.EXT.x NAME.EXT.y" of text: its operands, as written.
-std::vector<std::vector<std::string>> CatCommands(const std::string& text) {
+std::vector<std::vector<std::string>> CatCommands(const std::string& document) {
+    // A command may run over a line's end: every run of blanks reads as one space.
+    const std::string text = std::regex_replace(document, std::regex("\\s+"), " ");
     std::vector<std::vector<std::string>> commands;
     const std::string start = "cat NAME.EXT.";
     for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
@@ -52,7 +54,7 @@ std::map<std::string, std::string> Documents() {
     std::map<std::string, std::string> documents;
     documents["README.md"] = ReadFile(kSource + "/README.md");
     documents["vorel-cli --help"] = RunProcess({VOREL_CLI_PATH, "--help"}).out;
-    const ProcessResult page = RunProcess({"man", "-l", kSource + "/res/man/vorel-cli.1"},
+    const ProcessResult page = RunProcess({"man", "--nj", "--nh", "-l", kSource + "/res/man/vorel-cli.1"},
                                           {.env = {{"MANWIDTH", "200"}, {"LC_ALL", "C.UTF-8"}}});
     documents["vorel-cli.1"] = page.exitStatus == 0 ? page.out : std::string();
     return documents;

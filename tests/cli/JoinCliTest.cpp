@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,28 @@ TEST_F(JoinCli, EveryKindOfSetRoundTrips) {
     EXPECT_EQ(ours.err, "");
     EXPECT_TRUE(ReadFile(work / "data.bin") == data);
 
-    // The same set to another place, from a piece.
+    // The same set to another place, from a piece; into a folder under its own name, as cp and
+    // 7z x -o put it, the folder named as given (or a link to one).
     fs::create_directory(work.path() / "out");
-    const CliResult elsewhere = RunCli(work.path(), {"--join", "data.c02", "-o", "out/copy.bin"});
-    EXPECT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
-    EXPECT_TRUE(ReadFile(work / "out/copy.bin") == data);
+    fs::create_directory_symlink("out", work.path() / "link");
+    const struct {
+        const char* output;
+        std::string restored, shown;
+    } places[] = {
+        {"out/copy.bin", "out/copy.bin", "out/copy.bin"},
+        {"out", "out/data.bin", "out/data.bin"},
+        {"out/", "out/data.bin", "out/data.bin"},
+        {"./link", "out/data.bin", "./link/data.bin"},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.output);
+        fs::remove(work.path() / place.restored);
+        const CliResult elsewhere = RunCli(work.path(), {"--join", "data.c02", "-o", place.output});
+        EXPECT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
+        EXPECT_EQ(elsewhere.out, Done(kBySha, place.shown));
+        EXPECT_TRUE(ReadFile(work / place.restored) == data);
+    }
+    EXPECT_EQ(Names(work.path() / "out"), (std::set<std::string>{"copy.bin", "data.bin"}));
 
     // Raw numbered pieces by coreutils' split: nothing to check, a note on standard error, and
     // exit status 0, as cat would end.

@@ -204,19 +204,16 @@ TEST(ParseArgsOutputDir, TakesTheFolderInEveryForm) {
     }
 }
 
-TEST(ParseArgsFileCount, AtMost999Files) {
-    const auto parsed999 = ParseArgs(ManyFiles(999));
-    ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed999));
-    EXPECT_EQ(std::get<CliOptions>(parsed999).files.size(), 999u);
-
-    const auto parsed1000 = ParseArgs(ManyFiles(1000));
-    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed1000));
-    EXPECT_EQ(std::get<UsageError>(parsed1000).message,
-              "too many files: 1000 given, at most 999 at a time");
+// More FILEs than a run holds are no usage error: the first 999 are split, and the rest named.
+TEST(ParseArgsFileCount, AnyCountOfFilesIsTaken) {
+    for (std::size_t count : {999u, 1000u, 1500u}) {
+        const auto parsed = ParseArgs(ManyFiles(static_cast<int>(count)));
+        ASSERT_TRUE(std::holds_alternative<CliOptions>(parsed)) << count;
+        EXPECT_EQ(std::get<CliOptions>(parsed).files.size(), count);
+    }
 }
 
 TEST(RunSplitCommandFileCount, TakesAt999WhenGivenMore) {
-    // ParseArgs refuses such a list; the command called directly must still stay in its list.
     testing::TempDir dir;
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -239,7 +236,8 @@ TEST(RunSplitCommandFileCount, TakesAt999WhenGivenMore) {
     EXPECT_EQ(warnings, 999u);
     EXPECT_NE(text.find("vorel-cli: f998: "), std::string::npos);
     EXPECT_EQ(text.find("vorel-cli: f999: "), std::string::npos);
-    EXPECT_NE(text.find("vorel-cli: too many files: the last 1 left out, at most 999 at a time\n"),
+    EXPECT_NE(text.find("vorel-cli: too many files: 999 are split at a time; the last 1, from f999 on, are left out "
+                        "(give them to another run)\n"),
               std::string::npos);
 }
 
