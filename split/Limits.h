@@ -28,6 +28,8 @@ inline constexpr std::uint64_t kKernelCopyChunk = 8u << 20;
 // between the files (a clone), and left nothing to write back.
 inline constexpr std::uint64_t kCloneBytesPerMicrosecond = 16'000;
 inline constexpr std::uint64_t kKernelCopyChunkCap = 1ull << 36;
+// The threads that remove the pieces of a stopped or failed split side by side.
+inline constexpr unsigned kRemovingThreads = 8;
 // Pieces of at least this size are copied several at a time where they replace nothing; smaller
 // ones gain little beside the cost of handing them to a thread, and go one at a time.
 inline constexpr std::int64_t kTogetherPieceSize = 1 << 20;

@@ -74,7 +74,8 @@ void PieceCrew::CopyPiece(Copy& copy, const std::stop_token& stop) {
         behind.Wrote(done);
         copy.settled = behind.Settled();
     }
-    if (done < copy.size) return;  // halted
+    // Halted: a piece whose removal follows need not reach the disk first.
+    if (done < copy.size || copy.halt || stop.stop_requested()) return;
     behind.Settle();
     copy.settled = behind.Settled();
 }

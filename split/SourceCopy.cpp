@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ReplacingFile.h"
+#include "platform/Worker.h"
 #include "split/Limits.h"
 #include "split/PieceCrew.h"
 #include "split/SourceChecksums.h"
@@ -393,13 +394,29 @@ void SourceCopy::RemoveWrittenPieces(std::size_t from) noexcept {
     // A piece still held for its sync is closed before its name goes.
     m_heldPieces.clear();
     m_heldBytes = m_heldSettled = 0;
-    for (std::size_t i = from; i < m_written.size(); ++i) {
+    auto remove = [this](std::size_t i) {
         try {
             RemoveIfOurs(i);
         } catch (const CFileException&) {
             // The stop or the failure goes on; a piece that cannot be removed stays without a script.
         }
+    };
+    // Removing a large piece frees its blocks, tens of milliseconds each on some file systems:
+    // a stop late in the split of a large file would wait for every one in turn. Several threads
+    // free them side by side; without them, this thread removes them all.
+    const std::size_t count = from < m_written.size() ? m_written.size() - from : 0;
+    std::size_t next = from;
+    if (count > 1) {
+        try {
+            Worker removers(static_cast<unsigned>(std::min<std::size_t>(count, kRemovingThreads)));
+            for (; next < m_written.size() && removers.Post([&remove, next](std::stop_token) { remove(next); }); ++next) {
+            }
+            removers.Finish();
+        } catch (...) {
+            // A worker that could not be had leaves the rest to this thread.
+        }
     }
+    for (; next < m_written.size(); ++next) remove(next);
     if (from < m_written.size()) {
         m_written.resize(from);
         m_writtenAt.resize(from);
