@@ -90,6 +90,10 @@ constexpr const char* kAnsweredNo = "not split: the existing pieces are kept (-n
 constexpr const char* kNotATerminal =
     "not split: standard input is not a terminal to ask on (give -y to overwrite)";
 constexpr const char* kNoAnswer = "no answer: not split";
+// After the first existing output, before the outputs a yes replaces that the program did not
+// write; and after them, once they are replaced.
+constexpr const char* kNotOurs = "; not written by Vorel: ";
+constexpr const char* kNotOursLost = " (what they held is lost)";
 constexpr const char* kAskYesNo = " [y/N] ";
 // The same about the join's question, whether the restored file may be replaced.
 constexpr const char* kJoinAnsweredYes = "replacing the existing file (-y)";
@@ -239,19 +243,23 @@ Answer TerminalMessages::AnswerQuestion(const Box& box) {
         Note(wholeText);
     };
     const std::string existing = aboutOutputs ? box.outputs.front() : std::string();
+    // The files of the user's own that a Yes replaces with the pieces: said of in every answer.
+    std::string notOurs;
+    for (const std::string& path : box.notOurs) notOurs += (notOurs.empty() ? kNotOurs : ", ") + path;
     switch (m_policy) {
     case OverwriteAnswer::Yes:
-        note(aboutOutputs ? kAnsweredYes + existing : kJoinAnsweredYes, kAnsweredYesWhole);
+        note(aboutOutputs ? kAnsweredYes + existing + notOurs + (notOurs.empty() ? "" : kNotOursLost) : kJoinAnsweredYes,
+             kAnsweredYesWhole);
         return Answer::yes;
     case OverwriteAnswer::No:
-        note(aboutOutputs ? kAnsweredNo + existing : kJoinAnsweredNo, kAnsweredNoWhole);
+        note(aboutOutputs ? kAnsweredNo + existing + notOurs : kJoinAnsweredNo, kAnsweredNoWhole);
         return Answer::no;
     case OverwriteAnswer::Ask:
         break;
     }
     if (!m_inputIsTerminal) {
         if (aboutFile) {
-            ComplainAbout(box.file, aboutOutputs ? kNotATerminal : kJoinNotATerminal);
+            ComplainAbout(box.file, aboutOutputs ? kNotATerminal + notOurs : kJoinNotATerminal);
         } else {
             Complain(kNotATerminalWhole);
         }

@@ -167,7 +167,7 @@ TEST_F(JoinCli, TheChecksumFileIsAskedAboutAndNeverLeftStale) {
     const CliResult declined = RunCli(work.path(), {"-s", "1000", "-n", "data.bin"});
     EXPECT_EQ(declined.exitStatus, 1);
     EXPECT_EQ(declined.err, "vorel-cli: data.bin: not split: the existing pieces are kept (-n): " +
-                                (work / "data.sha256") + "\n");
+                                (work / "data.sha256") + "; not written by Vorel: " + (work / "data.sha256") + "\n");
     EXPECT_EQ(ReadFile(work / "data.sha256"), "mine\n");
     EXPECT_FALSE(fs::exists(work.path() / "data.c00"));
 

@@ -261,6 +261,48 @@ TEST_F(VorelCliRun, UnreadableSettingsAreReportedOnce) {
     EXPECT_FALSE(fs::exists(InWork("data.c00")));
 }
 
+// The user's own install.bat under the script's name: every answer to the question says it is
+// not this program's, -y that what it held is lost, and the question itself names it.
+TEST_F(VorelCliRun, TheAnswersNameTheUsersOwnFileThatAYesReplaces) {
+    testing::WriteFile(work / "install.zip", testing::PatternBytes(25'000, 4));
+    const std::string notOurs = "; not written by Vorel: " + InWork("install.bat");
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::string err;
+        bool replaced;
+    } cases[] = {
+        {"-n", {"-s", "10000", "-n", "install.zip"},
+         "vorel-cli: install.zip: not split: the existing pieces are kept (-n): " + InWork("install.bat") + notOurs + "\n",
+         false},
+        {"no terminal", {"-s", "10000", "install.zip"},
+         "vorel-cli: install.zip: not split: standard input is not a terminal to ask on (give -y to overwrite)" + notOurs +
+             "\n",
+         false},
+        {"-y", {"-s", "10000", "-y", "install.zip"},
+         "vorel-cli: install.zip: replacing the existing pieces (-y): " + InWork("install.bat") + notOurs +
+             " (what they held is lost)\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::WriteFile(work / "install.bat", "echo mine\r\n");
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(testing::ReadFile(work / "install.bat") == "echo mine\r\n", !c.replaced);
+    }
+    // Asked on a terminal, the question names it.
+    testing::WriteFile(work / "install.bat", "echo mine\r\n");
+    testing::Process asked({VOREL_CLI_PATH, "-s", "10000", "install.zip"},
+                           {.dir = work.path(), .terminal = testing::Terminal::all});
+    ASSERT_TRUE(asked.ReadUntil("[y/N] "));
+    asked.Type("n\n");
+    const testing::ProcessResult shown = asked.Wait();
+    EXPECT_NE(shown.out.find("Vorel が作ったものではありません。"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("(＜ " + InWork("install.bat") + " )"), std::string::npos) << shown.out;
+    EXPECT_EQ(testing::ReadFile(work / "install.bat"), "echo mine\r\n");
+}
+
 TEST_F(VorelCliRun, UsageErrorsAndInformation) {
     const RunResult bad = Run({"-s", "0", "data.bin"});
     EXPECT_EQ(bad.exitStatus, 64);

@@ -110,9 +110,11 @@ std::string Collides(const std::string& name, const fs::path& output) {
 std::string NotRegularSource(const std::string& name) {
     return Warning(name, "通常のファイルではありません (FIFO、デバイス、ソケット、/proc のファイルなど)。\nこのファイルは分割できません。");
 }
-// What -n says of the question about x.bin, whose first existing output is first.
-std::string Question(const fs::path& first) {
-    return "vorel-cli: x.bin: not split: the existing pieces are kept (-n): " + first.string() + "\n";
+// What -n says of the question about x.bin, whose first existing output is first; notOurs, when
+// given, is an output of the user's own that a yes would have replaced.
+std::string Question(const fs::path& first, const fs::path& notOurs = {}) {
+    return "vorel-cli: x.bin: not split: the existing pieces are kept (-n): " + first.string() +
+           (notOurs.empty() ? "" : "; not written by Vorel: " + notOurs.string()) + "\n";
 }
 std::string SettingsFailure() { return FailureShown(CFileException::invalidFile, EINVAL, "dvs.x"); }
 
@@ -167,7 +169,7 @@ std::vector<Layout> Layouts() {
          .make = [](const Places& p) { Sources(p); Write(p.outside / "precious.bat", kPrecious);
                                        Link(p.outside / "precious.bat", p.work / "x.bat"); },
          .args = bothNo, .exitStatus = 1, .split = {"y.bin"},
-         .warnings = Shows([](const Places& p) { return Question(p.work / "x.bat"); })},
+         .warnings = Shows([](const Places& p) { return Question(p.work / "x.bat", p.work / "x.bat"); })},
         // Old pieces that share their data.
         {.name = "old pieces hard-linked to each other",
          .make = [](const Places& p) { Sources(p); Write(p.work / "x.c00", "one old piece");
@@ -231,7 +233,7 @@ std::vector<Layout> Layouts() {
         {.name = "the user's own read-only script, -n",
          .make = [](const Places& p) { Sources(p); Write(p.work / "x.bat", "echo my own script\r\n", fs::perms(0444)); },
          .args = bothNo, .exitStatus = 1, .split = {"y.bin"},
-         .warnings = Shows([](const Places& p) { return Question(p.work / "x.bat"); })},
+         .warnings = Shows([](const Places& p) { return Question(p.work / "x.bat", p.work / "x.bat"); })},
         {.name = "the user's own script, -y",
          .make = [](const Places& p) { Sources(p); Write(p.work / "x.bat", "echo my own script\r\n"); },
          .args = bothYes, .exitStatus = 0, .split = {"x.bin", "y.bin"}},
