@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/Runtime.h"
 #include "split/Join.h"
+#include "split/Messages.h"
 
 namespace vorel::cli {
 namespace {
@@ -61,7 +62,7 @@ int RunJoinCommand(const CliOptions& options, TerminalMessages& messages, SplitP
     request.deletePieces = options.deletePieces;
     try {
         const JoinOutcome outcome = JoinFile(request, messages, progress);
-        if (const char* note = AfterJoin(outcome)) messages.Complain(options.joinFile + ": " + note);
+        if (const char* note = AfterJoin(outcome)) messages.Complain(vorel::messages::NameInText(options.joinFile) + ": " + note);
         return JoinExitStatus(outcome);
     } catch (const CFileException& failure) {
         // The reader of the joined bytes has gone (| head -c 10): nothing was kept to tell of.

@@ -13,6 +13,7 @@
 
 #include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
+#include "split/Messages.h"
 
 namespace vorel::cli {
 
@@ -163,22 +164,23 @@ std::string TerminalMessages::OneLine(const std::string& text) {
 
 std::string TerminalMessages::DescribeOutputs(const std::vector<std::string>& outputs, std::size_t pieces) {
     if (pieces == 0 || pieces > outputs.size()) return {};
-    std::string text = pieces == 1 ? kOnePiece + outputs.front() + ")"
-                                   : std::to_string(pieces) + kPieces + outputs.front() + kPieceRange +
-                                         outputs[pieces - 1] + ")";
-    for (std::size_t i = pieces; i < outputs.size(); ++i) text += ", " + outputs[i];
+    using messages::NameInText;
+    std::string text = pieces == 1 ? kOnePiece + NameInText(outputs.front()) + ")"
+                                   : std::to_string(pieces) + kPieces + NameInText(outputs.front()) + kPieceRange +
+                                         NameInText(outputs[pieces - 1]) + ")";
+    for (std::size_t i = pieces; i < outputs.size(); ++i) text += ", " + NameInText(outputs[i]);
     return text;
 }
 
 std::string TerminalMessages::ShownName(const std::string& path) const {
     const auto found = m_shownNames.find(path);
-    if (found != m_shownNames.end()) return found->second;
+    if (found != m_shownNames.end()) return messages::NameInText(found->second);
     for (const auto& [folder, shown] : m_shownFolders) {
         if (path.size() <= folder.size() || !path.starts_with(folder)) continue;
         const std::string name = path.substr(folder.size());
-        if (std::none_of(name.begin(), name.end(), crt::IsPathSeparator)) return shown + name;
+        if (std::none_of(name.begin(), name.end(), crt::IsPathSeparator)) return messages::NameInText(shown + name);
     }
-    return path;
+    return messages::NameInText(path);
 }
 
 std::string TerminalMessages::ForOut(const std::string& text) const {
@@ -242,10 +244,11 @@ Answer TerminalMessages::AnswerQuestion(const Box& box) {
         if (aboutFile) return Note(ShownName(box.file) + ": " + aboutText);
         Note(wholeText);
     };
-    const std::string existing = aboutOutputs ? box.outputs.front() : std::string();
+    const std::string existing = aboutOutputs ? messages::NameInText(box.outputs.front()) : std::string();
     // The files of the user's own that a Yes replaces with the pieces: said of in every answer.
     std::string notOurs;
-    for (const std::string& path : box.notOurs) notOurs += (notOurs.empty() ? kNotOurs : ", ") + path;
+    for (const std::string& path : box.notOurs)
+        notOurs += (notOurs.empty() ? kNotOurs : ", ") + messages::NameInText(path);
     switch (m_policy) {
     case OverwriteAnswer::Yes:
         note(aboutOutputs ? kAnsweredYes + existing + notOurs + (notOurs.empty() ? "" : kNotOursLost) : kJoinAnsweredYes,

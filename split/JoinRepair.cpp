@@ -99,7 +99,7 @@ bool RepairBeforeJoin(const std::string& path, MessageService& messages) {
             return false;
         case RepairReport::Kind::failed:
             // The pieces are as they were: the join's own checks decide.
-            tell(BoxKind::notice, messages::Format(messages::kRecoveryMismatch, report.failedPiece));
+            tell(BoxKind::notice, messages::Format(messages::kRecoveryMismatch, messages::NameInText(report.failedPiece)));
             return true;
     }
     return true;

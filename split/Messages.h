@@ -233,17 +233,34 @@ inline constexpr const char* kJoinVerifiedCrc = N_("照合用ファイルの CRC
 inline constexpr const char* kJoinUnverified =
     N_("照合用ファイルがないため、内容が正しいかどうかは確かめられませんでした。");
 
+// name as a message holds it: each CR LF in it as the text \x0d\x0a. The message's own line
+// breaks are CR LF, and a front end shows them as such: a name's must never read as one, or it
+// could begin a line that looks like another message.
+inline std::string NameInText(const std::string& name) {
+    std::string shown;
+    shown.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\r' && i + 1 < name.size() && name[i + 1] == '\n') {
+            shown += "\\x0d\\x0a";
+            ++i;
+        } else {
+            shown += name[i];
+        }
+    }
+    return shown;
+}
+
 // "\r\n(＜ " + path + " )": the file a message is about.
 inline constexpr const char* kNamedFile = N_("\r\n(＜ {} )");
-inline std::string NamedFile(const std::string& path) { return Format(kNamedFile, path); }
+inline std::string NamedFile(const std::string& path) { return Format(kNamedFile, NameInText(path)); }
 
 // The overwrite question's text: kOverwrite naming existing, or kOverwriteNotOurs where notOurs
 // (full paths) is not empty.
 inline std::string OverwriteQuestion(const std::string& existing, const std::vector<std::string>& notOurs) {
-    if (notOurs.empty()) return Format(kOverwrite, existing);
+    if (notOurs.empty()) return Format(kOverwrite, NameInText(existing));
     std::string files;
     for (const std::string& path : notOurs) files += NamedFile(path);
-    return Format(kOverwriteNotOurs, fmt::arg("existing", existing), fmt::arg("files", files));
+    return Format(kOverwriteNotOurs, fmt::arg("existing", NameInText(existing)), fmt::arg("files", files));
 }
 
 // body + NamedFile(path) + an empty line + closing: a join message with the file it is about.
@@ -261,7 +278,7 @@ inline std::string GroupedDigits(std::uint64_t value) {
 
 // name + "について。\r\n\r\n" + body.
 inline std::string AboutFile(const std::string& name, const std::string& body) {
-    return Format(kAboutFile, fmt::arg("name", name), fmt::arg("body", body));
+    return Format(kAboutFile, fmt::arg("name", NameInText(name)), fmt::arg("body", body));
 }
 
 // --- The window's own texts ---
@@ -304,8 +321,8 @@ inline constexpr const char* kPiecesRemoved = N_("{name} から作った構成�
 inline constexpr const char* kPiecesLeft =
     N_("{name} から作った構成ファイルのうち {left} 個は、削除できませんでした。復元用バッチファイルは作っていません。");
 inline std::string PiecesRemovedAfterFailure(const std::string& name, std::size_t left) {
-    if (left == 0) return Format(kPiecesRemoved, fmt::arg("name", name));
-    return Format(kPiecesLeft, fmt::arg("name", name), fmt::arg("left", left));
+    if (left == 0) return Format(kPiecesRemoved, fmt::arg("name", NameInText(name)));
+    return Format(kPiecesLeft, fmt::arg("name", NameInText(name)), fmt::arg("left", left));
 }
 
 // A drop of more files than the list holds: kept were taken, left were not.

@@ -522,7 +522,7 @@ Verdict SplitJob::NamePieces() {
     const std::string other = EarlierSourceOtherThan(sourceTitle + sourceExt, scriptName, ChecksumFileName());
     if (!other.empty()) {
         messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
-                            messages::Format(messages::kOtherSourcesPieces, OutputDir() + other));
+                            messages::Format(messages::kOtherSourcesPieces, messages::NameInText(OutputDir() + other)));
     }
 
     // A file of the user's own under an output's name is said to be one, in the question itself:

@@ -6,6 +6,8 @@
 // source's folder stay as they were, nothing but the outputs of a split source changes, and a
 // success restores its source: by the pieces its script names, and through Wine's command prompt.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -441,6 +443,49 @@ TEST_F(HostileLayouts, NamesOnATerminalShowTheirControlCharactersEscaped) {
     EXPECT_EQ(run.exitStatus, 1) << run.out;
     EXPECT_NE(run.out.find("vorel-cli: a\\x1b[2J\\x0db.bin: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace vorel
+
+namespace vorel {
+namespace {
+
+// A CR LF inside a name (or a folder's) is no line break of the message: it is shown as the text
+// \x0d\x0a, on a terminal and off one, so that no name can print a line that looks like another
+// message, such as a success.
+TEST_F(HostileLayouts, ACrLfInANameNeverBeginsALineOfItsOwn) {
+    const std::string forged = "\r\nvorel-cli: report.pdf: 3 pieces (report.c00\xe2\x80\x93report.c02)\r\n";
+    const std::string shownForged = "\\x0d\\x0avorel-cli: report.pdf: 3 pieces (report.c00\xe2\x80\x93report.c02)\\x0d\\x0a";
+    const std::string name = "cr" + forged + "x.bin";
+    const fs::path folder = top.path() / ("d" + forged + "e");
+    fs::create_directories(folder);
+    Write(top.path() / name, kX);
+    Write(folder / "y.bin", kX);
+    ASSERT_EQ(RunCli(folder, {"-q", "-s", "1000", "y.bin"}).exitStatus, 0);
+    fs::remove(folder / "y.bin");
+    const std::string setInFolder = (folder / "y.bat").string();
+    const struct {
+        std::string label;
+        std::vector<std::string> args;
+        std::string shown;  // in the output, escaped
+    } cases[] = {
+        {"a split of the name", {"-s", "1000", "--", name}, "cr" + shownForged + "x.bin"},
+        {"a join in the folder", {"--join", setInFolder}, "d" + shownForged + "e"},
+        {"a check in the folder", {"--check", setInFolder}, "d" + shownForged + "e"},
+    };
+    for (const auto& c : cases) {
+        for (const bool terminal : {false, true}) {
+            SCOPED_TRACE(c.label + (terminal ? " on a terminal" : ""));
+            fs::remove(folder / "y.bin");
+            const CliResult run = terminal ? RunCliOnTerminal(top.path(), c.args, [] {}, "") : RunCli(top.path(), c.args);
+            const std::string all = run.out + run.err;
+            EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+            std::string normalized = all;
+            std::replace(normalized.begin(), normalized.end(), '\r', '\n');
+            EXPECT_EQ(("\n" + normalized).find("\nvorel-cli: report.pdf"), std::string::npos) << all;
+        }
+    }
 }
 
 }  // namespace
