@@ -59,6 +59,10 @@ std::string FromPath(const std::filesystem::path& path);
 // empty dir give name as it is. ".." steps stay, since a link may lead elsewhere. Looks at the text only.
 std::string FullPath(const std::string& name, const std::string& dir);
 
+// Whether the system refuses c in a file name, beside the separators and control characters:
+// on Windows < > : " | ? * (a ':' would even name a stream of another file); none on POSIX.
+bool ForbiddenInName(char c);
+
 // Whether the system can hold a file named path: the whole within its path limit and every
 // component within its file-name limit. Looks at the text only.
 bool PathFits(const std::string& path);

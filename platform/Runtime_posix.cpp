@@ -57,6 +57,8 @@ bool PathFits(const std::string& path) {
     return true;
 }
 
+bool ForbiddenInName(char) { return false; }
+
 void OpenClosedStandardStreams() noexcept {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

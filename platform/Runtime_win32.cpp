@@ -67,6 +67,8 @@ bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 char PathSeparator() { return '\\'; }
 
+bool ForbiddenInName(char c) { return std::string_view("<>:\"|?*").find(c) != std::string_view::npos; }
+
 bool PathFits(const std::string& path) {
     const auto wide = win32::Widen(path);
     if (!wide || wide->size() > kMaxPathUnits) return false;

@@ -68,7 +68,7 @@ struct JoinRefusal {
 std::variant<JoinPlan, JoinRefusal> PlanJoin(const std::string& path, bool missingPieces = false);
 
 // Whether name can be created in a folder without reaching outside it: not empty, not "." or
-// "..", no '/' or '\', no control character.
+// "..", no '/' or '\', no control character, none the system refuses in a name (crt::ForbiddenInName).
 bool IsBareFileName(std::string_view name);
 
 // Whether path names one of the plan's pieces, its script or its checksum file: by text, without

@@ -400,7 +400,7 @@ bool IsPartOfSet(const JoinPlan& plan, const std::string& path) {
 bool IsBareFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || crt::ForbiddenInName(static_cast<char>(c))) return false;
     return true;
 }
 

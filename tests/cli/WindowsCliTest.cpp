@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -321,6 +322,39 @@ TEST_F(WindowsCli, AStreamReplacesTheEarlierSetOnlyOnceItIsASet) {
     EXPECT_TRUE(ReadFile((work / "s.bin.001").string()) + ReadFile((work / "s.bin.002").string()) +
                     ReadFile((work / "s.bin.003").string()) ==
                 data);
+}
+
+// The CRC-32 a .crc file gives (zlib's), computed here bit by bit.
+std::uint32_t Crc32Of(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A .crc's filename= is the restored name: on Windows no character the system forbids in a name is
+// taken from it, least of all ':' (a drive, or a stream of another file on NTFS).
+TEST_F(WindowsCli, ARestoredNameWithACharacterWindowsForbidsIsRefused) {
+    REQUIRE_WINDOWS_CLI(exe);
+    const std::string data = PatternBytes(3'000, 7);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", Crc32Of(data));
+    for (const std::string name : {"C:x.bin", "n.bin.001:zone", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b"}) {
+        SCOPED_TRACE(name);
+        const fs::path work = dir.path() / "set";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        WriteFile((work / "n.001").string(), data.substr(0, 2'000));
+        WriteFile((work / "n.002").string(), data.substr(2'000));
+        WriteFile((work / "n.crc").string(), "filename=" + name + "\r\nsize=3000\r\ncrc32=" + crc + "\r\n");
+        const auto before = Contents(work);
+        const auto run = WineCmd::RunCommand(work, {"wine", exe, "--join", "n.001"}, dir.path() / "join.out");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("使えない文字"), std::string::npos) << run.output;
+        EXPECT_EQ(Contents(work), before) << "nothing is written";
+    }
 }
 
 TEST_F(WindowsCli, NeedsNoDllButTheSystemsOwn) {

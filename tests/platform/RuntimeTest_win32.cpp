@@ -77,5 +77,10 @@ TEST(Win32Paths, AbsoluteNamesAndTheSystemsLimits) {
     EXPECT_TRUE(crt::PathFits(deep.substr(0, 30'000)));
 }
 
+TEST(Win32Paths, EveryCharacterWindowsForbidsInANameIsForbidden) {
+    for (const char c : std::string("<>:\"|?*")) EXPECT_TRUE(crt::ForbiddenInName(c)) << c;
+    for (const char c : std::string("a.-_ %!'()[]{}+,;=~#&@$^`")) EXPECT_FALSE(crt::ForbiddenInName(c)) << c;
+}
+
 }  // namespace
 }  // namespace vorel
