@@ -49,6 +49,11 @@ int RunSplitCommand(const CliOptions& options, TerminalMessages& messages,
             // A folder that is not there is a mistake in the command line: nothing is touched.
             const std::string full = crt::FullPath(*options.outputDir, job.startDir);
             std::string dir = crt::FromPath(crt::ToPath(full).lexically_normal());
+            if (!crt::PathFits(dir)) {
+                messages.Complain("output directory '" + *options.outputDir +
+                                  "': its path is longer than the system can open");
+                return kExitUsage;
+            }
             CFileStatus status;
             const bool exists = CFile::GetStatus(dir, status);
             if (!exists || !(status.m_attribute & CFile::directory)) {

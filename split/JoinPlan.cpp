@@ -263,8 +263,8 @@ private:
 
     // The checks every kind of set shares.
     std::variant<JoinPlan, JoinRefusal> Finish() {
-        if (!IsBareFileName(m_plan.targetName) || !crt::PathFits(m_plan.dir + m_plan.targetName))
-            return Refuse(messages::Tr(messages::kJoinBadTargetName));
+        if (!IsBareFileName(m_plan.targetName)) return Refuse(messages::Tr(messages::kJoinBadTargetName));
+        if (!crt::PathFits(m_plan.dir + m_plan.targetName)) return Refuse(messages::Tr(messages::kJoinPathTooLong));
         if (IsPartOfSet(m_plan, m_plan.dir + m_plan.targetName)) return Refuse(messages::Tr(messages::kJoinTargetIsPartOfSet));
 
         const std::string folder = CFile::ResolveLinks(m_plan.dir);

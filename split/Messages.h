@@ -80,6 +80,8 @@ inline constexpr const char* kOtherSourcesPieces =
 
 // Refusals made before anything is written.
 inline constexpr const char* kSourceMissing = N_("ファイルが見つかりません。\r\nこのファイルは分割できません。");
+inline constexpr const char* kSourcePathTooLong =
+    N_("ファイルのパスが長すぎるため、システムがファイルを開けません。\r\nこのファイルは分割できません。");
 inline constexpr const char* kSourceIsDirectory = N_("フォルダーは分割できません。");
 inline constexpr const char* kNameIsOwnPiece =
     N_("ファイル名が、構成ファイルの名前か復元用バッチファイルの名前と同じです。\r\n"
@@ -154,6 +156,10 @@ inline constexpr const char* kJoinScriptTooLarge =
 inline constexpr const char* kJoinBadTargetName =
     N_("復元するファイルの名前に、フォルダーを指す部分か使えない文字が含まれています。\r\n"
     "フォルダーの外には書き込まないため、復元できません。");
+// The restored file's name, in the set's folder, is longer than the system holds.
+inline constexpr const char* kJoinPathTooLong =
+    N_("復元するファイルの名前かフォルダーのパスが長すぎるため、システムがファイルを作れません。\r\n"
+    "復元できません。");
 inline constexpr const char* kJoinTargetIsPartOfSet =
     N_("復元するファイルの名前が、構成ファイルか復元用・照合用のファイルの名前と同じです。\r\n"
     "構成ファイルが壊れるため、復元できません。");

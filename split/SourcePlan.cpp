@@ -21,6 +21,8 @@ std::string RefusalText(const Refusal& refusal) {
     switch (refusal.reason) {
     case Refusal::Reason::sourceMissing:
         return messages::Tr(messages::kSourceMissing);
+    case Refusal::Reason::pathTooLong:
+        return messages::Tr(messages::kSourcePathTooLong);
     case Refusal::Reason::sourceIsDirectory:
         return messages::Tr(messages::kSourceIsDirectory);
     case Refusal::Reason::sourceNotRegular:
@@ -54,6 +56,8 @@ std::variant<SourcePlan, Refusal> PlanSource(const std::string& path, const Plan
     plan.outputDir = options.outputDir.empty() ? plan.dir : options.outputDir;
 
     // The source's own status is what its pieces receive. A missing source is never created.
+    // A path the system cannot take whole (a folder deeper than its limit) is not a missing file.
+    if (!crt::PathFits(path)) return Refusal{Reason::pathTooLong};
     if (!CFile::GetStatus(path, plan.status)) return Refusal{Reason::sourceMissing};
     if (plan.status.m_attribute & CFile::directory) return Refusal{Reason::sourceIsDirectory};
     // A FIFO, device or socket is never opened for data: it could wait for ever, or answer a

@@ -18,6 +18,7 @@ enum class NameFault;  // RejoinScript.h
 struct Refusal {
     enum class Reason {
         sourceMissing,     // nothing has the name: the source is never created
+        pathTooLong,       // the source's path is longer than the system opens (a folder past PATH_MAX)
         sourceIsDirectory,
         sourceNotRegular,  // a FIFO, device or socket; or what the system makes up as it is read
         nameRefused,       // the name cannot go into the script (nameFault says why)

@@ -63,3 +63,42 @@ TEST(ClosedStreamsCli, AJoinWithClosedStreamsRestoresTheBytesAlone) {
 
 }  // namespace
 }  // namespace vorel
+
+namespace vorel {
+namespace {
+
+// In a folder deeper than the system's path limit nothing can be opened by its whole path: the
+// split says so, never that a file which is there is missing or that "." does not exist.
+TEST(DeepFolderCli, APathLongerThanTheSystemOpensIsSaidToBeTooLong) {
+    TempDir top;
+    // 21 folders of 200 bytes: past 4,096 bytes; made, used and removed by relative names only.
+    const std::string steps =
+        "d=$(printf 'd%.0s' $(seq 200)); for i in $(seq 21); do mkdir \"$d\" && cd -P \"$d\" || exit 99; done; "
+        "head -c 3000 /dev/zero > f.bin; ";
+    const struct {
+        std::vector<std::string> args;
+        int exitStatus;
+        std::string says;
+    } cases[] = {
+        {{"-s", "1000", "f.bin"}, 1, "vorel-cli: f.bin: ファイルのパスが長すぎるため、システムがファイルを開けません。"},
+        {{"-s", "1000", "-d", ".", "f.bin"}, 64,
+         "vorel-cli: output directory '.': its path is longer than the system can open\n"},
+        {{"--check", "f.c00"}, 2, "復元するファイルの名前かフォルダーのパスが長すぎるため"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        std::vector<std::string> argv = {"/bin/sh", "-c",
+                                         steps + "\"$@\"; status=$?; ls; cd \"$0\" && rm -rf d*; exit $status",
+                                         top.path().string(), VOREL_CLI_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = RunProcess(argv, {.dir = top.path()});
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("見つかりません"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("使えない文字"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "f.bin\n") << "nothing was written beside it";
+    }
+}
+
+}  // namespace
+}  // namespace vorel
