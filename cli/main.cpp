@@ -119,7 +119,10 @@ Joining (on any system):
       --join FILE       restore the file of a set of pieces: FILE is its NAME.bat or
                         any of its pieces. Also joins the numbered pieces of other
                         splitters, NAME.EXT.001, NAME.EXT.002, ... (with NAME.crc beside
-                        NAME.001 when there is one). The script is read, never run:
+                        NAME.001 when there is one), and the sets split writes by
+                        default: PREFIXaa, PREFIXab, ..., PREFIX00, ... with -d, and xaa,
+                        ... (restored as PREFIX without a last dot, or x). The script is
+                        read, never run:
                         only the lines this program writes are accepted. Every piece
                         must be there and, but the last, of one size; the pieces are
                         checked against NAME.sha256 (or NAME.crc) when it is there, and

@@ -22,6 +22,7 @@ enum class JoinSetKind {
     ours,             // NAME.cNN, named by the rejoin script or by NAME.sha256 when there is one
     numbered,         // NAME.EXT.001 (or .000) onwards, nothing to check
     numberedWithCrc,  // NAME.001 onwards and NAME.crc
+    splitSuffixes,    // PREFIXaa, PREFIXab, ... or PREFIX00, PREFIX01, ...: split's default names
 };
 
 struct JoinPiece {

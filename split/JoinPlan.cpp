@@ -93,6 +93,57 @@ private:
     std::size_t m_at = 0;
 };
 
+// The names split gives its pieces by default, after a prefix (its "x", or the one given):
+// letters (aa, ab, ... yz, then zaaa ... zyzz, then zzaaaa ...) or, with -d, digits (00 ... 89,
+// then 9000 ... 9899, then 990000 ...). A suffix grows by two once the first letter of the
+// current length would be the last of the alphabet, so that the names still sort in order.
+struct SplitSuffixes {
+    std::string_view alphabet;  // in order
+    // The suffix of piece index, from 0.
+    std::string At(std::uint64_t index) const {
+        const std::uint64_t radix = alphabet.size();
+        std::string grown;  // the leading last-letters of a longer suffix
+        std::uint64_t width = 2, first = radix - 1;  // names of this width whose first digit is not the last
+        for (;;) {
+            std::uint64_t count = first;
+            for (std::uint64_t i = 1; i < width - grown.size(); ++i) count *= radix;
+            if (index < count) break;
+            index -= count;
+            grown += alphabet.back();
+            width += 2;
+        }
+        std::string digits(width - grown.size(), alphabet.front());
+        for (std::size_t at = digits.size(); at-- > 0;) {
+            digits[at] = alphabet[index % radix];
+            index /= radix;
+        }
+        return grown + digits;
+    }
+    // The index of suffix, or nullopt when it is none of these names.
+    std::optional<std::uint64_t> IndexOf(std::string_view suffix) const {
+        std::uint64_t skipped = 0;
+        const std::uint64_t radix = alphabet.size();
+        for (std::size_t grown = 0, width = 2; width <= suffix.size(); ++grown, width += 2) {
+            std::uint64_t count = radix - 1;
+            for (std::uint64_t i = 1; i < width - grown; ++i) count *= radix;
+            if (width == suffix.size()) {
+                if (suffix.substr(0, grown).find_first_not_of(alphabet.back()) != std::string_view::npos) return std::nullopt;
+                std::uint64_t index = 0;
+                for (std::size_t at = grown; at < width; ++at) {
+                    const std::size_t digit = alphabet.find(suffix[at]);
+                    if (digit == std::string_view::npos || (at == grown && digit == radix - 1)) return std::nullopt;
+                    index = index * radix + digit;
+                }
+                return skipped + index;
+            }
+            skipped += count;
+        }
+        return std::nullopt;
+    }
+};
+constexpr SplitSuffixes kSplitLetters{"abcdefghijklmnopqrstuvwxyz"};
+constexpr SplitSuffixes kSplitDigits{"0123456789"};
+
 class Planner {
 public:
     Planner(const std::string& path, bool missingPieces) : m_missingPieces(missingPieces), m_givenPath(path) {
@@ -125,6 +176,7 @@ public:
             if (!sha256 && Exists(m_plan.dir + title + ".crc")) return FromNumbered(title, true, false);
             if (numbered) return FromNumbered(title, false, sha256);
         }
+        if (auto fromSplit = FromSplitSuffixes(m_given)) return *fromSplit;
         return Refuse(messages::Tr(messages::kJoinNotASet));
     }
 
@@ -240,6 +292,30 @@ private:
         std::get<JoinPlan>(planned).scriptPath = scriptPath;
         std::get<JoinPlan>(planned).scriptIdentity = scriptIdentity;
         return planned;
+    }
+
+    // A set of split's default names that name belongs to: the prefix whose first piece (aa or 00)
+    // is beside it; its pieces up to the last present, a gap before it missing. The restored
+    // file takes the prefix's name without its closing dot (data.bin. gives data.bin). Nothing
+    // to check. nullopt when name is no such piece.
+    std::optional<std::variant<JoinPlan, JoinRefusal>> FromSplitSuffixes(const std::string& name) {
+        for (const SplitSuffixes* names : {&kSplitLetters, &kSplitDigits}) {
+            // The longest suffix first: big.zaax is piece 650 after big., not piece 23 after big.za.
+            for (std::size_t width = 6; width >= 2; width -= 2) {
+                if (width >= name.size()) continue;
+                const std::string prefix = name.substr(0, name.size() - width);
+                if (!names->IndexOf(std::string_view(name).substr(prefix.size()))) continue;
+                if (!Exists(m_plan.dir + prefix + names->At(0))) continue;
+                m_plan.kind = JoinSetKind::splitSuffixes;
+                m_plan.targetName = prefix.ends_with('.') ? prefix.substr(0, prefix.size() - 1) : prefix;
+                std::uint64_t last = 0;
+                for (std::uint64_t i = 0; i <= last + kNumberedLookAhead; ++i)
+                    if (Exists(m_plan.dir + prefix + names->At(i))) last = i;
+                for (std::uint64_t i = 0; i <= last; ++i) m_plan.pieces.push_back({m_plan.dir + prefix + names->At(i)});
+                return Finish();
+            }
+        }
+        return std::nullopt;
     }
 
     JoinRefusal RefuseChecksumLine(std::size_t lineNumber) const {

@@ -384,6 +384,48 @@ TEST_F(JoinCli, AClosedPipeEndsItQuietlyAsItEndsCat) {
     }
 }
 
+// The sets split writes by default, from any of their pieces: letters after the prefix given
+// (data.bin.aa ...), digits with -d, the prefix x with none given, and the longer names split
+// goes on to past yz and 89. Nothing to check; a gap is a missing piece.
+TEST_F(JoinCli, SplitsDefaultSetsAreJoined) {
+    const struct {
+        const char* label;
+        std::vector<std::string> split;  // split's arguments after -b SIZE
+        int size, bytes;
+        const char* given;
+        const char* restored;
+    } cases[] = {
+        {"letters", {"data.bin", "data.bin."}, 1000, 25'000, "data.bin.ab", "data.bin"},
+        {"digits", {"-d", "data.bin", "data.bin."}, 1000, 25'000, "data.bin.07", "data.bin"},
+        {"the prefix x", {"data.bin"}, 10'000, 25'000, "xac", "x"},
+        {"letters past yz", {"data.bin", "big."}, 1, 700, "big.zaax", "big"},
+        {"digits past 89", {"-d", "data.bin", "big."}, 1, 100, "big.00", "big"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(work.path())) fs::remove_all(entry.path());
+        const std::string data = PatternBytes(static_cast<std::uint64_t>(c.bytes), 9);
+        WriteFile(work / "data.bin", data);
+        std::vector<std::string> argv{"split", "-b", std::to_string(c.size)};
+        argv.insert(argv.end(), c.split.begin(), c.split.end());
+        ASSERT_EQ(RunProcess(argv, {.dir = work.path()}).exitStatus, 0);
+        ASSERT_TRUE(fs::exists(work.path() / c.given));
+        fs::rename(work.path() / "data.bin", work.path() / "original");
+
+        const CliResult run = RunCli(work.path(), {"--join", c.given});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, Done(kUnchecked, c.restored));
+        EXPECT_TRUE(ReadFile(work / c.restored) == data);
+    }
+    // A piece gone from the middle is missing: nothing is restored.
+    fs::remove(work.path() / "big");
+    fs::remove(work.path() / "big.50");
+    const CliResult gap = RunCli(work.path(), {"--join", "big.00"});
+    EXPECT_EQ(gap.exitStatus, 2);
+    EXPECT_EQ(gap.err, "vorel-cli: big.50: 構成ファイルが足りません。 復元できません。\n");
+    EXPECT_FALSE(fs::exists(work.path() / "big"));
+}
+
 TEST_F(JoinCli, SplitWithoutChecksumAndUsageErrors) {
     WriteFile(work / "data.bin", PatternBytes(2'500));
     ASSERT_EQ(RunCli(work.path(), {"-s", "1000", "--no-checksum", "data.bin"}).exitStatus, 0);
