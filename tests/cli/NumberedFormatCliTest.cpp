@@ -175,7 +175,7 @@ TEST(NumberedFormat, TheScriptRestoresInTheCommandPrompt) {
         WriteFile(dir / name, bytes);
         ASSERT_EQ(Cli(dir, {"-q", "-f", "numbered", "-s", "1000", name}).exitStatus, 0) << name;
         fs::remove(dir / name);
-        const auto run = WineCmd::Run(dir.path(), name + ".bat", false, out / "cmd.out");
+        const auto run = WineCmd::RunWithItsChcp(dir.path(), name + ".bat", false, out / "cmd.out");
         EXPECT_EQ(run.exitCode, 0) << name << ": " << run.output;
         ASSERT_TRUE(fs::exists(dir / name)) << name << ": " << run.output;
         EXPECT_EQ(ReadFile(dir / name), bytes) << name;

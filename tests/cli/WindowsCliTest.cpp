@@ -133,7 +133,7 @@ protected:
             ASSERT_EQ(WineCmd::EnsurePrefix(restoring.locale), "");
             WriteFile((restoring.top / "all.bat").string(), restoring.driver);
             const auto restore =
-                WineCmd::Run(restoring.top, "all.bat", false, dir.path() / "restore.out", restoring.locale);
+                WineCmd::RunWithItsChcp(restoring.top, "all.bat", false, dir.path() / "restore.out", restoring.locale);
             SCOPED_TRACE("command prompt output:\n" + restore.output);
             for (const auto& [runDir, name] : restoring.restored)
                 EXPECT_TRUE(ReadFile((runDir / name).string()) == sources[name]) << name << " was not restored";
@@ -228,7 +228,7 @@ TEST_F(WindowsCli, AReadOnlySourceGivesAWritableFirstPieceAndTheCommandPromptRes
 
     // The script restores the source beside the pieces once the source is gone.
     fs::rename(source, dir / "original.jpg");
-    const auto restore = WineCmd::Run(dir.path(), "photo.bat", false, dir.path().string() + ".cmd.out");
+    const auto restore = WineCmd::RunWithItsChcp(dir.path(), "photo.bat", false, dir.path().string() + ".cmd.out");
     EXPECT_EQ(restore.exitCode, 0) << restore.output;
     EXPECT_TRUE(ReadFile(source) == bytes) << "the restored file differs from the source";
 }

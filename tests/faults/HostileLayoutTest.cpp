@@ -426,7 +426,7 @@ TEST_F(HostileLayouts, KeepSourcesAndOutsideFilesAndEverySuccessRestores) {
     for (const Restorable& r : restorable)
         driver += "cd " + r.run.filename().string() + "\r\ncall run.bat\r\ncd ..\r\n";
     WriteFile((runTop / "all.bat").string(), driver);
-    const auto result = WineCmd::Run(runTop, "all.bat", false, top.path() / "wine-output.txt");
+    const auto result = WineCmd::RunWithItsChcp(runTop, "all.bat", false, top.path() / "wine-output.txt");
     SCOPED_TRACE("command prompt output:\n" + result.output);
     for (const Restorable& r : restorable) {
         SCOPED_TRACE(r.label);

@@ -318,7 +318,7 @@ TEST_F(CommandPromptRuns, RestoreThroughTheCommandPromptInBothModes) {
 
     for (bool delayedExpansion : {false, true}) {
         SCOPED_TRACE(delayedExpansion ? "cmd /v:on" : "cmd");
-        const auto result = WineCmd::Run(runTop, "all.bat", delayedExpansion, dir.path() / "output.txt");
+        const auto result = WineCmd::RunWithItsChcp(runTop, "all.bat", delayedExpansion, dir.path() / "output.txt");
         SCOPED_TRACE("command prompt output:\n" + result.output);
         for (const Restorable& r : restorable) {
             const HostileName& c = corpus[r.index];
@@ -341,7 +341,7 @@ TEST_F(CommandPromptRuns, InAnotherCodePageRunNothingButTheirCopies) {
     const std::vector<HostileName> corpus = Corpus();
     LayOut(corpus, {Fate::restores, Fate::joins}, WineLocale::english);
 
-    const auto result = WineCmd::Run(runTop, "all.bat", false, dir.path() / "output.txt", WineLocale::english);
+    const auto result = WineCmd::RunWithItsChcp(runTop, "all.bat", false, dir.path() / "output.txt", WineLocale::english);
     SCOPED_TRACE("command prompt output:\n" + result.output);
     EXPECT_EQ(result.output.find("Can't recognize"), std::string::npos) << "a part of a name ran";
     for (const Restorable& r : restorable) {

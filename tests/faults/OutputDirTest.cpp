@@ -53,7 +53,7 @@ TEST(OutputDir, AReadOnlySourceFolderAndAFolderOfTheUsersOwn) {
 
     // The script, run in DIR, restores the file there.
     TempDir log;
-    const WineCmd::Result restore = WineCmd::Run(out, "data.bat", false, log / "wine.log");
+    const WineCmd::Result restore = WineCmd::RunWithItsChcp(out, "data.bat", false, log / "wine.log");
     EXPECT_EQ(restore.exitCode, 0) << restore.output;
     EXPECT_EQ(ReadFile((out / "data.bin").string()), data);
     // The checksum file names the pieces and the restored file as they lie in DIR.

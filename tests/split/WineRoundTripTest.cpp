@@ -103,7 +103,8 @@ protected:
             driver += "echo " + std::string(kMark) + "\r\ncd " + RunDir(i).filename().string() +
                       "\r\ncall run.bat\r\ncd ..\r\n";
         WriteFile((dir.path() / "run" / "all.bat").string(), driver);
-        const auto result = WineCmd::Run(dir.path() / "run", "all.bat", false, dir.path() / "output.txt", locale);
+        const auto result =
+            WineCmd::RunWithItsChcp(dir.path() / "run", "all.bat", false, dir.path() / "output.txt", locale);
         m_output = result.output;
         std::vector<std::string> outputs;
         for (std::size_t at = m_output.find(kMark); at != std::string::npos;) {
@@ -153,7 +154,7 @@ protected:
         }
         WriteFile((dir.path() / "run" / "all.bat").string(), driver);
 
-        auto result = WineCmd::Run(dir.path() / "run", "all.bat", delayedExpansion,
+        auto result = WineCmd::RunWithItsChcp(dir.path() / "run", "all.bat", delayedExpansion,
                                    dir.path() / "output.txt");
         SCOPED_TRACE("command prompt output:\n" + result.output);
         ExpectRestored(cases);
@@ -168,7 +169,7 @@ TEST_F(RoundTrip, DataZipInThreePiecesRestoresInTheCommandPrompt) {
     VOREL_REQUIRE_WINE();
     const std::vector<Case> cases{kCases[0]};
     Prepare(cases);
-    auto result = WineCmd::Run(RunDir(0), "run.bat", false, dir.path() / "output.txt");
+    auto result = WineCmd::RunWithItsChcp(RunDir(0), "run.bat", false, dir.path() / "output.txt");
     SCOPED_TRACE(result.output);
     EXPECT_EQ(result.exitCode, 0);
     ExpectRestored(cases);
@@ -276,6 +277,28 @@ INSTANTIATE_TEST_SUITE_P(Wine, RoundTripInLocale,
                          [](const auto& info) {
                              return std::string(info.param == WineLocale::english ? "English" : "Japanese");
                          });
+
+}  // namespace
+}  // namespace vorel
+
+namespace vorel {
+namespace {
+
+// The restore line needs no guard of its own: where the query printed nothing (a chcp that Wine
+// could not start), vorel_codepage is empty and the line runs a bare "chcp >nul", which only
+// shows the code page, to nul; the script goes on and says nothing.
+TEST(RestoreLine, AfterAQueryThatPrintedNothingItSaysNothingAndTheScriptGoesOn) {
+    VOREL_REQUIRE_WINE_IN(WineLocale::english);
+    TempDir dir;
+    const std::string script = std::string("@echo off\r\n") +
+                               "for /f \"tokens=2 delims=:.\" %%c in ('rem') do set vorel_codepage=%%c\r\n" +
+                               "chcp %vorel_codepage% >nul & set vorel_codepage=\r\n" +
+                               "if defined vorel_codepage echo still set\r\necho done\r\n";
+    WriteFile(dir / "run.bat", script);
+    const auto result = WineCmd::RunWithItsChcp(dir.path(), "run.bat", false, dir.path().string() + ".out",
+                                                WineLocale::english);
+    EXPECT_EQ(result.output, "done\r\n");
+}
 
 }  // namespace
 }  // namespace vorel
