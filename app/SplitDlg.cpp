@@ -20,6 +20,7 @@
 #include "app/BitmapButton.h"
 #include "app/CommandLine.h"
 #include "app/DialogUnits.h"
+#include "app/DropIntake.h"
 #include "app/IconPlacement.h"
 #include "app/LauncherEntry.h"
 #include "app/MessageBoxes.h"
@@ -273,20 +274,36 @@ void CSplitDlg::mouseReleaseEvent(QMouseEvent* event) {
     QDialog::mouseReleaseEvent(event);
 }
 
-void CSplitDlg::dragEnterEvent(QDragEnterEvent* event) {
-    // While a split runs a drop would replace the list the engine is reading.
-    if (!m_splitting && event->mimeData()->hasUrls()) event->acceptProposedAction();
+bool CSplitDlg::TakesDrag(QDropEvent& event) const {
+    // While a split runs a drop would replace the list the engine is reading. Only local files
+    // are taken: a web address is no file to split, and is refused as other data is. And only
+    // as a copy, whatever the drag proposed: the window never takes a file away from where it
+    // is, and a source told that its file was moved may delete its original. A drag that cannot
+    // be a copy (its source offers a move or a link alone) is refused.
+    // A list of no items at all is a drop of nothing, which empties the list as before.
+    const QMimeData& data = *event.mimeData();
+    const bool files = data.hasUrls() && (data.urls().isEmpty() || !DroppedLocalPaths(data).empty());
+    if (m_splitting || !(event.possibleActions() & Qt::CopyAction) || !files) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
 }
+
+void CSplitDlg::dragEnterEvent(QDragEnterEvent* event) { TakesDrag(*event); }
+
+void CSplitDlg::dragMoveEvent(QDragMoveEvent* event) { TakesDrag(*event); }
 
 void CSplitDlg::dropEvent(QDropEvent* event) {
     const QMimeData* drop = event->mimeData();
-    if (drop == nullptr || m_splitting) return;
+    if (drop == nullptr || !TakesDrag(*event)) return;
     // The drop is taken once the drag has ended, as the desktop delivers dropped files: a
     // warning it shows must not hold up the program the files came from. The drag's data lives
     // only as long as the event, so the list of items is copied.
     auto items = std::make_shared<QMimeData>();
     items->setUrls(drop->urls());
-    event->acceptProposedAction();
     QMetaObject::invokeMethod(
         this,
         [this, items] {

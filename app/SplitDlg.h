@@ -20,6 +20,7 @@
 
 class QCloseEvent;
 class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
 class QLabel;
@@ -47,6 +48,9 @@ public:
 
     // Modal box over this window: warning icon, OK or Yes/No; Answer::yes/Answer::no/Answer::ok as pressed.
     Answer MessageBox(const std::string& text, const std::string& caption, BoxType type) override;
+    // As MessageBox; a completion in a language other than Japanese, which it tells under the
+    // program's name, is shown without the warning's icon (with the information icon).
+    Answer Show(const Box& box) override;
 
     // Runs one handler; a file failure it raises is reported in a box naming the file and the
     // reason, and the window stays open.
@@ -123,12 +127,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     class RunProgress;
+    // Accepts the drag or drop event as a copy where it carries a local file and may be a copy,
+    // and no split runs; ignores it otherwise. Whether it was accepted.
+    bool TakesDrag(QDropEvent& event) const;
     // Makes a program end that leaves while a worker runs (the display gone: the toolkit then
     // calls exit) a stop: StopRunAtExit runs before the other exit handlers and static
     // destructors. Once per process.
@@ -145,7 +153,11 @@ private:
     void OnProgressClosed();
     // Asks question (Yes/No) over the window while the run goes on; a run that ends meanwhile
     // closes it, and the answer is then Answer::no. The progress box comes back after a No.
+    // A box the run asks for meanwhile is held until the caller has acted on the answer
+    // (ShowHeldBox).
     Answer AskAboutTheRun(const char* question);
+    // Shows the box the run asked for while a question about it was open, if any.
+    void ShowHeldBox();
     // Hides the progress box, so that a message box never competes with it.
     void HideProgress();
     Answer ShowBox(const std::string& text, const std::string& caption, BoxType type);
@@ -154,6 +166,7 @@ private:
     bool m_workEnded = false;  // the worker of the current run has ended
     bool m_joining = false;    // the run restores a file (vorel --join)
     QPointer<QDialog> m_openQuestion;  // a question about the run, while it is open
+    std::function<void()> m_heldBox;   // shows the box the run waits for, held by that question
     bool m_closeWhenStopped = false;
     std::atomic<bool> m_stopRequested{false};
     QTimer* m_progressDelay = nullptr;

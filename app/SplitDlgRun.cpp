@@ -14,6 +14,7 @@
 #include <exception>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/LauncherEntry.h"
 #include "app/MessageBoxes.h"
@@ -21,6 +22,7 @@
 #include "app/SplitProgressDlg.h"
 #include "platform/StopSignals.h"
 #include "platform/Digest.h"
+#include "platform/Language.h"
 #include "platform/Worker.h"
 #include "split/Messages.h"
 
@@ -169,13 +171,19 @@ void CSplitDlg::RequestStop() {
     if (!m_splitting) return;
     m_stopRequested = true;
     progressDialog->ShowStopping();
+    // Removing what the run made and ending its threads takes a while (seconds, for large pieces
+    // on a busy disk): until the run has ended the box says that it is stopping, shown at once
+    // whether it was up before (a click on its button) or not (a Yes to a question, which hid it).
+    m_progressDelay->stop();
+    progressDialog->show();
 }
 
 void CSplitDlg::OnFileStarted(int index, int count, const std::string& path) {
     m_fileIndex = index;
     progressDialog->ShowFile(index, count, QFileInfo(QString::fromStdString(path)).fileName());
     if (m_stopRequested) progressDialog->ShowStopping();
-    m_progressDelay->start(kProgressDelayMs);
+    // A question about the run stands alone; its No brings the box back.
+    if (!m_openQuestion) m_progressDelay->start(kProgressDelayMs);
     m_launcher->SetProgress(0.0);
 }
 
@@ -204,6 +212,13 @@ void CSplitDlg::OnProgressClosed() {
     if (!m_splitting || m_workEnded || m_stopRequested) return;
     const Answer answer = AskAboutTheRun(m_joining ? messages::Tr(messages::kStopJoinQuestion) : messages::Tr(messages::kStopSplitQuestion));
     if (answer == Answer::yes && m_splitting && !m_workEnded) RequestStop();
+    ShowHeldBox();
+}
+
+void CSplitDlg::ShowHeldBox() {
+    if (!m_heldBox) return;
+    const std::function<void()> show = std::exchange(m_heldBox, nullptr);
+    show();
 }
 
 void CSplitDlg::OnBytesDone(std::uint64_t done, std::uint64_t size) {
@@ -228,11 +243,19 @@ Answer CSplitDlg::MessageBox(const std::string& text, const std::string& caption
         QMetaObject::invokeMethod(
             this,
             [this, reply, text, caption, type] {
-                const Answer answer = ShowBox(text, caption, type);
-                std::lock_guard lock(m_workerLock);
-                reply->answer = answer;
-                reply->given = true;
-                m_workerChanged.notify_all();
+                auto show = [this, reply, text, caption, type] {
+                    // A question that a stop has made moot is not asked: the run stops whatever
+                    // its answer would be.
+                    const Answer answer = IsQuestion(type) && m_stopRequested ? Answer::no : ShowBox(text, caption, type);
+                    std::lock_guard lock(m_workerLock);
+                    reply->answer = answer;
+                    reply->given = true;
+                    m_workerChanged.notify_all();
+                };
+                // No box of the run comes over the question whether to stop it: the run waits
+                // for the answer, so that a Yes still stops it before its next step.
+                if (m_openQuestion) m_heldBox = std::move(show);
+                else show();
             },
             Qt::QueuedConnection);
         std::unique_lock lock(m_workerLock);
@@ -241,6 +264,14 @@ Answer CSplitDlg::MessageBox(const std::string& text, const std::string& caption
         return IsQuestion(type) ? Answer::no : Answer::ok;
     }
     return ShowBox(text, caption, type);
+}
+
+Answer CSplitDlg::Show(const Box& box) {
+    BoxType type = box.type;
+    if ((box.kind == BoxKind::done || box.kind == BoxKind::succeeded) &&
+        language::Current() != language::Language::japanese)
+        type = ButtonsOf(type) | BoxType::iconInformation;
+    return MessageBox(box.text, box.caption, type);
 }
 
 void CSplitDlg::closeEvent(QCloseEvent* event) {
@@ -252,7 +283,10 @@ void CSplitDlg::closeEvent(QCloseEvent* event) {
     }
     if (m_closeWhenStopped) return;
     const Answer answer = AskAboutTheRun(messages::Tr(messages::kStopQuestion));
-    if (answer != Answer::yes) return;
+    if (answer != Answer::yes) {
+        ShowHeldBox();
+        return;
+    }
     if (!m_splitting) {
         // The run ended while the question was open.
         OnClose();
@@ -260,6 +294,7 @@ void CSplitDlg::closeEvent(QCloseEvent* event) {
     }
     m_closeWhenStopped = true;
     RequestStop();
+    ShowHeldBox();
 }
 
 }  // namespace vorel

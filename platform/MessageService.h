@@ -12,6 +12,7 @@ enum class BoxType : unsigned {
     ok = 0x00,
     yesNo = 0x04,
     iconExclamation = 0x30,
+    iconInformation = 0x40,  // a box that tells, not warns: the window's English completions
 };
 
 constexpr BoxType operator|(BoxType a, BoxType b) {
@@ -19,7 +20,7 @@ constexpr BoxType operator|(BoxType a, BoxType b) {
 }
 // The buttons of a type: BoxType::ok or BoxType::yesNo.
 constexpr BoxType ButtonsOf(BoxType type) { return static_cast<BoxType>(static_cast<unsigned>(type) & 0x0Fu); }
-// The icon of a type: BoxType::iconExclamation, or BoxType::ok for none.
+// The icon of a type: BoxType::iconExclamation, BoxType::iconInformation, or BoxType::ok for none.
 constexpr BoxType IconOf(BoxType type) { return static_cast<BoxType>(static_cast<unsigned>(type) & 0xF0u); }
 constexpr bool IsQuestion(BoxType type) { return ButtonsOf(type) == BoxType::yesNo; }
 

@@ -3,7 +3,10 @@
 // lists the files given on its command line and can slow its reads down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/Ci.h"
+#include "fixtures/LoopMount.h"
 #include "fixtures/RecordingMessages.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/XSession.h"
@@ -30,8 +35,17 @@ struct Rect {
 
 constexpr const char* kDone = "ファイルの分割が終了しました。";
 
+// The ids of the visible windows with exactly this title, oldest first.
+std::vector<std::string> VisibleWindows(XSession& session, const std::string& title) {
+    std::vector<std::string> ids;
+    std::stringstream lines(session.Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty()) ids.push_back(id);
+    return ids;
+}
+
 class WindowUnderX : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         std::filesystem::create_directory(start);
         std::filesystem::create_directory(files);
@@ -109,11 +123,14 @@ protected:
     // pieces of a million bytes and env besides, presses Go, and waits for the progress box: box
     // is its id.
     ::testing::AssertionResult StartSlowSplit(std::uint64_t size, int seed, bool realBoxes, std::string& box,
-                                              std::map<std::string, std::string> env = {}) {
+                                              std::map<std::string, std::string> env = {},
+                                              const std::vector<std::string>& after = {}) {
         WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n1000000\r\n");
         WriteFile(files + "/slow.bin", PatternBytes(size, seed));
         env["VOREL_TEST_SLOW_READS"] = "slow.bin:250000";
-        if (auto started = StartProgram({files + "/slow.bin"}, realBoxes, env); !started) return started;
+        std::vector<std::string> listed{files + "/slow.bin"};
+        listed.insert(listed.end(), after.begin(), after.end());
+        if (auto started = StartProgram(listed, realBoxes, env); !started) return started;
         if (auto clicked = Click(Client(window)); !clicked) return clicked;
         const auto ids = session.WaitForWindows({"分割中…"}, 20s);
         if (!ids) return ::testing::AssertionFailure() << session.Failure();
@@ -126,6 +143,91 @@ protected:
         return WaitFor([&] {
             return !session.Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out.empty();
         }, limit);
+    }
+
+
+    // What the program shows from a Yes to question (its id), which stops its run, until it has
+    // ended: watched every tenth of a second, with the files of the stopped file (those that
+    // leftOf() counts) beside it. A report box ("警告") is answered with Return once seen.
+    struct StopWatch {
+        int silentWithFilesLeft = 0;  // twice in a row: nothing shown while files were left
+        int reportWithFilesLeft = 0;  // the stop's report while files were left
+        int reports = 0;
+        std::string trace;
+    };
+    StopWatch WatchTheStop(const std::string& progressTitle, const std::string& question,
+                           const std::function<int()>& leftOf, std::chrono::seconds limit = 30s) {
+        StopWatch watch;
+        bool silentBefore = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (program->Running() && std::chrono::steady_clock::now() - start < limit) {
+            const int left = leftOf();
+            const bool progress = !VisibleWindows(session, progressTitle).empty();
+            std::vector<std::string> reports = VisibleWindows(session, "警告");
+            std::erase(reports, question);  // the question itself, on its way
+            const bool silent = left > 0 && !progress && reports.empty();
+            if (silent && silentBefore) ++watch.silentWithFilesLeft;
+            silentBefore = silent;
+            char line[128];
+            std::snprintf(line, sizeof line, "%.1f s: %d left, %s%s\n",
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), left,
+                          progress ? "the progress box" : "no progress box", reports.empty() ? "" : ", a report");
+            watch.trace += line;
+            if (!reports.empty()) {
+                // Counted again once the report is seen: the files may have gone just before it.
+                if (leftOf() > 0) ++watch.reportWithFilesLeft;
+                ++watch.reports;
+                session.Do({"windowactivate", "--sync", reports[0]});
+                session.Do({"key", "Return"});
+                std::this_thread::sleep_for(300ms);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return watch;
+    }
+
+    // The files in folder whose names begin with stem, but for except.
+    static int FilesOf(const std::string& folder, const std::string& stem, const std::string& except) {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(stem, 0) == 0 && name != except) ++count;
+        }
+        return count;
+    }
+
+    // vorel FILE on folder/big.bin of size bytes, cut into pieces of divSize, with env: Escape
+    // on its progress box, the question left open for two seconds while the copy goes on, then
+    // Yes. Nothing of big.bin may be left once the program ends, and while anything is, the
+    // program must say that it is stopping (its progress box), never nothing and never its report.
+    void StopAtTheProgressBoxsQuestion(const std::string& folder, std::uint64_t size, std::uint64_t divSize,
+                                       std::map<std::string, std::string> env) {
+        const std::string big = folder + "/big.bin";
+        WriteFile(start + "/dvs.x", "[ DivSize ] =\r\n" + std::to_string(divSize) + "\r\n");
+        WriteFile(big, PatternBytes(size, 9));
+        ASSERT_TRUE(session.Start()) << session.Failure();
+        program = &session.Launch("vorel", {VOREL_TEST_PROGRAM, "--at-once", big}, start, env);
+        const auto box = session.WaitForWindows({"分割中…"}, 20s);
+        ASSERT_TRUE(box) << session.Failure();
+        ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*box)[0]}));
+        ASSERT_TRUE(session.Do({"key", "Escape"}));
+        const auto question = session.WaitForWindows({"警告"}, 10s);
+        ASSERT_TRUE(question) << session.Failure();
+        const auto pieces = [&] { return FilesOf(folder, "big.", "big.bin"); };
+        const int atQuestion = pieces();
+        std::this_thread::sleep_for(2s);
+        ASSERT_GT(pieces(), atQuestion) << "the copy did not go on behind the question";
+        ASSERT_FALSE(std::filesystem::exists(folder + "/big.bat")) << "the copy ended before the Yes";
+        ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
+        ASSERT_TRUE(session.Do({"key", "Return"}));
+
+        const StopWatch watch = WatchTheStop("分割中…", (*question)[0], pieces);
+        EXPECT_FALSE(program->Running()) << watch.trace;
+        EXPECT_EQ(program->State(), "exited with status 130") << watch.trace;
+        EXPECT_EQ(watch.reports, 1) << watch.trace;
+        EXPECT_EQ(watch.reportWithFilesLeft, 0) << "the report came before the pieces were gone:\n" << watch.trace;
+        EXPECT_EQ(watch.silentWithFilesLeft, 0) << "nothing was shown while pieces were left:\n" << watch.trace;
+        EXPECT_EQ(pieces(), 0) << "pieces, a script or a checksum file of big.bin were left";
     }
 
     TempDir temp;
@@ -353,14 +455,6 @@ TEST_F(WindowUnderX, ACancelOverAnEarlierSplitLeavesNoneOfTheOldPieces) {
     EXPECT_TRUE(program->Running());
 }
 
-// The ids of the visible windows with exactly this title, oldest first.
-std::vector<std::string> VisibleWindows(XSession& session, const std::string& title) {
-    std::vector<std::string> ids;
-    std::stringstream lines(session.Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
-    for (std::string id; std::getline(lines, id);)
-        if (!id.empty()) ids.push_back(id);
-    return ids;
-}
 
 // The progress box takes no key as a cancel: Enter and Space do nothing, Escape asks, and after
 // a No the split goes on and its box comes back; only a click on the cancel button stops it.
@@ -397,39 +491,186 @@ TEST_F(WindowUnderX, KeysOnTheProgressBoxCancelNothingWithoutAQuestionAndAClickS
     EXPECT_TRUE(program->Running());
 }
 
-// The close button's question while the split ends: the completion box comes over it, and once it
-// is answered the question has gone too, since nothing runs any more; the window stays.
-TEST_F(WindowUnderX, TheCloseQuestionGoesWhenTheSplitEndsWhileItIsOpen) {
+// A question about the run while a file ends: no box of the run comes over it. The file's
+// completion waits for the answer; No shows it and the run goes on to its next file, Yes shows
+// it and stops the run before its next file, whose report then comes. The window stays.
+void CompletionWaitsForTheQuestion(WindowUnderX& test, bool escape) {
+    XSession& session = test.session;
+    const std::string& files = test.files;
+    const std::string later = files + "/later.bin";
+    WriteFile(later, PatternBytes(1'500'000, 3));
+    std::string box;
+    ASSERT_TRUE(test.StartSlowSplit(8'000'000, 5, /*realBoxes=*/true, box, {}, {later}));  // 8 reads: 2 s
+    if (escape) {
+        ASSERT_TRUE(session.Do({"windowactivate", "--sync", box}));
+        ASSERT_TRUE(session.Do({"key", "Escape"}));
+    } else {
+        ASSERT_TRUE(session.Do({"windowactivate", "--sync", test.window}));
+        ASSERT_TRUE(session.Do({"key", "alt+F4"}));
+    }
+    const auto question = session.WaitForWindows({"警告"}, 10s);
+    ASSERT_TRUE(question) << session.Failure();
+
+    // The first file is split meanwhile; its completion does not come over the question.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(files + "/slow.bat"); }, 30s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(VisibleWindows(session, "警告"), *question) << "a box came over the question";
+    EXPECT_FALSE(std::filesystem::exists(files + "/later.c00")) << "the run went on";
+
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
+    ASSERT_TRUE(session.Do({"key", escape ? "Return" : "alt+n"}));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto now = VisibleWindows(session, "警告");
+        return std::find(now.begin(), now.end(), (*question)[0]) == now.end();
+    }, 5s)) << "the question stayed";
+    // The first file's completion, then the stop's report (Yes) or the second file's completion (No).
+    int seen = 0;
+    while (seen < 2 && WaitFor([&] { return !VisibleWindows(session, "警告").empty(); }, 10s)) {
+        const std::string id = VisibleWindows(session, "警告").at(0);
+        ++seen;
+        ASSERT_TRUE(session.Do({"windowactivate", "--sync", id}));
+        ASSERT_TRUE(session.Do({"key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] {
+            const auto now = VisibleWindows(session, "警告");
+            return std::find(now.begin(), now.end(), id) == now.end();
+        }, 5s));
+    }
+    EXPECT_EQ(seen, 2) << "the completion and " << (escape ? "the stop's report" : "the second file's");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(VisibleWindows(session, "警告").empty()) << "a box more";
+    EXPECT_TRUE(test.program->Running()) << "the window closed";
+    EXPECT_TRUE(ReadFile(files + "/slow.c07").size() == 1'000'000);
+    EXPECT_EQ(std::filesystem::exists(files + "/later.bat"), !escape) << "Yes stops the run before its next file";
+    EXPECT_FALSE(std::filesystem::exists(files + "/later.c00") && escape);
+}
+
+TEST_F(WindowUnderX, AFilesCompletionWaitsForTheEscapeQuestionWhoseYesStillStopsTheRun) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    CompletionWaitsForTheQuestion(*this, /*escape=*/true);
+}
+
+TEST_F(WindowUnderX, AFilesCompletionWaitsForTheCloseQuestionWhoseNoLetsTheRunGoOn) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    CompletionWaitsForTheQuestion(*this, /*escape=*/false);
+}
+
+// A stop answered Yes in the progress box's question, on the machine's own disk: the copy goes on
+// while the question is open, and what it made meanwhile goes with the stop, its removal slowed
+// as large pieces are on a busy disk. The program says it is stopping until nothing is left.
+TEST_F(WindowUnderX, AYesToTheProgressBoxsQuestionLeavesNothingAndSaysSoOnlyThen) {
+    VOREL_REQUIRE_XSESSION();
+    StopAtTheProgressBoxsQuestion(files, 40'000'000, 1'000'000,
+                                  {{"VOREL_TEST_SLOW_READS", "big.bin:250000"}, {"VOREL_TEST_SLOW_REMOVALS", "big.c:150000"}});
+}
+
+// The same on a slow stick: a loop-mounted ext4 whose writes are throttled to 15 MB/s, the pieces
+// copied by the system on the crew's threads, held for their sync, removed as the disk lets them.
+TEST_F(WindowUnderX, AYesToTheProgressBoxsQuestionOnASlowStickLeavesNothing) {
+    VOREL_REQUIRE_XSESSION();
+    const auto missing = LoopMount::MissingReason(FileSystem::Ext4);
+    if (!missing.empty()) {
+        if (UnderCi() && ::geteuid() == 0) FAIL() << missing;
+        GTEST_SKIP() << missing;
+    }
+    LoopMount stick(FileSystem::Ext4);
+    ASSERT_EQ(stick.error(), "");
+    ASSERT_EQ(stick.ThrottleWrites(15'000'000), "");
+    StopAtTheProgressBoxsQuestion(stick.dir().string(), 64'000'000, 3'000'000, {});
+}
+
+// The window's close button while a split runs: Yes to its question stops the run, and the window
+// goes only once what the stopped file made is gone; meanwhile its progress box says it is stopping.
+TEST_F(WindowUnderX, AYesToTheCloseQuestionEndsTheProgramOnlyOnceNothingIsLeft) {
     VOREL_REQUIRE_SCREEN_TOOLS();
     std::string box;
-    ASSERT_TRUE(StartSlowSplit(8'000'000, 5, /*realBoxes=*/true, box));  // 8 reads: 2 s
-    // The window manager's close, as the frame's close button gives it.
+    ASSERT_TRUE(StartSlowSplit(40'000'000, 8, /*realBoxes=*/true, box, {{"VOREL_TEST_SLOW_REMOVALS", "slow.c:150000"}}));
     ASSERT_TRUE(session.Do({"windowactivate", "--sync", window}));
     ASSERT_TRUE(session.Do({"key", "alt+F4"}));
     const auto question = session.WaitForWindows({"警告"}, 10s);
     ASSERT_TRUE(question) << session.Failure();
-    std::this_thread::sleep_for(300ms);
-    const Rect questionArea = Frame((*question)[0]);
-    const std::string withQuestion = Pixels(questionArea);
-
-    // The split ends: its completion box, over the question.
-    std::string completion;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& id : VisibleWindows(session, "警告"))
-            if (id != (*question)[0]) completion = id;
-        return !completion.empty();
-    }, 30s)) << session.Diagnosis();
-    EXPECT_TRUE(std::filesystem::exists(files + "/slow.bat"));
-    ASSERT_TRUE(session.Do({"windowactivate", "--sync", completion}));
+    const auto pieces = [&] { return FilesOf(files, "slow.", "slow.bin"); };
+    const int atQuestion = pieces();
+    std::this_thread::sleep_for(2s);
+    ASSERT_GT(pieces(), atQuestion) << "the copy did not go on behind the question";
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
     ASSERT_TRUE(session.Do({"key", "Return"}));
 
-    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(session, "警告").empty(); }, 5s))
-        << "the question stayed though nothing runs";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(Pixels(questionArea) == withQuestion) << "the question is still drawn";
-    EXPECT_TRUE(program->Running()) << "the program ended without a yes";
-    EXPECT_EQ(VisibleWindows(session, "Vorel").size(), 1u);
-    EXPECT_TRUE(ReadFile(files + "/slow.c00").size() == 1'000'000);
+    const StopWatch watch = WatchTheStop("分割中…", (*question)[0], pieces);
+    EXPECT_FALSE(program->Running()) << watch.trace;
+    EXPECT_EQ(watch.reports, 0) << "a close asks for no report:\n" << watch.trace;
+    EXPECT_EQ(watch.silentWithFilesLeft, 0) << "nothing was shown while pieces were left:\n" << watch.trace;
+    EXPECT_EQ(pieces(), 0) << "pieces, a script or a checksum file of slow.bin were left";
+}
+
+// vorel --join: Yes to its progress box's question keeps nothing of the join, its temporary file
+// gone before the report, which is the program's last word (status 2).
+TEST_F(WindowUnderX, AYesToTheJoinsQuestionKeepsNothingAndSaysSoOnlyThen) {
+    VOREL_REQUIRE_XSESSION();
+    WriteFile(files + "/data.zip", PatternBytes(40'000'000, 4));
+    RecordingMessages splitMessages;
+    SplitJob job(splitMessages);
+    job.divSize = 10'000'000;
+    job.fileList = {files + "/data.zip"};
+    RethrowRunEnd(job.SplitFileList());
+    ASSERT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
+    std::filesystem::remove(files + "/data.zip");
+    const auto before = Contents(files);
+
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    program = &session.Launch("vorel", {VOREL_TEST_PROGRAM, "--join", files + "/data.bat"}, start,
+                              {{"VOREL_TEST_SLOW_READS", "data.c0:25000"}, {"VOREL_TEST_SLOW_REMOVALS", ".data.zip:1500000"}});
+    const auto box = session.WaitForWindows({"復元中…"}, 20s);
+    ASSERT_TRUE(box) << session.Failure();
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*box)[0]}));
+    ASSERT_TRUE(session.Do({"key", "Escape"}));
+    const auto question = session.WaitForWindows({"警告"}, 10s);
+    ASSERT_TRUE(question) << session.Failure();
+    const auto left = [&] { return FilesOf(files, ".data.zip", "") + FilesOf(files, "data.zip", ""); };
+    std::this_thread::sleep_for(2s);
+    ASSERT_GT(left(), 0) << "no temporary file: the copy never began";
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
+    ASSERT_TRUE(session.Do({"key", "Return"}));
+
+    const StopWatch watch = WatchTheStop("復元中…", (*question)[0], left);
+    EXPECT_EQ(program->State(), "exited with status 2") << watch.trace;
+    EXPECT_EQ(watch.reports, 1) << watch.trace;
+    EXPECT_EQ(watch.reportWithFilesLeft, 0) << "the report came before the temporary file was gone:\n" << watch.trace;
+    EXPECT_EQ(watch.silentWithFilesLeft, 0) << "nothing was shown while the temporary file was left:\n" << watch.trace;
+    EXPECT_TRUE(Contents(files) == before) << "a restored or a temporary file left, or a piece changed";
+}
+
+// Drops through XDND from a sender of its own: a file is taken as a copy whatever the drag
+// proposed (a source told of a move may delete its original), in the first reply and in the last;
+// a web address is refused in the drag, as other data is.
+TEST_F(WindowUnderX, DropsAreAnsweredAsCopiesAndAWebAddressIsRefused) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    if (std::string(VOREL_XDND_SENDER).empty()) {
+        if (UnderCi()) FAIL() << "missing under CI: libx11-dev, for the XDND sender";
+        GTEST_SKIP() << "needs libx11-dev for the XDND sender (scripts/install-deps --test)";
+    }
+    const std::string a = files + "/a.bin";
+    WriteFile(a, PatternBytes(2500, 1));
+    ASSERT_TRUE(StartProgram({}));
+    const std::string uri = "file://" + a;
+    const std::string copied = "status accept=1 action=XdndActionCopy\nfinished accept=1 action=XdndActionCopy\n";
+    for (const char* proposed : {"move", "link", "copy"}) {
+        SCOPED_TRACE(proposed);
+        // As file managers drag: every action offered, one of them proposed.
+        const auto offering = session.Run({VOREL_XDND_SENDER, window, proposed, uri, "--offering-all"});
+        EXPECT_EQ(offering.out, copied) << offering.Describe();
+        // A source that can do the proposed action alone: a copy is taken, anything else refused.
+        const auto alone = session.Run({VOREL_XDND_SENDER, window, proposed, uri});
+        EXPECT_EQ(alone.out, std::string(proposed) == "copy" ? copied : "status accept=0 action=None\n")
+            << alone.Describe();
+    }
+    // The file was listed, and stays where it was.
+    ASSERT_TRUE(Click(Client(window)));
+    ASSERT_TRUE(WaitFor([&] { return Completions() == 1; }, 20s)) << ReadFile(messageLog);
+    EXPECT_TRUE(ReadFile(a) == PatternBytes(2500, 1));
+
+    const auto web = session.Run({VOREL_XDND_SENDER, window, "copy", "http://example.com/a.zip"});
+    EXPECT_EQ(web.out, "status accept=0 action=None\n") << web.Describe();
+    EXPECT_TRUE(program->Running());
 }
 
 // The free size's edit shows all nineteen digits of the largest size: its text stands still

@@ -51,6 +51,18 @@ vorel_add_test(vorel_xsession_tests
 target_compile_definitions(vorel_xsession_tests PRIVATE VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
 add_dependencies(vorel_xsession_tests vorel-drag-source)
 
+# A drag source that speaks XDND itself, for the replies the window gives to what a drag proposes.
+# Xlib comes with libx11-dev (scripts/install-deps --test); without it the test that needs the
+# sender skips.
+find_package(X11)
+if(X11_FOUND)
+  add_executable(vorel-xdnd-sender ${CMAKE_CURRENT_LIST_DIR}/XdndSender.cpp)
+  target_link_libraries(vorel-xdnd-sender PRIVATE X11::X11)
+  set(VOREL_XDND_SENDER_PATH $<TARGET_FILE:vorel-xdnd-sender>)
+else()
+  set(VOREL_XDND_SENDER_PATH "")
+endif()
+
 # The program for the window tests under a real X server: slowed reads and files listed at start.
 add_executable(vorel-test-program ${CMAKE_CURRENT_LIST_DIR}/TestProgramMain.cpp)
 target_link_libraries(vorel-test-program PRIVATE vorel_ui vorel_fault_calls)
@@ -63,8 +75,11 @@ vorel_add_test(vorel_window_x_tests
   LABELS xvfb
   TIMEOUT 300)
 target_compile_definitions(vorel_window_x_tests PRIVATE VOREL_TEST_PROGRAM="$<TARGET_FILE:vorel-test-program>"
-  VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>")
+  VOREL_DRAG_SOURCE="$<TARGET_FILE:vorel-drag-source>" VOREL_XDND_SENDER="${VOREL_XDND_SENDER_PATH}")
 add_dependencies(vorel_window_x_tests vorel-test-program vorel-drag-source)
+if(X11_FOUND)
+  add_dependencies(vorel_window_x_tests vorel-xdnd-sender)
+endif()
 
 # The launcher entry's progress on a private session bus.
 vorel_add_test(launcher_entry_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/LauncherEntryTest.cpp LIBS vorel_ui)
