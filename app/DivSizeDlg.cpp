@@ -150,11 +150,11 @@ CDivSizeDlg::CDivSizeDlg(QWidget* parent)
     m_controls[IDCANCEL] = cancel;
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* unit = new QLabel(QStringLiteral("BYTE"), this);
+    auto* unit = new QLabel(UiText("BYTE"), this);
     unit->setGeometry(units.Rect(131, 90, 18, 8).translated(grown, 0));
     unit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* group = new QGroupBox(QStringLiteral("Div Size"), this);
+    auto* group = new QGroupBox(UiText("Div Size"), this);
     group->setGeometry(units.Rect(11, 8, 153, 104).adjusted(0, 0, grown, 0));
     group->lower();  // a frame behind the buttons it surrounds
 

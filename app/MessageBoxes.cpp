@@ -120,7 +120,8 @@ Answer ShowMessageBox(QWidget* owner, const std::string& text, const std::string
                           UnwrappedTextWidth(owner));
     box.setText(body);
     box.setTextFormat(Qt::PlainText);
-    box.setIcon(IconOf(type) == BoxType::iconExclamation ? QMessageBox::Warning
+    box.setIcon(IconOf(type) == BoxType::iconExclamation   ? QMessageBox::Warning
+                : IconOf(type) == BoxType::iconInformation ? QMessageBox::Information
                                                            : QMessageBox::NoIcon);
     const bool question = IsQuestion(type);
     if (question) {

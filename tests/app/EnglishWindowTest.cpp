@@ -55,7 +55,8 @@ TEST_F(EnglishWindow, ASplitIsTheProgramsCompletionAndTheOverwriteQuestionAWarni
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, "The file has been split.");
     EXPECT_EQ(messages.boxes[0].caption, "Vorel");
-    EXPECT_EQ(messages.boxes[0].type, BoxType{48});
+    // Told, not warned: an OK button and the information icon, not the warning's.
+    EXPECT_EQ(messages.boxes[0].type, BoxType::ok | BoxType::iconInformation);
 
     messages.answers = {Answer::no};
     SplitA();
@@ -116,6 +117,11 @@ TEST_F(EnglishWindow, MenusAndDialogsTakeTheirWordsFromTheCatalogue) {
 
     CDivSizeDlg settings;
     EXPECT_EQ(settings.windowTitle().toStdString(), "Settings");
+    // One English word for a piece's size, as every message has it.
+    std::vector<std::string> words;
+    for (const QGroupBox* group : settings.findChildren<QGroupBox*>()) words.push_back(group->title().toStdString());
+    for (const QLabel* label : settings.findChildren<QLabel*>()) words.push_back(label->text().toStdString());
+    EXPECT_EQ(words, (std::vector<std::string>{"Piece size", "bytes"}));
     CSplitProgressDlg progress;
     EXPECT_EQ(progress.windowTitle().toStdString(), "Splitting…");
     progress.SetJoining();

@@ -62,6 +62,7 @@ TEST(JoinProgram, RestoresWithItsBoxesAndTheJoinsExitStatus) {
     EXPECT_FALSE(fs::exists(dir.path() / "dvs.x")) << "a join reads and writes no settings file";
 }
 
+// Under the program's name and with the information icon (type 64): a completion, not a warning.
 TEST(JoinProgram, InEnglishTheCompletionIsUnderTheProgramsName) {
     TempDir dir;
     LayOutSet(dir);
@@ -70,7 +71,7 @@ TEST(JoinProgram, InEnglishTheCompletionIsUnderTheProgramsName) {
         dir.path(), "data.bat", {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", std::nullopt}, {"LC_ALL", std::nullopt}});
 
     EXPECT_EQ(run.exitStatus, 0) << run.boxes;
-    EXPECT_EQ(run.boxes, "caption: Vorel\ntype: 48\nThe file has been restored.\nMatches the SHA-256 of the checksum "
+    EXPECT_EQ(run.boxes, "caption: Vorel\ntype: 64\nThe file has been restored.\nMatches the SHA-256 of the checksum "
                          "file.\n(" + (dir / "data.zip") + ")\n--\n");
 }
 
