@@ -8,8 +8,8 @@ namespace vorel {
 // Without a session bus, or on a desktop that ignores the signal, nothing happens.
 class LauncherEntry {
 public:
-    // The entry named by desktopEntry ("application://vorel.desktop").
-    explicit LauncherEntry(QString desktopEntry = QStringLiteral("application://vorel.desktop"));
+    // The entry named by desktopEntry ("application://org.vorel.Vorel.desktop").
+    explicit LauncherEntry(QString desktopEntry = QStringLiteral("application://org.vorel.Vorel.desktop"));
     ~LauncherEntry();  // takes the bar off the entry when it is still shown
     LauncherEntry(const LauncherEntry&) = delete;
     LauncherEntry& operator=(const LauncherEntry&) = delete;

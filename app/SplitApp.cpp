@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "Version.h"
 #include "app/CommandLine.h"
@@ -42,6 +44,34 @@ bool AnswerWithoutWindow(const ParsedProgramArgs& parsed) {
     }
 }
 
+// args without the toolkit's own options (-platform NAME, -style=NAME, -reverse ...; with one
+// dash or two), which it takes out of the command line once it starts.
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args) {
+    static const std::set<std::string> withValue{"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                 "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                                 "display", "geometry", "style", "stylesheet", "name", "title",
+                                                 "visual", "cmap", "qmljsdebugger"};
+    static const std::set<std::string> alone{"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            kept.insert(kept.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        std::string word = arg.starts_with("--") ? arg.substr(2) : arg.starts_with("-") ? arg.substr(1) : std::string();
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        if (!word.empty() && withValue.count(name)) {
+            if (equals == std::string::npos) ++i;  // its value follows
+            continue;
+        }
+        if (!word.empty() && alone.count(word)) continue;
+        kept.push_back(arg);
+    }
+    return kept;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -51,11 +81,19 @@ int RunProgram(int argc, char** argv) {
     // toolkit's own options (-platform, -style ...) are known only once it has taken them out,
     // so the command line is read again after that.
     if (AnswerWithoutWindow(ParseProgramArgs({argv + 1, argv + argc}))) return 0;
+    // A command line that is wrong without the toolkit's options is wrong with them: it is told
+    // so without a display, which the toolkit would need before anything else.
+    const ParsedProgramArgs withoutToolkit = ParseProgramArgs(WithoutToolkitOptions({argv + 1, argv + argc}));
+    if (const auto* error = std::get_if<ProgramUsageError>(&withoutToolkit)) {
+        std::cerr << "vorel: " << error->message << "\n"
+                  << "Try 'vorel --help' for more information.\n";
+        return kExitUsage;
+    }
     language::SetCurrent(language::UserLanguage());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorel"));
-    QApplication::setDesktopFileName(QStringLiteral("vorel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.vorel.Vorel"));
     QApplication::setWindowIcon(ProgramIcon());
 
     const ParsedProgramArgs parsed = ParseProgramArgs({argv + 1, argv + argc});

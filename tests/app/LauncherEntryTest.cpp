@@ -96,7 +96,7 @@ TEST(LauncherEntry, ShowsTheProgressOnTheDesktopEntryAndTakesItOffAtTheEnd) {
     ASSERT_EQ(recorder.updates.size(), 4u);
     const double expected[] = {0.25, 0.5, 1.0};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(recorder.updates[i].entry, QStringLiteral("application://vorel.desktop"));
+        EXPECT_EQ(recorder.updates[i].entry, QStringLiteral("application://org.vorel.Vorel.desktop"));
         EXPECT_DOUBLE_EQ(recorder.updates[i].properties.value(QStringLiteral("progress")).toDouble(), expected[i]);
         EXPECT_TRUE(recorder.updates[i].properties.value(QStringLiteral("progress-visible")).toBool());
     }

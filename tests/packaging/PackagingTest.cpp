@@ -1,6 +1,7 @@
 // What the package puts on the desktop: the desktop and catalogue entries, the manual pages,
 // the shell completion and the install layout. The validators and man come from Debian; where
 // one is missing the test is skipped, except under CI=true.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,9 +49,57 @@ std::set<std::string> HelpOptions(const std::string& help) {
     return options;
 }
 
+// The file managers' actions read in the user's language: an English name, and the Japanese
+// one under ja; Thunar's join action (the README's, for uca.xml) offered on every file a set
+// can be joined from, as the other file managers' are.
+TEST(DesktopFiles, FileManagerActionsAreNamedInEnglishAndJapaneseAndOfferedOnEveryKindOfSet) {
+    for (const char* action : {"vorel-split.desktop", "vorel-join.desktop", "vorel-split.nemo_action",
+                               "vorel-join.nemo_action"}) {
+        SCOPED_TRACE(action);
+        const std::string text = ReadFile(kSource + "/res/filemanager/" + action);
+        std::smatch english, japanese;
+        ASSERT_TRUE(std::regex_search(text, english, std::regex("\nName=([^\n]*)\n")));
+        EXPECT_TRUE(std::regex_match(english[1].str(), std::regex("[ -~]+"))) << english[1];
+        ASSERT_TRUE(std::regex_search(text, japanese, std::regex("\nName\\[ja\\]=([^\n]*)\n")));
+        EXPECT_NE(japanese[1].str().find("Vorel で"), std::string::npos) << japanese[1];
+    }
+    const std::string readme = ReadFile(kSource + "/README.md");
+    const std::size_t join = readme.find("<unique-id>vorel-join</unique-id>");
+    ASSERT_NE(join, std::string::npos);
+    std::smatch patterns;
+    const std::string rest = readme.substr(join);
+    ASSERT_TRUE(std::regex_search(rest, patterns, std::regex("<patterns>([^<]*)</patterns>")));
+    std::vector<std::string> globs;
+    std::stringstream list(patterns[1].str());
+    for (std::string glob; std::getline(list, glob, ';');) globs.push_back(glob);
+    for (const char* name : {"a.bat", "a.c00", "a.C00", "a.mkv.001", "a.crc", "a.sha256", "a.BAT"}) {
+        const bool offered = std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
+            return ::fnmatch(glob.c_str(), name, 0) == 0;
+        });
+        EXPECT_TRUE(offered) << name << " in " << patterns[1];
+    }
+}
+
+#ifdef VOREL_PROGRAM
+// A wrong command line is a usage error even where there is no display to start the toolkit on,
+// the toolkit's own options in it or not.
+TEST(DesktopFiles, TheProgramsUsageErrorNeedsNoDisplay) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                                 std::vector<std::string>{"-style", "fusion", "--bogus"}}) {
+        std::vector<std::string> argv{VOREL_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProcessResult run = RunProcess(
+            argv, {.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}}});
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.err, "vorel: unknown option '--bogus'\nTry 'vorel --help' for more information.\n");
+    }
+}
+#endif
+
 TEST(DesktopFiles, DesktopEntryIsValid) {
     NEEDS_TOOL("desktop-file-validate");
-    const ProcessResult result = RunProcess({"desktop-file-validate", kSource + "/res/vorel.desktop"});
+    const ProcessResult result = RunProcess({"desktop-file-validate", kSource + "/res/org.vorel.Vorel.desktop"});
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     // Hints and warnings count too: the entry is kept free of them.
     EXPECT_EQ(result.out + result.err, "");
@@ -60,13 +109,19 @@ TEST(DesktopFiles, DesktopEntryIsValid) {
 // so it names only real ones (none, while the project has no public home).
 TEST(DesktopFiles, CatalogueEntryIsValidAndNamesTheDesktopEntryAndBothPrograms) {
     NEEDS_TOOL("appstreamcli");
-    const std::string metainfo = kSource + "/res/example.vorel.Vorel.metainfo.xml";
+    const std::string metainfo = kSource + "/res/org.vorel.Vorel.metainfo.xml";
     const ProcessResult result = RunProcess({"appstreamcli", "validate", "--explain", metainfo});
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
 
     const std::string text = ReadFile(metainfo);
-    EXPECT_NE(text.find("<launchable type=\"desktop-id\">vorel.desktop</launchable>"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(kSource + "/res/vorel.desktop"));
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">org.vorel.Vorel.desktop</launchable>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(kSource + "/res/org.vorel.Vorel.desktop"));
+    // One reverse-DNS id, the project's own, names the entry, its file and the desktop entry's.
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(text, id, std::regex("<id>([a-z]+\\.[a-z]+\\.[A-Za-z]+)</id>")));
+    EXPECT_FALSE(id[1].str().starts_with("example.")) << "a placeholder";
+    EXPECT_EQ(std::filesystem::path(metainfo).filename(), id[1].str() + ".metainfo.xml");
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + id[1].str() + ".desktop</launchable>"), std::string::npos);
     for (const char* binary : {"<binary>vorel</binary>", "<binary>vorel-cli</binary>"})
         EXPECT_NE(text.find(binary), std::string::npos) << binary;
     EXPECT_EQ(text.find(".example/"), std::string::npos) << "an address that can never answer";
@@ -308,7 +363,7 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
 
     std::vector<std::string> files{
         "bin/vorel-cli",
-        "share/metainfo/example.vorel.Vorel.metainfo.xml",
+        "share/metainfo/org.vorel.Vorel.metainfo.xml",
         "share/bash-completion/completions/vorel-cli",
         "share/mime/packages/vorel.xml",
         "share/nemo/actions/vorel-split.nemo_action",
@@ -322,7 +377,7 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
         "share/vorel/file-manager-scripts/Vorel/Vorel で結合",
     };
 #ifdef VOREL_PROGRAM
-    files.insert(files.end(), {"bin/vorel", "share/applications/vorel.desktop",
+    files.insert(files.end(), {"bin/vorel", "share/applications/org.vorel.Vorel.desktop",
                                "share/icons/hicolor/32x32/apps/vorel.png", "share/vorel/help.html"});
 #endif
 #if defined(VOREL_MAN_DIR)
