@@ -1,4 +1,5 @@
-// Draws the program's pictures: the Go button's faces, the idle picture and the program icon.
+// Draws the program's pictures: the Go button's faces, the idle picture and the program icon
+// (vorel.png, 32 pixels, and vorel-SIZE.png at the other sizes of an icon theme).
 // The PNG files it writes are kept in res/images and compiled into the program; run this again
 // after changing the drawing:  vorel-draw-images res/images
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -222,13 +224,17 @@ QImage Greyed(const QImage& source) {
                                                           : QImage::Format_RGB32);
 }
 
-QImage Icon() {
-    QImage image(kIconSize, kIconSize, QImage::Format_ARGB32);
+// The program icon, size x size pixels: the cat drawn to that size, not a scaled picture.
+QImage Icon(int size = kIconSize) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    DrawCat(p, QRectF(0.0, 0.0, kIconSize, kIconSize), GingerCat());
+    DrawCat(p, QRectF(0.0, 0.0, size, size), GingerCat());
     return image;
 }
+
+// The sizes a desktop asks an icon theme for, besides the 32 of vorel.png.
+constexpr int kThemeIconSizes[] = {16, 22, 24, 48, 64, 128, 256};
 
 bool Save(const QImage& image, const QDir& dir, const char* name) {
     const QString path = dir.filePath(QString::fromLatin1(name));
@@ -251,5 +257,9 @@ int main(int argc, char** argv) {
     ok = Save(ButtonFace(true), out, "GOD.png") && ok;
     ok = Save(Greyed(up), out, "picture.png") && ok;
     ok = Save(Icon(), out, "vorel.png") && ok;
+    for (int size : kThemeIconSizes) {
+        const std::string name = "vorel-" + std::to_string(size) + ".png";
+        ok = Save(Icon(size), out, name.c_str()) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -389,6 +389,21 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
     for (const std::string& file : files)
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix.path() / file)) << file;
     for (const std::string& program : programs) EXPECT_TRUE(Executable(prefix / program)) << program;
+#ifdef VOREL_PROGRAM
+    // The icon at every size a desktop asks its theme for, each a PNG of that size.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::string png = ReadFile((prefix.path() / ("share/icons/hicolor/" + name + "/apps/vorel.png")).string());
+        ASSERT_GE(png.size(), 24u) << name;
+        EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+        auto dimension = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+                   (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(dimension(16), size) << name;  // the header's width and height
+        EXPECT_EQ(dimension(20), size) << name;
+    }
+#endif
 }
 
 }  // namespace
