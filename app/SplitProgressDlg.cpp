@@ -33,11 +33,16 @@ CSplitProgressDlg::CSplitProgressDlg(QWidget* parent) : QDialog(parent) {
     bar->setObjectName(QStringLiteral("IDC_PROGRESS_BAR"));
     bar->setRange(0, kBarRange);
     bar->setTextVisible(false);
-    bar->setGeometry(units.Rect(7, 30, 186, 10));
+    bar->setGeometry(units.Rect(7, 28, 186, 8));
+
+    statsLabel = new QLabel(this);
+    statsLabel->setObjectName(QStringLiteral("IDC_PROGRESS_STATS"));
+    statsLabel->setTextFormat(Qt::PlainText);
+    statsLabel->setGeometry(units.Rect(7, 37, 186, 9));
 
     cancelButton = new QPushButton(UiText("中止"), this);
     cancelButton->setObjectName(QStringLiteral("IDCANCEL"));
-    cancelButton->setGeometry(units.Rect(75, 46, 50, 14));
+    cancelButton->setGeometry(units.Rect(75, 47, 50, 14));
     // Neither the default nor in the focus: an Enter meant for the box before it (a file's
     // completion) or a Space must not throw the work away. Only a click cancels at once.
     cancelButton->setAutoDefault(false);
@@ -56,11 +61,33 @@ void CSplitProgressDlg::ShowFile(int index, int count, const QString& name) {
                                         .arg(index + 1)
                                         .arg(count));
     bar->setValue(0);
+    statsLabel->setText(StatsText(0, 1, 0));
+    m_fileTime.start();
     cancelButton->setEnabled(true);
 }
 
 void CSplitProgressDlg::ShowBytes(std::uint64_t done, std::uint64_t size) {
     bar->setValue(BarValue(done, size));
+    statsLabel->setText(StatsText(done, size, m_fileTime.isValid() ? m_fileTime.elapsed() / 1000.0 : 0));
+}
+
+QString CSplitProgressDlg::StatsText(std::uint64_t done, std::uint64_t size, double seconds) {
+    const int percent = BarValue(done, size) / (kBarRange / 100);
+    // Too early to tell a speed from: the per cent alone.
+    if (seconds < 1.0 || done == 0) return QStringLiteral("%1%").arg(percent);
+    const double rate = static_cast<double>(done) / seconds;  // bytes a second
+    const auto left = static_cast<std::uint64_t>(static_cast<double>(size > done ? size - done : 0) / rate + 0.5);
+    // m:ss, or h:mm:ss from an hour on.
+    const QString seconds2 = QStringLiteral("%1").arg(left % 60, 2, 10, QLatin1Char('0'));
+    const QString time = left >= 3600 ? QStringLiteral("%1:%2:%3")
+                                            .arg(left / 3600)
+                                            .arg(left / 60 % 60, 2, 10, QLatin1Char('0'))
+                                            .arg(seconds2)
+                                      : QStringLiteral("%1:%2").arg(left / 60).arg(seconds2);
+    return UiText("{percent}%  {rate} MB/s  残り {left}")
+        .replace(QStringLiteral("{percent}"), QString::number(percent))
+        .replace(QStringLiteral("{rate}"), QString::number(rate / 1e6, 'f', 1))
+        .replace(QStringLiteral("{left}"), time);
 }
 
 void CSplitProgressDlg::ShowStopping() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 #include <cstdint>
 
 class QCloseEvent;
@@ -21,8 +22,11 @@ public:
 
     // The file being copied: index from 0 among count listed files, its name without folder.
     void ShowFile(int index, int count, const QString& name);
-    // done of size bytes copied.
+    // done of size bytes copied: the bar, and below it the per cent, the speed and the time left.
     void ShowBytes(std::uint64_t done, std::uint64_t size);
+    // The line below the bar for done of size bytes after seconds of the file's copy: the per
+    // cent, and once a second has passed the speed (MB/s, of 10^6 bytes) and the time left.
+    static QString StatsText(std::uint64_t done, std::uint64_t size, double seconds);
     // After a cancel: the button is disabled and the line says the split is stopping.
     void ShowStopping();
     // Every byte is copied: the line says that the last data, the checksum file and the script
@@ -38,6 +42,7 @@ public:
     QLabel* nameLabel = nullptr;
     QLabel* countLabel = nullptr;
     QProgressBar* bar = nullptr;
+    QLabel* statsLabel = nullptr;
     QPushButton* cancelButton = nullptr;
 
 signals:
@@ -56,6 +61,7 @@ protected:
 
 private:
     bool m_joining = false;
+    QElapsedTimer m_fileTime;  // since the file's copy began
 };
 
 }  // namespace vorel

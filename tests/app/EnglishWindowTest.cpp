@@ -225,6 +225,10 @@ std::vector<DialogState> DialogStates() {
         {"settings", [] { CDivSizeDlg dialog; dialog.OnInitDialog(); return Clipped(dialog); }},
         {"version", [] { CAboutDlg box; return Clipped(box); }},
         {"progress of a split", progress([](CSplitProgressDlg& box) { box.ShowFile(11, 12, "holiday-video.mp4"); })},
+        {"progress's longest figures", progress([](CSplitProgressDlg& box) {
+             box.ShowFile(11, 12, "holiday-video.mp4");
+             box.statsLabel->setText(CSplitProgressDlg::StatsText(999'999'999, 1'000'000'000'000, 1.0));
+         })},
         {"progress of a join", progress([](CSplitProgressDlg& box) { box.SetJoining(); box.ShowFile(0, 1, "holiday-video.mp4"); })},
         {"split stopping", progress([](CSplitProgressDlg& box) { box.ShowFile(0, 1, "a"); box.ShowStopping(); })},
         {"join stopping", progress([](CSplitProgressDlg& box) { box.SetJoining(); box.ShowFile(0, 1, "a"); box.ShowStopping(); })},

@@ -370,3 +370,36 @@ TEST(SplitProgressBar, PerMilleOfAnySize) {
 
 }  // namespace
 }  // namespace vorel
+
+namespace vorel::testing {
+namespace {
+
+// The line below the bar: the per cent at once, the speed and the time left once a second has
+// told them, in m:ss and from an hour on in h:mm:ss.
+TEST(ProgressStats, PerCentSpeedAndTimeLeft) {
+    const struct {
+        const char* name;
+        std::uint64_t done, size;
+        double seconds;
+        const char* japanese;
+        const char* english;
+    } cases[] = {
+        {"at the start", 0, 1000, 0, "0%", "0%"},
+        {"before a second", 500, 1000, 0.5, "50%", "50%"},
+        {"seconds", 1'100'000'000, 10'000'000'000, 2.2, "11%  500.0 MB/s  残り 0:18", "11%  500.0 MB/s  0:18 left"},
+        {"minutes", 100'000'000, 1'000'000'000, 10, "10%  10.0 MB/s  残り 1:30", "10%  10.0 MB/s  1:30 left"},
+        {"hours", 1'000'000, 8'000'000'000, 1, "0%  1.0 MB/s  残り 2:13:19", "0%  1.0 MB/s  2:13:19 left"},
+        {"done", 5'000'000, 5'000'000, 2, "100%  2.5 MB/s  残り 0:00", "100%  2.5 MB/s  0:00 left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        language::SetCurrent(language::Language::japanese);
+        EXPECT_EQ(CSplitProgressDlg::StatsText(c.done, c.size, c.seconds).toStdString(), c.japanese);
+        language::SetCurrent(language::Language::english);
+        EXPECT_EQ(CSplitProgressDlg::StatsText(c.done, c.size, c.seconds).toStdString(), c.english);
+    }
+    language::SetCurrent(language::Language::japanese);
+}
+
+}  // namespace
+}  // namespace vorel::testing

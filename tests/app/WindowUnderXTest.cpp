@@ -287,6 +287,38 @@ TEST_F(WindowUnderX, AfterARunTheHiddenGoTakesNoKeysAndAltSpaceOpensTheSystemMen
     EXPECT_TRUE(program->Running());
 }
 
+// Under the window manager as it comes, which takes Alt+Space for its own menu: the version box
+// is still reached, from the popup menu.
+TEST_F(WindowUnderX, WithTheWindowManagersOwnAltSpaceThePopupReachesTheVersionBox) {
+    VOREL_REQUIRE_SCREEN_TOOLS();
+    XSession desktop(temp / "default-wm");  // openbox with the system's own configuration
+    ASSERT_TRUE(desktop.Start()) << desktop.Failure();
+    XProcess& run = desktop.Launch("vorel", {VOREL_TEST_PROGRAM}, start, {{"VOREL_TEST_MESSAGE_LOG", messageLog}});
+    const auto ids = desktop.WaitForWindows({"Vorel"}, 60s);
+    ASSERT_TRUE(ids) << desktop.Failure();
+    ASSERT_TRUE(desktop.Do({"windowmove", "--sync", (*ids)[0], "300", "200"}));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(desktop.Do({"windowactivate", "--sync", (*ids)[0]}));
+    std::map<std::string, int> values;
+    std::stringstream lines(desktop.Run({"xwininfo", "-id", (*ids)[0]}).out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon);
+        key.erase(0, key.find_first_not_of(' '));
+        values[key] = std::atoi(line.c_str() + colon + 1);
+    }
+    const int x = values["Absolute upper-left X"] + values["Width"] / 2;
+    const int y = values["Absolute upper-left Y"] + values["Height"] / 2;
+    ASSERT_TRUE(desktop.Do({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.2", "click", "3"}));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(desktop.Do({"key", "Up", "Return"}));
+    EXPECT_TRUE(WaitFor([&] {
+        return !desktop.Xdotool({"search", "--onlyvisible", "--name", "^Version Info Vorel.exe$"}).out.empty();
+    }, 10s)) << desktop.Diagnosis();
+    EXPECT_TRUE(run.Running());
+}
+
 TEST_F(WindowUnderX, AltSpaceOnTheFocusedGoOpensTheSystemMenuToo) {
     VOREL_REQUIRE_SCREEN_TOOLS();
     const std::string a = files + "/a.bin";
