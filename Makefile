@@ -45,7 +45,8 @@ test: test-deps $(BUILD)/build.ninja
 	scripts/windows-suite build $(WIN_BUILD) $(JOBS)
 	cd $(BUILD) && VOREL_WINDOWS_CLI=$(abspath $(WIN_BUILD))/cli/vorel-cli.exe \
 	  ctest --output-on-failure -j $(JOBS) -LE large
-	VOREL_LINUX_CLI=$(abspath $(BUILD))/cli/vorel-cli scripts/windows-suite test $(WIN_BUILD) $(JOBS)
+	VOREL_LINUX_CLI=$(abspath $(BUILD))/cli/vorel-cli VOREL_DRAG_SOURCE=$(abspath $(BUILD))/tests/app/vorel-drag-source \
+	  scripts/windows-suite test $(WIN_BUILD) $(JOBS)
 
 # The tests of sources beyond 4 GiB: about 10 GiB written in the temporary directory.
 test-large: test-deps $(BUILD)/build.ninja

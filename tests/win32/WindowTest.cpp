@@ -438,6 +438,74 @@ TEST_F(WindowTest, EnglishTextsUnderAnEnglishLocale) {
     ASSERT_TRUE(WaitGone(settings));
 }
 
+// Runs a program of this machine (not a Windows one: Wine starts it as it is) and waits for it;
+// its exit code.
+DWORD RunUnix(const std::wstring& command, bool wait = true) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring line = command;
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return 255;
+    DWORD code = 0;
+    if (wait) {
+        ::WaitForSingleObject(process.hProcess, 20000);
+        ::GetExitCodeProcess(process.hProcess, &code);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return code;
+}
+
+// A drag from another program of the X display, as from a file manager: Wine turns the XDND
+// drop into WM_DROPFILES, which reaches the window only because it accepts dropped files.
+TEST_F(WindowTest, FilesDraggedFromAnXProgramAreTakenAsADrop) {
+    const char* source = std::getenv("VOREL_DRAG_SOURCE");
+    const char* work = std::getenv("VOREL_GUI_WORK");
+    if (source == nullptr || work == nullptr) {
+        if (std::getenv("CI") != nullptr) FAIL() << "VOREL_DRAG_SOURCE is not set";
+        GTEST_SKIP() << "VOREL_DRAG_SOURCE is not set (the runner sets it from the Linux build)";
+    }
+    const std::string unixFolder = std::string(work) + "/xdnd";
+    folder = FromUnix(unixFolder);
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::string original = Pattern(1457664 + 5, 5);
+    WriteFile(In("photos.bin"), original);
+    Start();
+    RunUnix(FromUnix(source) + L" " + Wide(unixFolder) + L"/photos.bin", false);
+    const std::wstring xdotool = L"Z:\\usr\\bin\\xdotool";
+    const auto x = [&](const std::wstring& arguments) { return RunUnix(xdotool + L" " + arguments); };
+    ASSERT_EQ(x(L"search --sync --name vorel-drag-source windowmove %@ 20 40"), 0u);
+    ASSERT_EQ(x(L"search --name ^Vorel$ windowmove %@ 400 300"), 0u);
+    ::Sleep(500);
+    RECT to;
+    ::GetWindowRect(window, &to);
+    const int sx = 80, sy = 100;
+    const int tx = (to.left + to.right) / 2, ty = (to.top + to.bottom) / 2;
+    // Pressed on the source, moved across in steps as a hand would, released over the window;
+    // repeated where a loaded machine let a step come too early.
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+        x(L"mousemove " + std::to_wstring(sx) + L" " + std::to_wstring(sy));
+        ::Sleep(300);
+        x(L"mousedown 1");
+        for (int step = 1; step <= 20; ++step) {
+            x(L"mousemove " + std::to_wstring(sx + (tx - sx) * step / 20) + L" " + std::to_wstring(sy + (ty - sy) * step / 20));
+            ::Sleep(60);
+        }
+        ::Sleep(500);
+        x(L"mouseup 1");
+        dropped = WaitVisible(window, kGo, true, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(dropped) << "the drag brought no drop";
+    Press(window, kGo);
+    const Box done = NextBox();
+    ASSERT_NE(done.window, nullptr);
+    EXPECT_EQ(done.text, "ファイルの分割が終了しました。");
+    Answer(done, "OK");
+    EXPECT_EQ(ReadFile(In("photos.c01")), original.substr(1457664));
+}
+
 class SettingsTest : public WindowTest {
 protected:
     // The file's bytes once they are no longer before (or still them after a while).
