@@ -180,8 +180,12 @@ public:
              const Coefficients& coefficients, const Seen* seen) {
         std::size_t largest = 0;
         for (const auto& batch : batches) largest = std::max(largest, batch.size());
-        std::vector<AlignedBytes> buffers;
-        for (std::size_t i = 0; i < largest; ++i) buffers.push_back(AllocateAligned(width));
+        // The read buffers are kept from one call to the next: the passes of a large set then
+        // reuse the same memory instead of leaving the allocator's heap to grow.
+        std::vector<AlignedBytes>& buffers = m_buffers;
+        if (m_bufferWidth != width) buffers.clear();
+        m_bufferWidth = width;
+        while (buffers.size() < largest) buffers.push_back(AllocateAligned(width));
         std::vector<std::uint16_t> rows(largest * outputs.size());
         for (const auto& batch : batches) {
             for (std::size_t j = 0; j < batch.size(); ++j) coefficients(batch[j], rows.data() + j * outputs.size());
@@ -245,6 +249,8 @@ private:
     unsigned m_threads = 1;
     std::mutex m_openLock;
     std::vector<std::unique_ptr<CFile>> m_files;
+    std::vector<AlignedBytes> m_buffers;
+    std::uint64_t m_bufferWidth = 0;
 };
 
 std::string NameOf(const std::string& path) {
@@ -462,20 +468,21 @@ std::vector<std::string> WriteRecoveryFiles(const std::vector<std::string>& piec
     std::vector<std::string> written;
     std::size_t volume = 1;
     bool firstPass = true;
+    // The recovery blocks of one pass, allocated once for all the passes.
+    std::vector<AlignedBytes> outputs;
     while (volume < names.size() || firstPass) {
         std::size_t end = volume;
         std::uint64_t blocks = 0;
         while (end < names.size() &&
                (end == volume || (blocks + names[end].blocks) * blockSize <= kRecoveryMemory))
             blocks += names[end++].blocks;
-        std::vector<AlignedBytes> outputs;
         std::vector<unsigned char*> outputPointers;
         std::vector<std::uint32_t> exponents;
         for (std::size_t v = volume; v < end; ++v)
             for (std::uint32_t b = 0; b < names[v].blocks; ++b) {
-                outputs.push_back(AllocateAligned(blockSize));
-                std::memset(outputs.back().get(), 0, blockSize);
-                outputPointers.push_back(outputs.back().get());
+                if (outputs.size() == outputPointers.size()) outputs.push_back(AllocateAligned(blockSize));
+                std::memset(outputs[outputPointers.size()].get(), 0, blockSize);
+                outputPointers.push_back(outputs[outputPointers.size()].get());
                 exponents.push_back(names[v].firstExponent + b);
             }
         sums.Run(set.inputs, batches, 0, blockSize, outputPointers,
