@@ -60,6 +60,7 @@ struct SaveTarget {
     std::uint32_t permissions;
 };
 
+#ifndef _WIN32
 // The folder that holds path: "." for a bare name.
 std::string FolderOf(const std::string& path) {
     std::size_t end = path.size();
@@ -69,7 +70,6 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, end);
 }
 
-#ifndef _WIN32
 // Whether the link at path (identity: the link itself) may be followed: it is the user's own,
 // and no one else can have put another link in its place (its folder is not writable by
 // others, or is sticky, where only a name's owner may replace it). The rule the system itself
