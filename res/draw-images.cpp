@@ -1,5 +1,6 @@
 // Draws the program's pictures: the Go button's faces, the idle picture and the program icon
-// (vorel.png, 32 pixels, and vorel-SIZE.png at the other sizes of an icon theme).
+// (vorel.png, 32 pixels, vorel-SIZE.png at the other sizes of an icon theme, and vorel.svg, the
+// same drawing as vectors for a theme's scalable size).
 // The PNG files it writes are kept in res/images and compiled into the program; run this again
 // after changing the drawing:  vorel-draw-images res/images
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QSvgGenerator>
 #include <cstdio>
 #include <string>
 
@@ -236,6 +238,23 @@ QImage Icon(int size = kIconSize) {
 // The sizes a desktop asks an icon theme for, besides the 32 of vorel.png.
 constexpr int kThemeIconSizes[] = {16, 22, 24, 48, 64, 128, 256};
 
+// The program icon as an SVG drawing of the same shapes, 32 units wide.
+bool SaveScalableIcon(const QDir& dir, const char* name) {
+    QSvgGenerator svg;
+    svg.setFileName(dir.filePath(QString::fromLatin1(name)));
+    svg.setSize(QSize(kIconSize, kIconSize));
+    svg.setViewBox(QRectF(0.0, 0.0, kIconSize, kIconSize));
+    svg.setTitle(QStringLiteral("Vorel"));
+    svg.setDescription(QStringLiteral("The Vorel program icon"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return false;
+    }
+    DrawCat(p, QRectF(0.0, 0.0, kIconSize, kIconSize), GingerCat());
+    return p.end();
+}
+
 bool Save(const QImage& image, const QDir& dir, const char* name) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     if (image.save(path, "PNG")) return true;
@@ -261,5 +280,6 @@ int main(int argc, char** argv) {
         const std::string name = "vorel-" + std::to_string(size) + ".png";
         ok = Save(Icon(size), out, name.c_str()) && ok;
     }
+    ok = SaveScalableIcon(out, "vorel.svg") && ok;
     return ok ? 0 : 1;
 }

@@ -403,6 +403,12 @@ TEST(Install, PutsEveryFileWhereTheDesktopLooksForIt) {
         EXPECT_EQ(dimension(16), size) << name;  // the header's width and height
         EXPECT_EQ(dimension(20), size) << name;
     }
+    // And the scalable one: an SVG drawing on the icon's 32-unit grid.
+    const std::string svg = ReadFile((prefix.path() / "share/icons/hicolor/scalable/apps/vorel.svg").string());
+    EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
+    EXPECT_NE(svg.find("<path"), std::string::npos);
 #endif
 }
 
