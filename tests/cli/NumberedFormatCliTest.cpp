@@ -237,6 +237,15 @@ TEST(NumberedFormat, APieceNameTooLongForTheSystemRefusesThatFileAlone) {
     EXPECT_EQ(testing::Contents(streamed.path()), before) << "what it wrote is removed";
 }
 
+// Memory enough for the program and two scripts of the largest size, not for a line each. Under
+// AddressSanitizer, which reserves its shadow memory at start, no address-space limit lets the
+// program run at all: that build checks the refusal alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kScriptMemoryLimit = "";
+#else
+constexpr const char* kScriptMemoryLimit = "ulimit -v 400000 && ";
+#endif
+
 // A hostile NAME.EXT.bat beside a numbered set: one larger than any script this program writes
 // is refused before it is read, within a few megabytes of memory; one of a size that is written
 // is compared line by line, the first line that differs named.
@@ -257,9 +266,8 @@ TEST(NumberedFormat, AScriptLargerThanAnyWrittenIsRefusedUnread) {
         ASSERT_EQ(Cli(dir, {"-q", "-f", "numbered", "--no-script", "-s", "1000", "a.bin"}).exitStatus, 0);
         fs::remove(dir / "a.bin");
         WriteFile(dir / "a.bin.bat", std::string(c.newlines, '\n'));
-        // Memory enough for the program and two scripts of the largest size, not for a line each.
-        const auto run = RunProcess({"/bin/sh", "-c", "ulimit -v 400000 && exec \"$@\"", "sh", VOREL_CLI_PATH,
-                                     "--join", "a.bin.bat"},
+        const auto run = RunProcess({"/bin/sh", "-c", std::string(kScriptMemoryLimit) + "exec \"$@\"", "sh",
+                                     VOREL_CLI_PATH, "--join", "a.bin.bat"},
                                     {.dir = dir.path()});
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.exitStatus, 2) << run.err;
