@@ -30,6 +30,8 @@ std::optional<ChecksumLine> ParseLine(std::string_view line) {
             parsed.name += '\\';
         } else if (name[i] == 'n') {
             parsed.name += '\n';
+        } else if (name[i] == 'r') {
+            parsed.name += '\r';
         } else {
             return std::nullopt;
         }
@@ -42,9 +44,20 @@ std::optional<ChecksumLine> ParseLine(std::string_view line) {
 std::string FormatChecksumFile(const std::vector<ChecksumLine>& lines) {
     std::string text;
     for (const ChecksumLine& line : lines) {
+        const bool escaped = line.name.find_first_of("\\\n\r") != std::string::npos;
+        if (escaped) text += '\\';
         text += ToHex(line.digest);
         text += "  ";
-        text += line.name;
+        if (!escaped) {
+            text += line.name;
+        } else {
+            for (char c : line.name) {
+                if (c == '\\') text += "\\\\";
+                else if (c == '\n') text += "\\n";
+                else if (c == '\r') text += "\\r";
+                else text += c;
+            }
+        }
         text += '\n';
     }
     return text;

@@ -18,9 +18,9 @@ struct ChecksumLine {
     friend bool operator==(const ChecksumLine&, const ChecksumLine&) = default;
 };
 
-// Lower-case hex, two spaces, the name, LF: one line each, in order. The names are written as
-// they are; names with a backslash or a line break (which the split never writes) are not
-// representable and must not be passed.
+// Lower-case hex, two spaces, the name, LF: one line each, in order. A name with a backslash, a
+// line feed or a carriage return takes the escaped form sha256sum writes for it: "\" in front of
+// the line, and "\\", "\n" and "\r" inside the name.
 std::string FormatChecksumFile(const std::vector<ChecksumLine>& lines);
 
 // Why a checksum file cannot be read: the 1-based number of the first bad line.
@@ -30,7 +30,7 @@ struct ChecksumFileError {
 
 // Reads the lines of a checksum file: "HEX  NAME" or "HEX *NAME" (64 hex digits of either case),
 // also in the escaped form the tools write for names with a backslash or a line break ("\" in
-// front, "\\" and "\n" inside the name); LF or CR LF line ends, the last one optional. Anything
+// front, "\\", "\n" and "\r" inside the name); LF or CR LF line ends, the last one optional. Anything
 // else, an empty name among them, is an error; so is a file without any line.
 std::variant<std::vector<ChecksumLine>, ChecksumFileError> ParseChecksumFile(std::string_view text);
 

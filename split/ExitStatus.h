@@ -29,14 +29,14 @@ inline constexpr int kExitCheckBad = 2;      // a piece is damaged or missing, o
 
 // The status of a run over named files (outcomes for those it reached): 128 + stopSignal when a
 // signal stopped it, kExitStopped for another stop, kExitFailure for a failure, kExitSplit when
-// every one of them was split, else kExitSkipped.
+// every one of them was split with every output, else kExitSkipped.
 inline int SplitExitStatus(const SplitOutcomes& outcomes, std::size_t named, int stopSignal) {
     if (stopSignal != 0) return 128 + stopSignal;
     std::size_t split = 0;
     for (const SplitOutcome& outcome : outcomes) {
         if (outcome.result == SplitResult::stopped) return kExitStopped;
         if (outcome.result == SplitResult::failed) return kExitFailure;
-        if (outcome.result == SplitResult::split) ++split;
+        if (outcome.result == SplitResult::split && !outcome.outputMissing) ++split;
     }
     return split == named ? kExitSplit : kExitSkipped;
 }

@@ -66,8 +66,12 @@ std::variant<SourcePlan, Refusal> PlanSource(const std::string& path, const Plan
     if (CFile::GetIdentity(path, named, CFile::Links::follow) && named.kind != FileIdentity::regular)
         return Refusal{Reason::sourceNotRegular};
 
-    const ScriptNameClass nameClass = ClassifyScriptName(plan.title, plan.ext);
-    if (nameClass.kind == ScriptNameKind::refused) return Refusal{Reason::nameRefused, nameClass.fault};
+    // A name the script or the .crc cannot hold matters only where one of them is written; the
+    // checksum file holds any name.
+    if (format.WritesScript() || format.WritesCrc()) {
+        const ScriptNameClass nameClass = ClassifyScriptName(plan.title, plan.ext);
+        if (nameClass.kind == ScriptNameKind::refused) return Refusal{Reason::nameRefused, nameClass.fault};
+    }
     // The outputs' names may be longer than the source's own: where the system cannot hold
     // them, the split would stop at its first piece and end the run for every later file.
     if (!crt::PathFits(plan.outputDir + format.PieceName(plan.title, plan.ext, 0))) return Refusal{Reason::nameTooLong};

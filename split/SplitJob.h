@@ -321,6 +321,7 @@ private:
     std::vector<EarlierPiece> m_earlierSet;  // what RecordEarlierSet found
     std::set<std::string> m_runOutputs;      // every output of this SplitFileList, by OutputKey
     bool m_toldUnguarded = false;            // the run was told that no output lock could be had
+    bool m_outputMissing = false;            // this source's split could not write one of its outputs
     std::vector<std::unique_ptr<PendingSource>> m_batch;  // in list order
     // A file system the run's batches write to, synced as a whole where the system can.
     struct BatchFileSystemSync {

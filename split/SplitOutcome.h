@@ -21,6 +21,9 @@ struct SplitOutcome {
     // failed: the exception that ended the run (a CFileException, naming the file, with its
     // clean-up text); stopped: the SplitStopped, which tells what went with the stop.
     std::exception_ptr end;
+    // split: an output it writes could not be written (its checksum file's name is longer than
+    // the system holds); the user was told, and the run's status says it.
+    bool outputMissing = false;
 };
 
 // A run lists one outcome for each source it reached, in order; a failed or stopped outcome is

@@ -164,7 +164,7 @@ SplitOutcomes SplitJob::SplitFileList() {
             // A source that waits in the batch gets its outcome when the batch is finished.
             if (!result) continue;
             FinishBatchOrEnd();
-            outcomes.push_back({fileList[i], *result, nullptr});
+            outcomes.push_back({fileList[i], *result, nullptr, std::exchange(m_outputMissing, false)});
         } catch (const BatchFailed&) {
             break;  // the batch's outcomes are in, its failure last
         } catch (...) {
@@ -270,6 +270,7 @@ void SplitJob::WriteChecksumAndScript(bool& checksumWritten) {
     } else if (writeChecksum) {
         messages::ShowAbout(m_messages, BoxKind::notice, sourcePath, sourceTitle + sourceExt,
                             messages::Tr(messages::kChecksumNameTooLong));
+        m_outputMissing = true;
     }
     if (sourceCrc32) {
         crc = StartCrcFile();
@@ -335,8 +336,10 @@ bool SplitJob::RefuseSourceName() {
         messages::ShowAbout(m_messages, BoxKind::refusal, sourcePath, sourceTitle + sourceExt, body);
         return true;
     };
-    ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
-    if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
+    if (m_format->WritesScript() || m_format->WritesCrc()) {
+        const ScriptNameClass nameClass = ClassifyScriptName(sourceTitle, sourceExt);
+        if (nameClass.kind == ScriptNameKind::refused) return refuse(DescribeNameFault(nameClass.fault));
+    }
     // The pieces and the script are named title + four bytes (".c00", ".bat"), which may be longer
     // than the source's own name: where the system cannot hold them, the split would stop at its
     // first piece and end the run for every later file.

@@ -160,6 +160,61 @@ TEST(NumberedFormat, NamesOutsideAsciiAndNoCrcOrScript) {
     EXPECT_EQ(RunProcess({"sha256sum", "--quiet", "-c", "写真 1.jpg.sha256"}, {.dir = dir.path()}).exitStatus, 0);
 }
 
+// Without a script or a .crc nothing holds a name but the checksum file, which holds any name:
+// names no script could hold are split, their lines in the escaped form sha256sum writes where
+// they need one, and sha256sum checks them. With a script the same names are refused.
+TEST(NumberedFormat, NamesNoScriptCouldHoldAreSplitWhereNoScriptIsWritten) {
+    const struct {
+        std::string name;
+        bool escapedLine;  // sha256sum writes its line with a backslash in front
+        bool joined;       // our join restores it (it refuses a backslash or a control character)
+    } cases[] = {
+        {"a:b.bin", false, true},
+        {"what?.bin", false, true},
+        {"star*<pipe|>.bin", false, true},
+        {"back\\slash.bin", true, false},
+        {"tab\tname.bin", false, false},
+        {"line\nbreak.bin", true, false},
+        {"carriage\rreturn.bin", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = PatternBytes(2500, 6);
+        WriteFile(dir / c.name, data);
+        EXPECT_EQ(Cli(dir, {"-q", "-f", "numbered", "-s", "1000", c.name}).exitStatus, 1) << "a script names it";
+        EXPECT_FALSE(fs::exists(dir / (c.name + ".001")));
+
+        const auto run = Cli(dir, {"-q", "-f", "numbered", "--no-script", "--no-crc", "-s", "1000", c.name});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(ReadFile(dir / (c.name + ".003")), data.substr(2000));
+        const std::string sums = ReadFile(dir / (c.name + ".sha256"));
+        const auto peer = RunProcess({"sha256sum", c.name + ".001", c.name + ".002", c.name + ".003", c.name},
+                                     {.dir = dir.path()});
+        EXPECT_EQ(sums, peer.out) << "the lines sha256sum writes for the same files";
+        EXPECT_EQ(sums.front() == '\\', c.escapedLine);
+        EXPECT_EQ(RunProcess({"sha256sum", "--quiet", "-c", c.name + ".sha256"}, {.dir = dir.path()}).exitStatus, 0);
+        if (c.joined) {
+            fs::remove(dir / c.name);
+            const auto join = Cli(dir, {"-q", "--join", c.name + ".001"});
+            EXPECT_EQ(join.exitStatus, 0) << join.err;
+            EXPECT_EQ(ReadFile(dir / c.name), data);
+        }
+    }
+}
+
+// A name whose checksum file the system cannot hold (250 bytes: NAME.EXT.sha256 is 257) is
+// split with its pieces, .crc and script, told of, and the status says an output is missing.
+TEST(NumberedFormat, ASplitWithoutItsChecksumFileEndsWithOne) {
+    TempDir dir;
+    const std::string name = std::string(246, 'n') + ".bin";
+    WriteFile(dir / name, PatternBytes(3000, 7));
+    const auto run = Cli(dir, {"-q", "-f", "numbered", "-s", "1000", name});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find("照合用ファイル (.sha256) を作れませんでした"), std::string::npos) << run.err;
+    for (const char* ext : {".001", ".003", ".crc", ".bat"}) EXPECT_TRUE(fs::exists(dir / (name + ext))) << ext;
+}
+
 // The numbered set's script restores the source in a real command prompt: an ASCII name and a
 // Japanese one with a blank, in the Japanese locale (code page 932).
 TEST(NumberedFormat, TheScriptRestoresInTheCommandPrompt) {

@@ -225,7 +225,7 @@ TEST_F(HostileNames, JoinBackWithVorelCliFromTheScript) {
         if (c.fate == Fate::refused) continue;
         SCOPED_TRACE(c.label);
         const SplitCase split = SplitAlone(dir.path(), i, c);
-        ASSERT_EQ(split.run.exitStatus, 0) << split.run.err;
+        ASSERT_EQ(split.run.exitStatus, ChecksumNameFits(c.name) ? 0 : 1) << split.run.err;
         fs::remove(split.home / c.name);
 
         const CliResult join = RunCli(split.home, {"--join", TitleOf(c.name) + ".bat"});
@@ -260,7 +260,8 @@ protected:
             if (std::find(fates.begin(), fates.end(), c.fate) == fates.end()) continue;
             SCOPED_TRACE(c.label);
             const SplitCase split = SplitAlone(dir.path(), i, c);
-            EXPECT_EQ(split.run.exitStatus, 0) << split.run.err;
+            // A split without its checksum file is said in the status, as any missing output.
+            EXPECT_EQ(split.run.exitStatus, ChecksumNameFits(c.name) ? 0 : 1) << split.run.err;
             EXPECT_EQ(split.run.out, SplitLine(c.name, TitleOf(c.name), 3, ChecksumNameFits(c.name)));
             EXPECT_EQ(Names(split.home), Outputs(c.name));
             if (!ChecksumNameFits(c.name)) {
