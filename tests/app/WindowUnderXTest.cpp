@@ -549,12 +549,20 @@ void CompletionWaitsForTheQuestion(WindowUnderX& test, bool escape) {
     EXPECT_EQ(VisibleWindows(session, "警告"), *question) << "a box came over the question";
     EXPECT_FALSE(std::filesystem::exists(files + "/later.c00")) << "the run went on";
 
-    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
-    ASSERT_TRUE(session.Do({"key", escape ? "Return" : "alt+n"}));
-    ASSERT_TRUE(WaitFor([&] {
+    const auto questionGone = [&] {
         const auto now = VisibleWindows(session, "警告");
         return std::find(now.begin(), now.end(), (*question)[0]) == now.end();
-    }, 5s)) << "the question stayed";
+    };
+    ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
+    ASSERT_TRUE(session.Do({"key", escape ? "Return" : "alt+n"}));
+    // On a loaded machine the toolkit may take the focus only after the key came. Alt+N once
+    // more is harmless wherever it lands (no other box of the run has a No), so it is pressed
+    // again while the question still waits; Return is not, as it would answer the next box.
+    if (!escape && !WaitFor(questionGone, 3s)) {
+        ASSERT_TRUE(session.Do({"windowactivate", "--sync", (*question)[0]}));
+        ASSERT_TRUE(session.Do({"key", "alt+n"}));
+    }
+    ASSERT_TRUE(WaitFor(questionGone, 5s)) << "the question stayed";
     // The first file's completion, then the stop's report (Yes) or the second file's completion (No).
     int seen = 0;
     while (seen < 2 && WaitFor([&] { return !VisibleWindows(session, "警告").empty(); }, 10s)) {
