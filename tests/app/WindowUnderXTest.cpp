@@ -71,6 +71,19 @@ public:
         return session.Do({"windowactivate", "--sync", window});
     }
 
+    // data.zip (40 MB) split into four pieces of 10 MB beside its script and checksum file, the
+    // source itself removed: a set for the program to join.
+    void SplitASetToJoin() {
+        WriteFile(files + "/data.zip", PatternBytes(40'000'000, 4));
+        RecordingMessages splitMessages;
+        SplitJob job(splitMessages);
+        job.divSize = 10'000'000;
+        job.fileList = {files + "/data.zip"};
+        RethrowRunEnd(job.SplitFileList());
+        ASSERT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
+        std::filesystem::remove(files + "/data.zip");
+    }
+
     // The client rectangle of window on the screen, as the server has it (xdotool's own
     // geometry counts the frame's offset twice under a reparenting window manager).
     Rect Client(const std::string& id) {
@@ -646,14 +659,7 @@ TEST_F(WindowUnderX, AYesToTheCloseQuestionEndsTheProgramOnlyOnceNothingIsLeft) 
 // gone before the report, which is the program's last word (status 2).
 TEST_F(WindowUnderX, AYesToTheJoinsQuestionKeepsNothingAndSaysSoOnlyThen) {
     VOREL_REQUIRE_XSESSION();
-    WriteFile(files + "/data.zip", PatternBytes(40'000'000, 4));
-    RecordingMessages splitMessages;
-    SplitJob job(splitMessages);
-    job.divSize = 10'000'000;
-    job.fileList = {files + "/data.zip"};
-    RethrowRunEnd(job.SplitFileList());
-    ASSERT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
-    std::filesystem::remove(files + "/data.zip");
+    ASSERT_NO_FATAL_FAILURE(SplitASetToJoin());
     const auto before = Contents(files);
 
     ASSERT_TRUE(session.Start()) << session.Failure();
@@ -771,14 +777,7 @@ TEST_F(WindowUnderX, TheProgressBoxSaysWhenOnlyTheLastWritesAreLeft) {
 // set as it was, with nothing under the restored name and no temporary file.
 TEST_F(WindowUnderX, CancelInTheJoinsProgressBoxKeepsNothingAndEndsWithNothingJoined) {
     VOREL_REQUIRE_XSESSION();
-    WriteFile(files + "/data.zip", PatternBytes(40'000'000, 4));  // 320 reads of 25 ms: 8 s
-    RecordingMessages splitMessages;
-    SplitJob job(splitMessages);
-    job.divSize = 10'000'000;
-    job.fileList = {files + "/data.zip"};
-    RethrowRunEnd(job.SplitFileList());
-    ASSERT_EQ(splitMessages.boxes.back().kind, BoxKind::done);
-    std::filesystem::remove(files + "/data.zip");
+    ASSERT_NO_FATAL_FAILURE(SplitASetToJoin());  // 320 reads of 25 ms: 8 s
     const auto before = Contents(files);
 
     ASSERT_TRUE(session.Start()) << session.Failure();
