@@ -248,6 +248,14 @@ public:
     // The path that path's links lead to, absolute and without links; empty when it leads
     // nowhere (a dangling link, a missing component).
     static std::string ResolveLinks(const std::string& path);
+    // Whether every symbolic link on the way from path to what it names is one no other user
+    // can have made or put in place: the user's own, in a folder others may not write to, or a
+    // sticky one (where only a name's owner may replace it). True where path is no link, and on
+    // Windows, whose links are not checked.
+    static bool LinksAreTheUsersOwn(const std::string& path);
+    // Whether what identity describes belongs to another user than the program's (never on
+    // Windows, where no owner is read).
+    static bool OwnedByAnotherUser(const FileIdentity& identity);
     // Whether dir is a folder the system makes up rather than stores (the device folder, /proc,
     // /sys): nothing is ever written there. False where dir cannot be opened.
     static bool IsSystemFolder(const std::string& dir);

@@ -489,6 +489,47 @@ void CFile::CheckMayReplace(const std::string& path) {
     if (sys::Access(path.c_str(), W_OK) != 0) CFileException::ThrowOsError(errno, path);
 }
 
+namespace {
+
+// The folder that holds path: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] != '/') --end;
+    if (end == 0) return ".";
+    while (end > 1 && path[end - 1] == '/') --end;
+    return path.substr(0, end);
+}
+
+// The rule the system itself applies to links in sticky folders, and a little stricter:
+// another user's link is never followed, wherever it lies.
+bool MayFollow(const std::string& path, const FileIdentity& link) {
+    if (CFile::OwnedByAnotherUser(link)) return false;
+    FileIdentity folder;
+    if (!CFile::GetIdentity(FolderOf(path), folder, CFile::Links::follow)) return false;
+    const bool othersMayWrite = (folder.permissions & 022) != 0;
+    const bool sticky = (folder.permissions & 01000) != 0;
+    return !othersMayWrite || sticky;
+}
+
+}  // namespace
+
+bool CFile::LinksAreTheUsersOwn(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        FileIdentity name;
+        if (!GetIdentity(at, name, Links::dontFollow)) return true;  // a dangling link: refused later
+        if (name.kind != FileIdentity::symbolicLink) return true;
+        if (!MayFollow(at, name)) return false;
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) return false;
+        at = next.is_absolute() ? next.string() : FolderOf(at) + "/" + next.string();
+    }
+    return false;
+}
+
+bool CFile::OwnedByAnotherUser(const FileIdentity& identity) { return identity.owner != ::geteuid(); }
+
 std::string CFile::ResolveLinks(const std::string& path) {
     char resolved[PATH_MAX];
     if (sys::RealPath(path.c_str(), resolved) == nullptr) return {};

@@ -592,4 +592,8 @@ FileSystemSync::~FileSystemSync() = default;
 
 bool FileSystemSync::Sync() noexcept { return false; }
 
+bool CFile::LinksAreTheUsersOwn(const std::string&) { return true; }
+
+bool CFile::OwnedByAnotherUser(const FileIdentity&) { return false; }
+
 }  // namespace vorel

@@ -63,6 +63,10 @@ std::string FullPath(const std::string& name, const std::string& dir);
 // on Windows < > : " | ? * (a ':' would even name a stream of another file); none on POSIX.
 bool ForbiddenInName(char c);
 
+// The home folder the user database gives the account the program runs as; empty where it
+// gives none, and on Windows.
+std::string HomeFromUserDatabase();
+
 // Whether the system can hold a file named path: the whole within its path limit and every
 // component within its file-name limit. Looks at the text only.
 bool PathFits(const std::string& path);

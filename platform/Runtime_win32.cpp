@@ -69,6 +69,8 @@ char PathSeparator() { return '\\'; }
 
 bool ForbiddenInName(char c) { return std::string_view("<>:\"|?*").find(c) != std::string_view::npos; }
 
+std::string HomeFromUserDatabase() { return {}; }
+
 bool PathFits(const std::string& path) {
     const auto wide = win32::Widen(path);
     if (!wide || wide->size() > kMaxPathUnits) return false;

@@ -1,11 +1,6 @@
 // The divide size kept between runs in "dvs.x" (in the start directory, or the desktop's settings folder):
 //   "[ DivSize ] =\r\n" <decimal digits> "\r\n"
 // The file is read-only between saves; every save replaces it whole.
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -60,54 +55,12 @@ struct SaveTarget {
     std::uint32_t permissions;
 };
 
-#ifndef _WIN32
-// The folder that holds path: "." for a bare name.
-std::string FolderOf(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 0 && !crt::IsPathSeparator(path[end - 1])) --end;
-    if (end == 0) return ".";
-    while (end > 1 && crt::IsPathSeparator(path[end - 1])) --end;
-    return path.substr(0, end);
-}
-
-// Whether the link at path (identity: the link itself) may be followed: it is the user's own,
-// and no one else can have put another link in its place (its folder is not writable by
-// others, or is sticky, where only a name's owner may replace it). The rule the system itself
-// applies to links in sticky folders, and a little stricter: another user's link is never
-// followed, wherever it lies.
-bool MayFollow(const std::string& path, const FileIdentity& link) {
-    if (link.owner != ::geteuid()) return false;
-    FileIdentity folder;
-    if (!CFile::GetIdentity(FolderOf(path), folder, CFile::Links::follow)) return false;
-    const bool othersMayWrite = (folder.permissions & 022) != 0;
-    const bool sticky = (folder.permissions & 01000) != 0;
-    return !othersMayWrite || sticky;
-}
-
-// Whether every link on the way from path to what it names may be followed.
-bool EveryLinkMayBeFollowed(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        FileIdentity name;
-        if (!CFile::GetIdentity(path, name, CFile::Links::dontFollow)) return true;  // a dangling link: refused later
-        if (name.kind != FileIdentity::symbolicLink) return true;
-        if (!MayFollow(path, name)) return false;
-        std::error_code error;
-        const std::filesystem::path next = std::filesystem::read_symlink(crt::ToPath(path), error);
-        if (error) return false;
-        path = next.is_absolute() ? crt::FromPath(next) : FolderOf(path) + "/" + crt::FromPath(next);
-    }
-    return false;
-}
-#endif
-
 SaveTarget FindSaveTarget(const std::string& path) {
     FileIdentity name;
     if (!CFile::GetIdentity(path, name, CFile::Links::dontFollow)) return {path, 0444};
-#ifndef _WIN32
     // A link that another user could have made or put in place is replaced itself, as a name:
     // what it points at is none of this save's business.
-    if (name.kind == FileIdentity::symbolicLink && !EveryLinkMayBeFollowed(path)) return {path, 0444};
-#endif
+    if (name.kind == FileIdentity::symbolicLink && !CFile::LinksAreTheUsersOwn(path)) return {path, 0444};
     if (name.kind == FileIdentity::symbolicLink) {
         const std::string target = CFile::ResolveLinks(path);
         FileIdentity resolved;
@@ -195,13 +148,11 @@ void SaveDivSize(std::int64_t divSize, const SettingsPlace& place) {
     const std::string path = SettingsPath(place);
     if (!place.settingsDir.empty()) {
         MakeSettingsDir(place.settingsDir);
-#ifndef _WIN32
         // A settings folder of another user's (a shared XDG_CONFIG_HOME where someone else made
         // vorel/ first) is never written to, whatever its permission bits let this user do.
         FileIdentity folder;
-        if (CFile::GetIdentity(place.settingsDir, folder, CFile::Links::follow) && folder.owner != ::geteuid())
+        if (CFile::GetIdentity(place.settingsDir, folder, CFile::Links::follow) && CFile::OwnedByAnotherUser(folder))
             CFileException::ThrowOsError(EPERM, place.settingsDir);
-#endif
     }
 
     // The new file takes the old one's place in one step, so that a reader never finds it empty
@@ -233,16 +184,8 @@ std::string DesktopSettingsDir(std::string_view xdgConfigHome, std::string_view 
 
 std::string AccountHome(const char* homeVariable) {
     if (homeVariable != nullptr && UsableHome(homeVariable)) return homeVariable;
-#ifndef _WIN32
-    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && UsableHome(found->pw_dir))
-        return found->pw_dir;
-#endif
-    return {};
+    const std::string home = crt::HomeFromUserDatabase();
+    return UsableHome(home) ? home : std::string();
 }
 
 }  // namespace vorel
