@@ -280,7 +280,7 @@ bool CSplitDlg::TakesDrag(QDropEvent& event) const {
     // as a copy, whatever the drag proposed: the window never takes a file away from where it
     // is, and a source told that its file was moved may delete its original. A drag that cannot
     // be a copy (its source offers a move or a link alone) is refused.
-    // A list of no items at all is a drop of nothing, which empties the list as before.
+    // A list of no items at all is a drop of nothing, which empties the file list.
     const QMimeData& data = *event.mimeData();
     const bool files = data.hasUrls() && (data.urls().isEmpty() || !DroppedLocalPaths(data).empty());
     if (m_splitting || !(event.possibleActions() & Qt::CopyAction) || !files) {

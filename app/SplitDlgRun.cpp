@@ -113,7 +113,7 @@ void CSplitDlg::StopRunAtExit() {
 void CSplitDlg::RunOnWorker(const std::function<void(SplitProgress&)>& work) {
     ArrangeStopAtExit();
     // The thread comes first: where the system cannot start one, the run fails before anything
-    // of it began, and the window takes the next drop as before.
+    // of it began, and the window stays ready for the next drop.
     Worker worker(1);
     if (worker.Threads() == 0) throw std::system_error(worker.StartFailure());
     m_splitting = true;

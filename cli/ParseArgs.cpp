@@ -120,7 +120,7 @@ std::optional<std::int64_t> ParsePreset(std::string_view text) {
 // given: "--size=5000" and "-s5000" become "--size" and "5000", so that an empty value stays a
 // value and a value is never taken for an option. CLI11 would also read "-yn" as two flags,
 // "--save=1" as a flag's value, "-5" as a file and "[a,b]" as two files; here the first three
-// are the usage errors they always were and the last is a file of that name.
+// are usage errors and the last is a file of that name.
 struct Words {
     std::vector<std::string> options;
     std::vector<std::string> files;
